@@ -1,0 +1,10 @@
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new orvanta::test::TestEnvironment);
+    return RUN_ALL_TESTS();
+}
