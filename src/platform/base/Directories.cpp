@@ -1,0 +1,127 @@
+#include "platform/base/Directories.h"
+
+#include "platform/base/Path.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+const std::string& ensured(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+    return path;
+}
+
+// An absolute XDG base folder from the environment, else the default under home.
+std::string xdgBase(const char* variable, const char* fallbackUnderHome)
+{
+    std::string value = environment(variable);
+    if (Path::isAbsolute(value))
+        return value;
+    return Path::appendingPathComponent(Directories::home(), fallbackUnderHome);
+}
+
+// XDG_DOCUMENTS_DIR from user-dirs.dirs, where "$HOME" stands for the home folder.
+std::string documentsFromUserDirs()
+{
+    std::ifstream in(Path::appendingPathComponent(xdgBase("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"));
+    std::string line;
+    const std::string prefix = "XDG_DOCUMENTS_DIR=\"";
+    while (std::getline(in, line)) {
+        if (!line.starts_with(prefix) || line.size() < prefix.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value.starts_with("$HOME"))
+            value = Directories::home() + value.substr(5);
+        if (Path::isAbsolute(value))
+            return value;
+    }
+    return std::string();
+}
+
+std::string underRoot(const char* relative)
+{
+    std::string root = environment("ORVANTA_HOME");
+    if (root.empty())
+        return std::string();
+    return Path::appendingPathComponent(root, relative);
+}
+
+}  // namespace
+
+std::string Directories::home()
+{
+    std::string home = environment("HOME");
+    if (!home.empty())
+        return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+std::string Directories::documents()
+{
+    std::string path = underRoot("Documents");
+    if (path.empty())
+        path = environment("XDG_DOCUMENTS_DIR");
+    if (!Path::isAbsolute(path))
+        path = documentsFromUserDirs();
+    if (path.empty())
+        path = Path::appendingPathComponent(home(), "Documents");
+    return ensured(Path::tidied(path));
+}
+
+std::string Directories::applicationSupport()
+{
+    std::string path = underRoot("Library/Application Support");
+    if (path.empty())
+        path = Path::appendingPathComponent(xdgBase("XDG_DATA_HOME", ".local/share"), "orvanta");
+    return ensured(path);
+}
+
+std::string Directories::caches()
+{
+    std::string path = underRoot("Library/Caches");
+    if (path.empty())
+        path = Path::appendingPathComponent(xdgBase("XDG_CACHE_HOME", ".cache"), "orvanta");
+    return ensured(path);
+}
+
+std::string Directories::configuration()
+{
+    std::string path = underRoot("Config");
+    if (path.empty())
+        path = Path::appendingPathComponent(xdgBase("XDG_CONFIG_HOME", ".config"), "orvanta");
+    return ensured(path);
+}
+
+std::string Directories::temporary()
+{
+    std::string path = underRoot("tmp");
+    if (path.empty()) {
+        std::string base = environment("TMPDIR");
+        if (!Path::isAbsolute(base))
+            base = "/tmp";
+        path = Path::appendingPathComponent(base, "orvanta-" + std::to_string(getuid()));
+        std::error_code ignored;
+        if (std::filesystem::create_directory(path, ignored))
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
+    }
+    return ensured(path);
+}
+
+}  // namespace platform
