@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/base/FileAttributes.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The one file manager through which every file-system call of the application
+// goes. Every operation answers success or failure and nothing else; none throws.
+//
+// Writes that replace something (createFileAtPath, replaceItemAtPathWithCopyOf)
+// build the new content in a hidden temporary file beside the target, flush it
+// to the disk and only then rename it over the target, so that a crash at any
+// moment leaves either the old content or the new one, whole.
+class FileManager {
+public:
+    static FileManager& defaultManager();
+
+    FileManager(const FileManager&) = delete;
+    FileManager& operator=(const FileManager&) = delete;
+
+    // Symbolic links are followed: a dangling link does not exist.
+    bool fileExistsAtPath(const std::string& path) const;
+    bool fileExistsAtPath(const std::string& path, bool& isDirectory) const;
+
+    // Nothing when the item cannot be read.
+    std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path) const;
+
+    // The names of the folder's entries, hidden ones included, in the order the
+    // file system gives them (no sorting). Nothing when the folder cannot be read.
+    std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path) const;
+
+    // Copies a file, a link or a whole folder. Fails when anything is already at
+    // dst (it never replaces) or dst's folder is missing; a copy that fails half
+    // way is removed.
+    bool copyItemAtPath(const std::string& src, const std::string& dst);
+    // Fails when anything is already at dst. Moves across file systems by copying.
+    bool moveItemAtPath(const std::string& src, const std::string& dst);
+    // Removes a file, a link (not its target) or a folder with all it holds.
+    // Fails when nothing is there.
+    bool removeItemAtPath(const std::string& path);
+    // Without intermediates, fails when the parent is missing or anything is at
+    // the path; with them, an existing folder counts as success.
+    bool createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories);
+    // Creates or replaces the file with these bytes, atomically.
+    bool createFileAtPath(const std::string& path, const std::vector<std::uint8_t>& contents);
+    bool createFileAtPath(const std::string& path, const std::string& contents);
+    // Nothing when the file cannot be read or is a folder.
+    std::optional<std::vector<std::uint8_t>> contentsAtPath(const std::string& path) const;
+    // Puts a copy of src at dst, replacing what is there; the old content stays
+    // until the copy is complete. A file that did not exist is created.
+    bool replaceItemAtPathWithCopyOf(const std::string& dst, const std::string& src);
+
+    // Tests only: called with the temporary file's path after it is written and
+    // flushed and before it is renamed over the target.
+    void setBeforeRenameHookForTesting(std::function<void(const std::string& temporaryPath)> hook);
+
+private:
+    FileManager() = default;
+    bool commitTemporary(const std::string& temporary, const std::string& target);
+
+    std::function<void(const std::string&)> beforeRename_;
+};
+
+}  // namespace platform
