@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace services::telemetry {
+
+// The usage-analytics client. Events stay on this computer: each one is kept in
+// memory for the running process and appended as one JSON line to
+// "analytics.jsonl" in the application-support folder. Nothing is sent anywhere.
+class AnalyticsClient {
+public:
+    using Attributes = std::map<std::string, std::string>;
+
+    struct Event {
+        std::string name;
+        Attributes attributes;
+        double time = 0;  // seconds since 1970
+    };
+
+    static AnalyticsClient& shared();
+
+    void logCustomEvent(const std::string& name, const Attributes& attributes);
+
+    std::vector<Event> events() const;
+    void clearEvents();
+    std::string logFilePath() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
+}  // namespace services::telemetry
