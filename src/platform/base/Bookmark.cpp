@@ -1,0 +1,80 @@
+#include "platform/base/Bookmark.h"
+
+#include "platform/base/FileManager.h"
+#include "platform/base/Path.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* Kind = "orvanta.bookmark";
+constexpr int Version = 1;
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> Bookmark::dataForURL(const Url& url)
+{
+    if (!url.isFileURL())
+        return std::nullopt;
+    std::string path = url.resolvingSymlinksInPath().path();
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    nlohmann::json record = {
+        { "kind", Kind },
+        { "version", Version },
+        { "path", path },
+        { "device", std::uint64_t(info.st_dev) },
+        { "inode", std::uint64_t(info.st_ino) },
+    };
+    // Paths need not be valid UTF-8; keep their bytes as they are.
+    std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.find("\xEF\xBF\xBD") != std::string::npos)
+        return std::nullopt;
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+std::optional<Url> Bookmark::resolve(const std::vector<std::uint8_t>& data)
+{
+    auto record = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+    if (!record.is_object())
+        return std::nullopt;
+    auto kind = record.find("kind");
+    auto version = record.find("version");
+    auto path = record.find("path");
+    auto device = record.find("device");
+    auto inode = record.find("inode");
+    if (kind == record.end() || *kind != Kind || version == record.end() || *version != Version
+        || path == record.end() || !path->is_string() || device == record.end() || !device->is_number_unsigned()
+        || inode == record.end() || !inode->is_number_unsigned())
+        return std::nullopt;
+    std::string stored = path->get<std::string>();
+    if (!Path::isAbsolute(stored))
+        return std::nullopt;
+
+    auto& files = FileManager::defaultManager();
+    if (files.fileExistsAtPath(stored))
+        return Url::fileURLWithPath(stored).resolvingSymlinksInPath();
+
+    // The file may have been renamed within its folder: look for its identity there.
+    std::string folder = Path::deletingLastPathComponent(stored);
+    auto names = files.contentsOfDirectoryAtPath(folder);
+    if (!names)
+        return std::nullopt;
+    auto wantedDevice = device->get<std::uint64_t>();
+    auto wantedInode = inode->get<std::uint64_t>();
+    for (const auto& name : *names) {
+        std::string candidate = Path::appendingPathComponent(folder, name);
+        struct stat info;
+        if (::stat(candidate.c_str(), &info) == 0 && std::uint64_t(info.st_dev) == wantedDevice
+            && std::uint64_t(info.st_ino) == wantedInode)
+            return Url::fileURLWithPath(candidate).resolvingSymlinksInPath();
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform
