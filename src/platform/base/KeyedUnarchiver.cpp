@@ -230,8 +230,8 @@ double KeyedUnarchiver::decodeDouble(const std::string& key)
         return 0;
     if (value->is_number())
         return value->get<double>();
-    if (auto special = tagged(*value, "$double"); special && special->is_string()) {
-        const auto& text = special->get_ref<const std::string&>();
+    if (auto nonFinite = tagged(*value, "$double"); nonFinite && nonFinite->is_string()) {
+        const auto& text = nonFinite->get_ref<const std::string&>();
         if (text == "nan")
             return std::numeric_limits<double>::quiet_NaN();
         if (text == "inf")

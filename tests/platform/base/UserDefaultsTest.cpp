@@ -1,0 +1,84 @@
+#include "platform/base/UserDefaults.h"
+
+#include "EnvironmentOverride.h"
+#include "platform/base/Directories.h"
+#include "support/TestEnvironment.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using orvanta::test::EnvironmentOverride;
+using orvanta::test::TemporaryFolder;
+using platform::UserDefaults;
+
+namespace {
+
+class UserDefaultsTest : public testing::Test {
+protected:
+    void SetUp() override { defaults.resetForTesting(); }
+    void TearDown() override { defaults.resetForTesting(); }
+
+    TemporaryFolder home;
+    EnvironmentOverride root { "ORVANTA_HOME", home.path().c_str() };
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+};
+
+}  // namespace
+
+TEST_F(UserDefaultsTest, ValuesSurviveSynchronizeAndReload)
+{
+    EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 0);
+    EXPECT_EQ(defaults.stringForKey("email"), std::nullopt);
+    EXPECT_EQ(defaults.objectForKey("list"), std::nullopt);
+
+    defaults.setInteger(5, "VEXOSortOrderKey");
+    defaults.setString("  someone@example.org ", "email");
+    defaults.setObject(nlohmann::json { 1, "two" }, "list");
+    defaults.setString("gone", "removed");
+    defaults.removeObjectForKey("removed");
+    EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 5);
+    // A value of another type reads as absent.
+    EXPECT_EQ(defaults.integerForKey("email"), 0);
+    EXPECT_EQ(defaults.stringForKey("VEXOSortOrderKey"), std::nullopt);
+
+    // Nothing reaches the disk before synchronize.
+    defaults.resetForTesting();
+    EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 0);
+
+    defaults.setInteger(5, "VEXOSortOrderKey");
+    defaults.setString("  someone@example.org ", "email");
+    defaults.setObject(nlohmann::json { 1, "two" }, "list");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(defaults.filePath(), platform::Directories::configuration() + "/defaults.json");
+
+    defaults.resetForTesting();
+    EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 5);
+    EXPECT_EQ(defaults.stringForKey("email"), "  someone@example.org ");
+    EXPECT_EQ(defaults.objectForKey("list"), (nlohmann::json { 1, "two" }));
+    EXPECT_EQ(defaults.stringForKey("removed"), std::nullopt);
+
+    defaults.setObject(nullptr, "list");
+    defaults.removeObjectForKey("email");
+    ASSERT_TRUE(defaults.synchronize());
+    defaults.resetForTesting();
+    EXPECT_EQ(defaults.stringForKey("email"), std::nullopt);
+    EXPECT_EQ(defaults.objectForKey("list"), std::nullopt);
+    EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 5);
+}
+
+TEST_F(UserDefaultsTest, DamagedFileReadsAsEmpty)
+{
+    for (const char* content : { "{\"VEXOSortOrderKey\": 3", "[1,2]", "", "{\"VEXOSortOrderKey\": 1e30}",
+             "{\"VEXOSortOrderKey\": 18446744073709551615}" }) {
+        std::ofstream(defaults.filePath()) << content;
+        defaults.resetForTesting();
+        EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 0) << content;
+    }
+    defaults.setInteger(2, "VEXOSortOrderKey");
+    EXPECT_TRUE(defaults.synchronize());
+    defaults.resetForTesting();
+    EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 2);
+}
