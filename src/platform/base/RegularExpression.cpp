@@ -1,7 +1,13 @@
 #include "platform/base/RegularExpression.h"
 
 #include <iterator>
+
+// GCC 12 reports a false "may be used uninitialized" inside libstdc++'s regex
+// compiler when building with the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 namespace platform {
 
