@@ -28,6 +28,9 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   # Reading PDFs in tests and resource checks
   poppler-utils
+  # Regenerating the built-in resources (tools/make-resources): office through UNO,
+  # thumbnail scaling, icon drawing
+  python3-uno python3-pil librsvg2-bin
 )
 
 missing=()
