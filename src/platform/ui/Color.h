@@ -1,0 +1,28 @@
+#pragma once
+
+namespace ui {
+
+// A colour as straight RGBA components from 0 to 1.
+struct Color {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+
+    static Color rgba(double r, double g, double b, double a = 1) { return {r, g, b, a}; }
+    static Color white(double w, double a = 1) { return {w, w, w, a}; }
+    static Color blackColor() { return {0, 0, 0, 1}; }
+    static Color whiteColor() { return {1, 1, 1, 1}; }
+    static Color clearColor() { return {0, 0, 0, 0}; }
+    static Color grayColor() { return {0.5, 0.5, 0.5, 1}; }
+    static Color lightGrayColor() { return {2.0 / 3, 2.0 / 3, 2.0 / 3, 1}; }
+    static Color darkGrayColor() { return {1.0 / 3, 1.0 / 3, 1.0 / 3, 1}; }
+    static Color redColor() { return {1, 0, 0, 1}; }
+    // The default tint of controls.
+    static Color systemBlueColor() { return {0, 122.0 / 255, 1, 1}; }
+
+    Color withAlpha(double a) const { return {red, green, blue, a}; }
+    bool operator==(const Color&) const = default;
+};
+
+}  // namespace ui

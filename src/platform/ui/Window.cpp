@@ -1,0 +1,126 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+Window::Window(const Rect& frame) : View(frame) {}
+
+Window::~Window() = default;
+
+std::shared_ptr<Window> Window::window() const
+{
+    return std::static_pointer_cast<Window>(std::const_pointer_cast<Responder>(shared_from_this()));
+}
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& controller)
+{
+    if (controller == root_)
+        return;
+    auto old = root_;
+    root_ = controller;
+    if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview().get() == this) {
+        old->beginAppearanceTransition(false, false);
+        old->viewIfLoaded()->removeFromSuperview();
+        old->endAppearanceTransition();
+    }
+    if (visible_)
+        installRoot();
+}
+
+void Window::installRoot()
+{
+    if (!root_)
+        return;
+    auto rootView = root_->view();
+    if (rootView->superview().get() == this)
+        return;
+    rootView->setFrame(bounds());
+    rootView->setAutoresizingMask(Autoresizing::FlexibleSize);
+    root_->beginAppearanceTransition(true, false);
+    insertSubviewAtIndex(rootView, 0);
+    root_->endAppearanceTransition();
+}
+
+void Window::makeKeyAndVisible()
+{
+    Application::shared().setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    visible_ = true;
+    setHidden(false);
+    installRoot();
+}
+
+bool Window::isKeyWindow() const
+{
+    return Application::shared().keyWindow().get() == this;
+}
+
+void Window::setSize(Size size)
+{
+    auto before = traitCollection();
+    setFrame(Rect(frame().origin, size));
+    auto after = traitCollection();
+    if (before == after)
+        return;
+    notifyTraitChange(before);
+    if (root_)
+        root_->notifyTraitChange(before);
+}
+
+std::shared_ptr<ViewController> Window::topViewController() const
+{
+    auto top = root_;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
+}
+
+bool Window::tapAt(Point point)
+{
+    layoutIfNeeded();
+    for (auto v = hitTest(point); v; v = v->superview()) {
+        for (const auto& r : v->gestureRecognizers()) {
+            if (std::dynamic_pointer_cast<TapGestureRecognizer>(r) && r->isEnabled()) {
+                r->recognize(point);
+                return true;
+            }
+        }
+        if (v->handleTap(v->convertPointFromView(point, nullptr)))
+            return true;
+    }
+    return false;
+}
+
+bool Window::swipeAt(Point point, unsigned swipeDirection)
+{
+    layoutIfNeeded();
+    for (auto v = hitTest(point); v; v = v->superview()) {
+        for (const auto& r : v->gestureRecognizers()) {
+            auto swipe = std::dynamic_pointer_cast<SwipeGestureRecognizer>(r);
+            if (swipe && swipe->isEnabled() && (swipe->direction() & swipeDirection)) {
+                swipe->recognize(point);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Window::scrollAt(Point point, double dx, double dy)
+{
+    layoutIfNeeded();
+    for (auto v = hitTest(point); v; v = v->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v); scroll && scroll->isScrollEnabled()) {
+            scroll->scrollBy(dx, dy);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace ui
