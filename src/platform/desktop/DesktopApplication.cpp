@@ -1,0 +1,150 @@
+#include "platform/desktop/DesktopApplication.h"
+
+#include "platform/base/MainQueue.h"
+#include "platform/desktop/Automation.h"
+#include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/Frontend.h"
+#include "platform/desktop/InstanceChannel.h"
+#include "platform/desktop/LaunchArguments.h"
+#include "platform/desktop/SdlDisplay.h"
+#include "platform/desktop/SystemPanels.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <pthread.h>
+#include <string>
+#include <thread>
+
+namespace desktop {
+
+namespace {
+
+// SIGINT and SIGTERM end the program through the main queue, as closing the
+// window does; they are taken by a thread of their own.
+void watchSignals(std::function<void()> onSignal)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set, onSignal = std::move(onSignal)] {
+        int signal = 0;
+        while (sigwait(&set, &signal) == 0)
+            platform::MainQueue::main().post(onSignal);
+    }).detach();
+}
+
+void readCommands(std::function<void(std::string)> onLine, std::function<void()> onEnd)
+{
+    std::thread([onLine = std::move(onLine), onEnd = std::move(onEnd)] {
+        std::string line;
+        while (std::getline(std::cin, line))
+            platform::MainQueue::main().post([onLine, line] { onLine(line); });
+        platform::MainQueue::main().post(onEnd);
+    }).detach();
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate)
+{
+    std::string error;
+    auto args = LaunchArguments::parse(argc, argv, error);
+    if (!args) {
+        std::cerr << "orvanta: " << error << "\n" << LaunchArguments::usage();
+        return 2;
+    }
+    if (args->help) {
+        std::cout << LaunchArguments::usage();
+        return 0;
+    }
+    if (args->home) {
+        std::error_code ignored;
+        std::filesystem::create_directories(*args->home, ignored);
+        setenv("ORVANTA_HOME", args->home->c_str(), 1);
+    }
+    if (!args->files.empty() && InstanceChannel::forward(args->files))
+        return 0;
+
+    std::signal(SIGPIPE, SIG_IGN);
+    bool running = true;
+    watchSignals([&running] { running = false; });
+
+    auto& queue = platform::MainQueue::main();
+    queue.reset(platform::MainQueue::ClockMode::Real);
+    Frontend frontend;
+    std::unique_ptr<SdlDisplay> display;
+    if (!args->headless) {
+        display = std::make_unique<SdlDisplay>(frontend);
+        if (!display->open(args->size, error)) {
+            std::cerr << "orvanta: cannot open a window (" << error
+                      << "); run with --headless, or under a virtual display (xvfb-run)\n";
+            return 1;
+        }
+        queue.setWakeUpHandler([] { SdlDisplay::wake(); });
+        frontend.setResizeHandler([&display](ui::Size size) { display->resize(size); });
+    }
+    DesktopServices::install(display != nullptr);
+
+    auto& application = ui::Application::shared();
+    application.setScreenSize(args->size);
+    application.setDelegate(std::move(delegate));
+    application.launch();
+    if (auto window = frontend.window(); window && !(window->bounds().size == args->size))
+        window->setSize(args->size);
+
+    for (const auto& file : args->files) {
+        queue.async([&frontend, file] {
+            if (!frontend.handIn(file))
+                std::cerr << "orvanta: cannot open " << file << "\n";
+        });
+    }
+    InstanceChannel channel;
+    channel.listen([&frontend](const std::string& file) { frontend.handIn(file); });
+
+    std::unique_ptr<Automation> automation;
+    if (args->automation) {
+        automation = std::make_unique<Automation>(
+            frontend, [](const std::string& line) { std::cout << line << std::endl; }, [&running] { running = false; });
+        readCommands([&automation](const std::string& line) { automation->receive(line); },
+            [&automation] { automation->endOfInput(); });
+    }
+
+    while (running) {
+        queue.runUntilIdle();
+        SystemPanels::shared().sync();
+        if (automation)
+            automation->poll();
+        if (!running)
+            break;
+        if (display)
+            display->present();
+        double timeout = 1.0;
+        if (auto next = queue.nextTimerDelay())
+            timeout = std::min(timeout, std::max(0.0, *next));
+        if (automation && automation->pollInterval())
+            timeout = std::min(timeout, *automation->pollInterval());
+        if (display && display->hasMovingContent())
+            timeout = std::min(timeout, 1.0 / 12);
+        if (display) {
+            if (!display->handleEvents(timeout))
+                running = false;
+        } else {
+            queue.waitForWork(timeout);
+        }
+    }
+
+    channel.stop();
+    application.terminate();
+    queue.runUntilIdle();
+    queue.setWakeUpHandler({});
+    std::cout.flush();
+    return 0;
+}
+
+}  // namespace desktop

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui {
+class View;
+class Window;
+}  // namespace ui
+
+namespace desktop {
+
+enum class Key { Return, Backspace, Escape };
+
+// What a person does to the application, whatever the input came through (the
+// window's mouse and keyboard, or automation): each call acts on the key
+// window's view tree through the toolkit. Points are in window coordinates.
+class Frontend {
+public:
+    using ResizeHandler = std::function<void(ui::Size)>;
+
+    std::shared_ptr<ui::Window> window() const;
+
+    bool tapAt(ui::Point point);
+    bool swipeAt(ui::Point point, bool left);
+    bool scrollAt(ui::Point point, double dy);
+    // The pull-to-refresh of the scroll view at (or holding) the view.
+    bool pull(const std::shared_ptr<ui::View>& view);
+
+    // To the first responder; false when nothing takes typing.
+    bool typeText(const std::string& text);
+    bool pressKey(Key key);
+
+    // A file handed in: copied into Documents/Inbox, then the copy is passed to
+    // the delegate's openURL. The copy's path, or nothing when the file cannot
+    // be copied.
+    std::optional<std::string> handIn(const std::string& path, bool* handled = nullptr);
+    bool openIncomingUrl(const std::string& url);
+
+    void background();
+    void foreground();
+    void resize(ui::Size size);
+    // Called after the application window changed size, for the display.
+    void setResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
+    bool screenshot(const std::string& path, double scale = 1.0);
+
+    // Waiting for the application: nothing ready on the main queue, no
+    // animation running, no work outside the main thread.
+    static bool isIdle();
+
+private:
+    ResizeHandler resizeHandler_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,276 @@
+#include "platform/desktop/SdlDisplay.h"
+
+#include "platform/desktop/CairoImage.h"
+#include "platform/desktop/Frontend.h"
+#include "platform/desktop/Renderer.h"
+#include "platform/desktop/ViewPainter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace desktop {
+
+namespace {
+
+// A press that moves less than this is a tap.
+constexpr double kTapSlop = 8;
+// A horizontal drag at least this long is a swipe.
+constexpr double kSwipeDistance = 40;
+// Pulling a scroll view this far down past its top refreshes it.
+constexpr double kPullDistance = 60;
+constexpr double kWheelStep = 40;
+
+}  // namespace
+
+struct SdlDisplay::State {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    bool pressed = false;
+    bool dragging = false;
+    ui::Point pressPoint;
+    ui::Point lastPoint;
+    double pulled = 0;
+    std::shared_ptr<ui::Control> highlighted;
+    std::weak_ptr<ui::ScrollView> dragScroll;
+    bool closed = false;
+};
+
+SdlDisplay::SdlDisplay(Frontend& frontend) : frontend_(frontend), state_(std::make_unique<State>()) {}
+
+SdlDisplay::~SdlDisplay()
+{
+    if (state_->texture)
+        SDL_DestroyTexture(state_->texture);
+    if (state_->renderer)
+        SDL_DestroyRenderer(state_->renderer);
+    if (state_->window) {
+        SDL_DestroyWindow(state_->window);
+        SDL_Quit();
+    }
+}
+
+bool SdlDisplay::open(ui::Size size, std::string& error)
+{
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    state_->window = SDL_CreateWindow("Orvanta", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        static_cast<int>(size.width), static_cast<int>(size.height),
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!state_->window) {
+        error = SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    state_->renderer = SDL_CreateRenderer(state_->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!state_->renderer)
+        state_->renderer = SDL_CreateRenderer(state_->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!state_->renderer) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_StartTextInput();
+    return true;
+}
+
+void SdlDisplay::present()
+{
+    auto window = frontend_.window();
+    int width = 0, height = 0, pointWidth = 0, pointHeight = 0;
+    SDL_GetRendererOutputSize(state_->renderer, &width, &height);
+    SDL_GetWindowSize(state_->window, &pointWidth, &pointHeight);
+    if (width <= 0 || height <= 0)
+        return;
+    if (!state_->texture || width != state_->textureWidth || height != state_->textureHeight) {
+        if (state_->texture)
+            SDL_DestroyTexture(state_->texture);
+        state_->texture = SDL_CreateTexture(state_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+            width, height);
+        state_->textureWidth = width;
+        state_->textureHeight = height;
+    }
+    CairoImage::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    cairo_t* cr = cairo_create(surface.get());
+    double scale = pointWidth > 0 ? static_cast<double>(width) / pointWidth : 1.0;
+    cairo_scale(cr, scale, scale);
+    ViewPainter::resetMovingContent();
+    if (window) {
+        Renderer::drawWindow(cr, *window);
+    } else {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    }
+    moving_ = ViewPainter::drewMovingContent();
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    SDL_UpdateTexture(state_->texture, nullptr, cairo_image_surface_get_data(surface.get()),
+        cairo_image_surface_get_stride(surface.get()));
+    SDL_RenderClear(state_->renderer);
+    SDL_RenderCopy(state_->renderer, state_->texture, nullptr, nullptr);
+    SDL_RenderPresent(state_->renderer);
+}
+
+bool SdlDisplay::handleEvents(double timeout)
+{
+    SDL_Event event;
+    int waitMs = static_cast<int>(std::clamp(timeout, 0.0, 1.0) * 1000);
+    if (SDL_WaitEventTimeout(&event, waitMs)) {
+        handleEvent(&event);
+        while (SDL_PollEvent(&event))
+            handleEvent(&event);
+    }
+    return !state_->closed;
+}
+
+void SdlDisplay::resize(ui::Size size)
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(state_->window, &w, &h);
+    if (w != static_cast<int>(size.width) || h != static_cast<int>(size.height))
+        SDL_SetWindowSize(state_->window, static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
+void SdlDisplay::wake()
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return;
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
+
+void SdlDisplay::handleEvent(const void* raw)
+{
+    const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+    auto& s = *state_;
+    auto window = frontend_.window();
+    switch (event.type) {
+    case SDL_QUIT:
+        s.closed = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            frontend_.resize({static_cast<double>(event.window.data1), static_cast<double>(event.window.data2)});
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            frontend_.background();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            frontend_.foreground();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            s.closed = true;
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button != SDL_BUTTON_LEFT || !window)
+            break;
+        s.pressed = true;
+        s.dragging = false;
+        s.pulled = 0;
+        s.pressPoint = s.lastPoint = {static_cast<double>(event.button.x), static_cast<double>(event.button.y)};
+        s.dragScroll.reset();
+        window->layoutIfNeeded();
+        for (auto v = window->hitTest(s.pressPoint); v; v = v->superview()) {
+            if (auto control = std::dynamic_pointer_cast<ui::Control>(v); control && !s.highlighted && control->isEnabled()) {
+                control->setHighlighted(true);
+                s.highlighted = control;
+            }
+            if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(v); scroll && scroll->isScrollEnabled()) {
+                s.dragScroll = scroll;
+                break;
+            }
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (s.pressed) {
+            ui::Point p{static_cast<double>(event.motion.x), static_cast<double>(event.motion.y)};
+            double dx = p.x - s.pressPoint.x, dy = p.y - s.pressPoint.y;
+            if (!s.dragging && std::hypot(dx, dy) > kTapSlop) {
+                s.dragging = true;
+                if (s.highlighted) {
+                    s.highlighted->setHighlighted(false);
+                    s.highlighted.reset();
+                }
+            }
+            if (s.dragging && std::abs(dy) > std::abs(dx)) {
+                if (auto scroll = s.dragScroll.lock()) {
+                    double step = s.lastPoint.y - p.y;
+                    if (step < 0 && scroll->contentOffset().y <= scroll->minimumContentOffset().y)
+                        s.pulled -= step;
+                    else
+                        scroll->scrollBy(0, step);
+                }
+            }
+            s.lastPoint = p;
+        }
+        break;
+    case SDL_MOUSEBUTTONUP: {
+        if (event.button.button != SDL_BUTTON_LEFT || !s.pressed)
+            break;
+        s.pressed = false;
+        if (s.highlighted) {
+            s.highlighted->setHighlighted(false);
+            s.highlighted.reset();
+        }
+        ui::Point p{static_cast<double>(event.button.x), static_cast<double>(event.button.y)};
+        double dx = p.x - s.pressPoint.x, dy = p.y - s.pressPoint.y;
+        if (!s.dragging) {
+            frontend_.tapAt(s.pressPoint);
+        } else if (std::abs(dx) > std::abs(dy) && std::abs(dx) >= kSwipeDistance) {
+            frontend_.swipeAt(s.pressPoint, dx < 0);
+        } else if (s.pulled >= kPullDistance) {
+            if (auto scroll = s.dragScroll.lock())
+                frontend_.pull(scroll);
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        double dy = -event.wheel.preciseY * kWheelStep;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            dy = -dy;
+        frontend_.scrollAt({static_cast<double>(x), static_cast<double>(y)}, dy);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        frontend_.typeText(event.text.text);
+        break;
+    case SDL_KEYDOWN: {
+        auto key = event.key.keysym.sym;
+        bool command = (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+        auto field = std::dynamic_pointer_cast<ui::TextField>(ui::Responder::currentFirstResponder());
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+            frontend_.pressKey(Key::Return);
+        else if (key == SDLK_BACKSPACE)
+            frontend_.pressKey(Key::Backspace);
+        else if (key == SDLK_ESCAPE)
+            frontend_.pressKey(Key::Escape);
+        else if (command && key == SDLK_v && field)
+            frontend_.typeText(ui::Pasteboard::generalPasteboard().string().value_or(""));
+        else if (command && key == SDLK_c && field && !field->isSecureTextEntry())
+            ui::Pasteboard::generalPasteboard().setString(field->text());
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace desktop

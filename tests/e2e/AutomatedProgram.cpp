@@ -1,0 +1,107 @@
+#include "e2e/AutomatedProgram.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace orvanta::test {
+
+AutomatedProgram::AutomatedProgram(const std::string& program, const std::string& home,
+    std::vector<std::string> extraArguments)
+{
+    std::signal(SIGPIPE, SIG_IGN);  // a program that already ended must not end the test
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+        return;
+    std::vector<std::string> args{program, "--headless", "--automation", "--home", home};
+    args.insert(args.end(), extraArguments.begin(), extraArguments.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(fromChild[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        setenv("ORVANTA_HOME", home.c_str(), 1);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+}
+
+AutomatedProgram::~AutomatedProgram()
+{
+    stop();
+}
+
+nlohmann::json AutomatedProgram::send(const nlohmann::json& command, double timeoutSeconds)
+{
+    if (pid_ <= 0)
+        return {{"ok", false}, {"error", "not running"}};
+    std::string line = command.dump() + "\n";
+    if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        return {{"ok", false}, {"error", "cannot write"}};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        auto newline = buffer_.find('\n');
+        if (newline != std::string::npos) {
+            std::string answer = buffer_.substr(0, newline);
+            buffer_.erase(0, newline + 1);
+            return nlohmann::json::parse(answer, nullptr, false);
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return {{"ok", false}, {"error", "no answer"}};
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char chunk[65536];
+        ssize_t n = read(out_, chunk, sizeof chunk);
+        if (n <= 0)
+            return {{"ok", false}, {"error", "the program ended"}};
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+int AutomatedProgram::stop()
+{
+    if (pid_ <= 0)
+        return -1;
+    send({{"cmd", "quit"}}, 5);
+    close(in_);
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    pid_t done = 0;
+    while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
+    close(out_);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string AutomatedProgram::builtProgram(const std::string& name)
+{
+    auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    for (auto candidate : {self / name, self.parent_path() / "src" / name}) {
+        if (std::filesystem::exists(candidate))
+            return candidate.string();
+    }
+    return {};
+}
+
+}  // namespace orvanta::test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace orvanta::test {
+
+// A program started with --automation, headless, with ORVANTA_HOME in a
+// folder of the test's. Commands go in as JSON lines and each answer comes
+// back as JSON. Stopping (or destroying) sends "quit" and, if the program
+// does not end in time, kills it.
+class AutomatedProgram {
+public:
+    AutomatedProgram(const std::string& program, const std::string& home, std::vector<std::string> extraArguments = {});
+    ~AutomatedProgram();
+    AutomatedProgram(const AutomatedProgram&) = delete;
+    AutomatedProgram& operator=(const AutomatedProgram&) = delete;
+
+    // The answer, or {"ok":false,"error":"no answer"} after timeout seconds.
+    nlohmann::json send(const nlohmann::json& command, double timeoutSeconds = 20);
+    // Sends "quit" and waits; the exit status (-1 when killed).
+    int stop();
+
+    // A program built beside this test program (the build's tests folder), or
+    // in the build's source folder for the application itself.
+    static std::string builtProgram(const std::string& name);
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+};
+
+}  // namespace orvanta::test
