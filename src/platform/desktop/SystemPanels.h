@@ -1,5 +1,17 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+class ActivityViewController;
+class DocumentInteractionController;
+class TextField;
+class View;
+}  // namespace ui
+
 namespace desktop {
 
 // The desktop's own panels for the toolkit's system services (the open-in and
@@ -14,6 +26,24 @@ public:
     void sync();
     // Escape: closes the front-most panel as a cancel; false when none is shown.
     bool cancelFront();
+
+private:
+    void syncMenu();
+    void syncShareSheet();
+    void syncPrintPanel();
+    void showMenu(const std::shared_ptr<ui::DocumentInteractionController>& menu);
+    void fillShareSheet(ui::ActivityViewController& sheet);
+    void showPrintPanel();
+    void print();
+
+    std::shared_ptr<ui::View> menuPanel_;
+    std::weak_ptr<ui::DocumentInteractionController> menuOwner_;
+    std::shared_ptr<ui::View> printPanel_;
+    std::string printer_;
+    std::shared_ptr<ui::TextField> pdfPath_;
+    std::shared_ptr<ui::TextField> firstPage_;
+    std::shared_ptr<ui::TextField> lastPage_;
+    std::shared_ptr<ui::TextField> shareFolder_;
 };
 
 }  // namespace desktop
