@@ -1,0 +1,317 @@
+#include "records/AppFileState.h"
+
+#include "app/AppDelegate.h"
+#include "records/FileDatabase.h"
+#include "storage/AppFileLocal.h"
+#include "storage/FileManagerFactory.h"
+#include "ui/widgets/ProgressViewController.h"
+
+#include "platform/base/FileManager.h"
+#include "platform/base/Image.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/Localization.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/Path.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "services/telemetry/AnalyticsClient.h"
+#include "vexo/TULKsanitizedImage.h"
+#include "vexo/VEXODocSession.h"
+
+namespace orvanta {
+
+namespace {
+
+platform::FileManager& files()
+{
+    return FileManagerFactory::defaultManager();
+}
+
+std::shared_ptr<ui::ViewController> keyRootViewController()
+{
+    auto window = ui::Application::shared().keyWindow();
+    return window ? window->rootViewController() : nullptr;
+}
+
+}  // namespace
+
+AppFileState::AppFileState(std::weak_ptr<FileDatabase> database, AppFileRef userPath, std::string internalPath,
+    std::string thumbPath)
+    : relativeUserPath_(std::move(userPath))
+    , database_(std::move(database))
+    , thumbnailPath_(std::move(thumbPath))
+    , relativeInternalPath_(std::move(internalPath))
+{
+}
+
+std::string AppFileState::description() const
+{
+    return "<" + std::string(ClassName) + ": relativeInternalPath='" + relativeInternalPath_ + "', relativeUserPath='"
+        + (relativeUserPath_ ? relativeUserPath_->description() : std::string("(null)"))
+        + "', hasChanges=" + (hasChanges_ ? "YES" : "NO") + ">";
+}
+
+std::string AppFileState::absoluteInternalPath() const
+{
+    return platform::Path::appendingPathComponent(FileDatabase::filesDir(), relativeInternalPath_);
+}
+
+bool AppFileState::isActive() const
+{
+    return files().fileExistsAtPath(absoluteInternalPath());
+}
+
+int AppFileState::docType() const
+{
+    return relativeUserPath_->docType();
+}
+
+std::string AppFileState::displayPath() const
+{
+    return relativeUserPath_->displayPath().value_or(std::string());
+}
+
+bool AppFileState::isReadonly() const
+{
+    return relativeUserPath_->isReadonly();
+}
+
+std::shared_ptr<platform::Image> AppFileState::thumbnail() const
+{
+    return platform::Image::fromPngFile(platform::Path::appendingPathComponent(FileDatabase::thumbsDir(), thumbnailPath_));
+}
+
+void AppFileState::setThumbnail(const std::shared_ptr<platform::Image>& image)
+{
+    if (!image)
+        return;
+    auto sanitized = vexo::TULKsanitizedImage(image);
+    if (!sanitized)
+        return;
+    if (auto png = sanitized->pngData())
+        files().createFileAtPath(platform::Path::appendingPathComponent(FileDatabase::thumbsDir(), thumbnailPath_), *png);
+}
+
+std::shared_ptr<vexo::VEXODocSession> AppFileState::createSession(std::shared_ptr<vexo::VEXODocumentSettings> settings)
+{
+    auto lib = AppDelegate::sharedLib();
+    if (!lib)
+        return nullptr;
+
+    std::string location;
+    if (relativeUserPath_->isReadonly() && relativeUserPath_->isTemporary())
+        location = "open in";
+    else if (relativeUserPath_->isReadonly())
+        location = platform::Path::lastPathComponent(displayPath());
+    else
+        location = relativeUserPath_->typeStr();
+    services::telemetry::AnalyticsClient::shared().logCustomEvent("Open document",
+        { { "Document Type", platform::Path::pathExtension(displayPath()) }, { "Document Location", location } });
+
+    auto session = vexo::VEXODocSession::sessionForFileState(shared_from_this(), lib, std::move(settings));
+    activeSession_ = session;
+    return session;
+}
+
+void AppFileState::createSessionOnComplete(std::shared_ptr<vexo::VEXODocumentSettings> settings,
+    SessionCompletion completion)
+{
+    auto cancelled = std::make_shared<bool>(false);
+    std::shared_ptr<ui::View> host;
+    if (auto window = ui::Application::shared().keyWindow())
+        host = window;
+    auto overlay = ProgressViewController::progressIndicatorForView(host, platform::localized("Downloading"),
+        [cancelled, completion] {
+            *cancelled = true;
+            completion(nullptr);
+        });
+
+    // The block keeps the overlay and the caller's completion until its final
+    // report; the record itself only weakly.
+    prepareInternalFileWithProgress([weak = weak_from_this(), overlay, completion, cancelled,
+                                        settings = std::move(settings)](double percent, TransferState state) {
+        if (*cancelled)
+            return;
+        overlay->setProgress(percent);
+        if (state == TransferStateInProgress)
+            return;
+        overlay->view()->removeFromSuperview();
+        auto self = weak.lock();
+        if (state == TransferStateFailed) {
+            if (self)
+                self->onDownloadFailed();
+            completion(nullptr);
+            return;
+        }
+        completion(self ? self->createSession(settings) : nullptr);
+    });
+}
+
+void AppFileState::prepareInternalFileWithProgress(TransferProgress progress)
+{
+    if (isActive()) {
+        platform::MainQueue::main().async([progress = std::move(progress)] { progress(100.0, TransferStateSucceeded); });
+        return;
+    }
+    std::string target = absoluteInternalPath();
+    relativeUserPath_->copyToLocalFile(target, [target, progress = std::move(progress)](double percent, TransferState state) {
+        if (state == TransferStateFailed && files().fileExistsAtPath(target))
+            files().removeItemAtPath(target);
+        progress(percent, state);
+    });
+}
+
+void AppFileState::onDownloadFailed()
+{
+    auto root = keyRootViewController();
+    if (!root)
+        return;
+    auto alert = ui::AlertController::make(platform::localized("Download failed"), std::nullopt,
+        ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
+    root->presentViewController(alert, true);
+}
+
+void AppFileState::saveInternal()
+{
+    auto session = activeSession_.lock();
+    if (!session)
+        return;
+    session->saveInternalAndOnCompletion([weak = weak_from_this()](bool) {
+        if (auto self = weak.lock())
+            self->saveDatabase();
+    });
+}
+
+void AppFileState::saveDatabase() const
+{
+    if (auto db = database_.lock())
+        db->save();
+}
+
+void AppFileState::requestThumbnail(const std::shared_ptr<vexo::TULKDocSession>& session)
+{
+    if (!session)
+        return;
+    session->createThumbnail([weak = weak_from_this()](std::shared_ptr<platform::Image> image) {
+        if (auto self = weak.lock())
+            self->setThumbnail(image);
+    });
+}
+
+void AppFileState::sessionDidLoadFirstPage(const std::shared_ptr<vexo::TULKDocSession>& session)
+{
+    requestThumbnail(session);
+}
+
+void AppFileState::sessionDidShowDoc(const std::shared_ptr<vexo::TULKDocSession>&)
+{
+    lastViewed_ = platform::Date::now();
+}
+
+void AppFileState::sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>& session)
+{
+    hasChanges_ = true;
+    safeToLoad_ = true;
+    requestThumbnail(session);
+}
+
+void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion)
+{
+    if (!hasChanges_)
+        return;
+    relativeUserPath_->updateFromLocalFile(absoluteInternalPath(),
+        [weak = weak_from_this(), completion = std::move(completion)](double, TransferState state) {
+            if (state == TransferStateInProgress)
+                return;
+            auto self = weak.lock();
+            if (state == TransferStateSucceeded) {
+                if (self) {
+                    self->hasChanges_ = false;
+                    self->saveDatabase();
+                }
+                if (completion)
+                    completion(true);
+            } else if (completion) {
+                completion(false);
+            }
+        });
+}
+
+void AppFileState::sessionDidClose()
+{
+    files().removeItemAtPath(absoluteInternalPath());
+    if (!relativeUserPath_->isTemporary())
+        return;
+    if (auto db = database_.lock()) {
+        auto keepAlive = shared_from_this();
+        db->dictionary().erase(relativeUserPath_);
+        db->save();
+    }
+}
+
+void AppFileState::remove()
+{
+    files().removeItemAtPath(absoluteInternalPath());
+    if (auto db = database_.lock()) {
+        auto keepAlive = shared_from_this();
+        db->dictionary().erase(relativeUserPath_);
+        db->save();
+    }
+}
+
+void AppFileState::setRelativeUserPath(AppFileRef file)
+{
+    auto keepAlive = shared_from_this();
+    if (auto db = database_.lock()) {
+        db->dictionary().erase(relativeUserPath_);
+        db->dictionary().erase(file);
+        db->dictionary().emplace(file->copy(), keepAlive);
+    }
+    relativeUserPath_ = std::move(file);
+    hasChanges_ = true;
+}
+
+void AppFileState::encodeWithCoder(platform::KeyedArchiver& coder) const
+{
+    coder.encodeObject("UserPathKey", relativeUserPath_.get());
+    coder.encodeString("InternalPathKey", relativeInternalPath_);
+    coder.encodeBool("HasChangesKey", hasChanges_);
+    coder.encodeDate("AccessTimeKey", accessTime_);
+    coder.encodeDate("ViewedTimeKey", lastViewed_);
+    coder.encodeString("ThumbnailKey", thumbnailPath_);
+    coder.encodeBool("SafeToLoadKey", safeToLoad_);
+}
+
+std::shared_ptr<AppFileState> AppFileState::decode(platform::KeyedUnarchiver& coder)
+{
+    auto user = coder.decodeObjectOfClass<AppFile>("UserPathKey");
+    auto internal = coder.decodeString("InternalPathKey");
+    bool hasChanges = coder.decodeBool("HasChangesKey");
+    auto accessTime = coder.decodeDate("AccessTimeKey");
+    auto viewed = coder.decodeDate("ViewedTimeKey");
+    auto thumbnail = coder.decodeString("ThumbnailKey");
+    bool safeToLoad = coder.decodeBool("SafeToLoadKey");
+    if (!user || !internal || !accessTime || !thumbnail)
+        return nullptr;
+    auto record = std::make_shared<AppFileState>(std::weak_ptr<FileDatabase>(), user, *internal, *thumbnail);
+    record->hasChanges_ = hasChanges;
+    record->accessTime_ = accessTime;
+    record->lastViewed_ = viewed;
+    record->safeToLoad_ = safeToLoad;
+    return record;
+}
+
+void AppFileState::registerArchiveClasses()
+{
+    platform::KeyedUnarchiver::registerClass(ClassName,
+        [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return decode(coder); });
+    platform::KeyedUnarchiver::registerClass(AppFileLocal::ClassName,
+        [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return AppFileLocal::decode(coder); });
+}
+
+}  // namespace orvanta

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "storage/AppFile.h"
+#include "vexo/TULKFileState.h"
+
+#include "platform/base/Archivable.h"
+#include "platform/base/Date.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+class Image;
+class KeyedArchiver;
+class KeyedUnarchiver;
+}
+
+namespace vexo {
+class VEXODocSession;
+class VEXODocumentSettings;
+}
+
+namespace orvanta {
+
+class FileDatabase;
+
+// The record of one user file: it pairs the file, in whatever storage place it
+// lives, with a private working copy in the database's files folder and with a
+// thumbnail. The working copy is the only file the engine opens and saves;
+// changes reach the user's file only through a copy back.
+//
+// Owned by the FileDatabase's map; holds its database and its engine session weakly.
+class AppFileState final : public vexo::TULKFileState,
+                           public platform::Archivable,
+                           public std::enable_shared_from_this<AppFileState> {
+public:
+    static constexpr const char* ClassName = "AppFileState";
+
+    using SessionCompletion = std::function<void(std::shared_ptr<vexo::VEXODocSession> session)>;
+
+    AppFileState(std::weak_ptr<FileDatabase> database, AppFileRef userPath, std::string internalPath,
+        std::string thumbPath);
+
+    // Keyed archiving. decode() gives nothing for a record that fails its check:
+    // a user file of an unknown class or that could not be resolved, a missing
+    // working-copy name, access time or thumbnail name.
+    std::string className() const override { return ClassName; }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    static std::shared_ptr<AppFileState> decode(platform::KeyedUnarchiver& coder);
+    // Registers the record and every user-file class with the unarchiver.
+    static void registerArchiveClasses();
+
+    std::string description() const;
+
+    // Sessions and the working copy.
+    std::shared_ptr<vexo::VEXODocSession> createSession(std::shared_ptr<vexo::VEXODocumentSettings> settings);
+    void createSessionOnComplete(std::shared_ptr<vexo::VEXODocumentSettings> settings, SessionCompletion completion);
+    void prepareInternalFileWithProgress(TransferProgress progress);
+    void saveInternal();
+    void onDownloadFailed();
+
+    // Record maintenance.
+    void setRelativeUserPath(AppFileRef file);
+    void remove();
+    std::shared_ptr<platform::Image> thumbnail() const;
+    void setThumbnail(const std::shared_ptr<platform::Image>& image);
+
+    // TULKFileState
+    void sessionDidLoadFirstPage(const std::shared_ptr<vexo::TULKDocSession>& session) override;
+    void sessionDidShowDoc(const std::shared_ptr<vexo::TULKDocSession>& session) override;
+    void sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>& session) override;
+    void sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion) override;
+    void sessionDidClose() override;
+    std::string absoluteInternalPath() const override;
+    int docType() const override;
+    std::string displayPath() const override;
+    bool isReadonly() const override;
+    bool requiresCopyBack() const override { return hasChanges_; }
+
+    bool isActive() const;
+
+    // Plain accessors.
+    const AppFileRef& relativeUserPath() const { return relativeUserPath_; }
+    const std::optional<platform::Date>& lastViewed() const { return lastViewed_; }
+    void setRequiresCopyBack(bool value) { hasChanges_ = value; }
+    const std::optional<platform::Date>& accessTime() const { return accessTime_; }
+    void setAccessTime(std::optional<platform::Date> value) { accessTime_ = value; }
+    bool safeToLoad() const { return safeToLoad_; }
+    void setSafeToLoad(bool value) { safeToLoad_ = value; }
+    std::shared_ptr<vexo::VEXODocSession> activeSession() const { return activeSession_.lock(); }
+    void setActiveSession(const std::shared_ptr<vexo::VEXODocSession>& session) { activeSession_ = session; }
+    std::shared_ptr<FileDatabase> database() const { return database_.lock(); }
+    void setDatabase(const std::shared_ptr<FileDatabase>& database) { database_ = database; }
+    const std::string& thumbnailPath() const { return thumbnailPath_; }
+    void setThumbnailPath(std::string value) { thumbnailPath_ = std::move(value); }
+    const std::string& relativeInternalPath() const { return relativeInternalPath_; }
+    void setRelativeInternalPath(std::string value) { relativeInternalPath_ = std::move(value); }
+
+private:
+    void requestThumbnail(const std::shared_ptr<vexo::TULKDocSession>& session);
+    void saveDatabase() const;
+
+    AppFileRef relativeUserPath_;
+    std::optional<platform::Date> lastViewed_;
+    bool hasChanges_ = false;
+    bool safeToLoad_ = false;
+    std::optional<platform::Date> accessTime_;
+    std::weak_ptr<vexo::VEXODocSession> activeSession_;
+    std::weak_ptr<FileDatabase> database_;
+    std::string thumbnailPath_;
+    std::string relativeInternalPath_;
+};
+
+}  // namespace orvanta

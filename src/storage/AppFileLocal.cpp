@@ -1,0 +1,269 @@
+#include "storage/AppFileLocal.h"
+
+#include "storage/AppFileLocalFactory.h"
+#include "storage/FileManagerFactory.h"
+
+#include "platform/base/Bookmark.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/Directories.h"
+#include "platform/base/FileManager.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/Localization.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/Path.h"
+#include "vexo/VEXODoc.h"
+
+#include <functional>
+
+namespace orvanta {
+
+namespace {
+
+platform::FileManager& files()
+{
+    return FileManagerFactory::defaultManager();
+}
+
+// A name that would lead out of its folder.
+bool isUnsafeChildName(const std::string& name)
+{
+    return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos;
+}
+
+void reportTransfer(TransferProgress progress, bool ok)
+{
+    platform::MainQueue::main().async([progress = std::move(progress), ok] {
+        progress(100, ok ? TransferStateSucceeded : TransferStateFailed);
+    });
+}
+
+}  // namespace
+
+AppFileLocal::AppFileLocal(std::optional<platform::Url> url, bool isReadonly, bool isTemporary)
+    : url_(std::move(url))
+    , isReadonly_(isReadonly)
+    , isTemporary_(isTemporary)
+{
+}
+
+std::shared_ptr<AppFileLocal> AppFileLocal::documentFilePath(const std::string& relativePath)
+{
+    auto path = platform::Path::appendingPathComponent(documentsPath(), relativePath);
+    return std::make_shared<AppFileLocal>(platform::Url::fileURLWithPath(path), false, false);
+}
+
+std::shared_ptr<AppFileLocal> AppFileLocal::openInFilePath(const platform::Url& url)
+{
+    return std::make_shared<AppFileLocal>(url, true, true);
+}
+
+std::shared_ptr<AppFileLocal> AppFileLocal::templateFilePath(const std::string& fileName)
+{
+    auto url = platform::Bundle::mainBundle().urlForResource(
+        platform::Path::deletingPathExtension(fileName), platform::Path::pathExtension(fileName));
+    return std::make_shared<AppFileLocal>(url, true, false);
+}
+
+std::string AppFileLocal::documentsPath()
+{
+    return platform::Directories::documents();
+}
+
+AppFileFactory& AppFileLocal::localFactory()
+{
+    static AppFileLocalFactory factory;
+    return factory;
+}
+
+std::optional<std::string> AppFileLocal::relativePath() const
+{
+    if (!url_)
+        return std::nullopt;
+    std::string path = url_->resolvingSymlinksInPath().path();
+    std::string base = platform::Url::fileURLWithPath(documentsPath()).resolvingSymlinksInPath().path();
+    if (path.compare(0, base.size(), base) != 0)
+        return std::nullopt;
+    // The match must end at a folder boundary: "Documents2" is not inside "Documents".
+    if (path.size() > base.size() && path[base.size()] != '/' && base != "/")
+        return std::nullopt;
+    std::string rest = path.substr(base.size());
+    rest.erase(0, rest.find_first_not_of('/') == std::string::npos ? rest.size() : rest.find_first_not_of('/'));
+    return rest;
+}
+
+std::optional<platform::FileAttributes> AppFileLocal::attributes() const
+{
+    if (!url_)
+        return std::nullopt;
+    return files().attributesOfItemAtPath(url_->path());
+}
+
+bool AppFileLocal::copyToFile(const AppFileLocal& destination) const
+{
+    if (!url_ || !destination.url_)
+        return false;
+    return files().copyItemAtPath(url_->path(), destination.url_->path());
+}
+
+bool AppFileLocal::moveToFile(const AppFileLocal& destination) const
+{
+    if (!url_ || !destination.url_)
+        return false;
+    return files().moveItemAtPath(url_->path(), destination.url_->path());
+}
+
+void AppFileLocal::enumerateDir(EnumerateCompletion completion)
+{
+    std::vector<AppFileRef> children;
+    if (auto rel = relativePath()) {
+        auto names = files().contentsOfDirectoryAtPath(url_->path());
+        for (const auto& name : names.value_or(std::vector<std::string> {})) {
+            std::string childPath = platform::Path::appendingPathComponent(*rel, name);
+            // Only the two drop-off folders at the top of Documents are hidden.
+            if (childPath == "Inbox" || childPath == "PrivateInbox")
+                continue;
+            if (!files().fileExistsAtPath(platform::Path::appendingPathComponent(documentsPath(), childPath)))
+                continue;
+            children.push_back(documentFilePath(childPath));
+        }
+    }
+    platform::MainQueue::main().async([completion = std::move(completion), children = std::move(children)]() mutable {
+        completion(std::move(children), std::nullopt);
+    });
+}
+
+AppFileRef AppFileLocal::childWithName(const std::string& name)
+{
+    auto rel = relativePath();
+    if (!rel || isUnsafeChildName(name))
+        return std::make_shared<AppFileLocal>(std::nullopt, false, false);
+    return documentFilePath(platform::Path::appendingPathComponent(*rel, name));
+}
+
+void AppFileLocal::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
+{
+    bool ok = url_ && files().replaceItemAtPathWithCopyOf(url_->path(), localPath);
+    reportTransfer(std::move(progress), ok);
+}
+
+void AppFileLocal::copyToLocalFile(const std::string& localPath, TransferProgress progress)
+{
+    bool ok = url_ && files().copyItemAtPath(url_->path(), localPath);
+    // A handed-in file leaves its drop-off place once it is safely copied; after a
+    // failed copy it stays, since it is the only copy the application holds.
+    if (ok && isTemporary_ && files().fileExistsAtPath(url_->path()))
+        files().removeItemAtPath(url_->path());
+    reportTransfer(std::move(progress), ok);
+}
+
+void AppFileLocal::deleteFileOnCompletion(DeleteCompletion completion)
+{
+    bool ok = url_ && files().removeItemAtPath(url_->path());
+    platform::MainQueue::main().async([completion = std::move(completion), ok] { completion(ok); });
+}
+
+std::optional<std::string> AppFileLocal::displayPath() const
+{
+    if (!url_)
+        return std::nullopt;
+    if (auto rel = relativePath())
+        return platform::Path::appendingPathComponent(platform::localized("Storage"), *rel);
+    return platform::Path::lastPathComponent(url_->path());
+}
+
+int AppFileLocal::docType() const
+{
+    return vexo::VEXODoc::docTypeFromFileExtension(url_ ? url_->path() : std::string());
+}
+
+bool AppFileLocal::exists() const
+{
+    return url_ && files().fileExistsAtPath(url_->path());
+}
+
+bool AppFileLocal::isDir() const
+{
+    auto attrs = attributes();
+    return attrs && attrs->type == platform::FileAttributes::Type::Directory;
+}
+
+std::int64_t AppFileLocal::fileSize() const
+{
+    auto attrs = attributes();
+    return attrs ? attrs->size : 0;
+}
+
+std::optional<platform::Date> AppFileLocal::modDate() const
+{
+    auto attrs = attributes();
+    if (!attrs)
+        return std::nullopt;
+    return attrs->modificationDate;
+}
+
+AppFileRef AppFileLocal::parentDir() const
+{
+    auto rel = relativePath();
+    if (!rel || rel->empty())
+        return nullptr;
+    return documentFilePath(platform::Path::deletingLastPathComponent(*rel));
+}
+
+bool AppFileLocal::isEqual(const AppFile& other) const
+{
+    if (other.type() != type())
+        return false;
+    auto* local = dynamic_cast<const AppFileLocal*>(&other);
+    return local && local->url_ == url_ && local->isReadonly_ == isReadonly_ && local->isTemporary_ == isTemporary_;
+}
+
+std::size_t AppFileLocal::hash() const
+{
+    return url_ ? std::hash<platform::Url> {}(*url_) : 0;
+}
+
+AppFileRef AppFileLocal::copy() const
+{
+    return std::make_shared<AppFileLocal>(url_, isReadonly_, isTemporary_);
+}
+
+std::string AppFileLocal::description() const
+{
+    return "<" + className() + ": " + (url_ ? url_->absoluteString() : std::string("(null)")) + " flags:"
+        + (isReadonly_ ? " readonly" : "") + (isTemporary_ ? " temporary" : "") + ">";
+}
+
+void AppFileLocal::encodeWithCoder(platform::KeyedArchiver& coder) const
+{
+    if (url_) {
+        if (auto bookmark = platform::Bookmark::dataForURL(*url_))
+            coder.encodeData("URLBookmarkKey", *bookmark);
+        coder.encodeString("URLKey", url_->absoluteString());
+    }
+    coder.encodeBool("ReadonlyKey", isReadonly_);
+    coder.encodeBool("TemporaryKey", isTemporary_);
+}
+
+std::shared_ptr<AppFileLocal> AppFileLocal::decode(platform::KeyedUnarchiver& coder)
+{
+    std::optional<platform::Url> url;
+    if (auto bookmark = coder.decodeData("URLBookmarkKey")) {
+        if (auto resolved = platform::Bookmark::resolve(*bookmark))
+            url = resolved->resolvingSymlinksInPath();
+    }
+    if (!url) {
+        if (auto text = coder.decodeString("URLKey")) {
+            auto parsed = platform::Url::parse(*text);
+            if (parsed && parsed->isFileURL())
+                url = parsed;
+        }
+    }
+    bool readonly = coder.decodeBool("ReadonlyKey");
+    bool temporary = coder.decodeBool("TemporaryKey");
+    if (!url)
+        return nullptr;
+    return std::make_shared<AppFileLocal>(url, readonly, temporary);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "storage/AppFile.h"
+
+#include "platform/base/FileAttributes.h"
+
+namespace platform {
+class KeyedUnarchiver;
+}
+
+namespace orvanta {
+
+// A file or folder on the device. Three kinds:
+// - an item of the Documents folder (writable),
+// - a file handed in by another program (read-only and temporary: it leaves its
+//   drop-off place once it has been copied out),
+// - a resource of the application's bundle (read-only), such as a template.
+//
+// A value: its three fields never change, and nothing is cached; existence,
+// folder flag, size and date are read from the file system at every call.
+class AppFileLocal final : public AppFile, public std::enable_shared_from_this<AppFileLocal> {
+public:
+    static constexpr const char* ClassName = "AppFileLocal";
+
+    AppFileLocal(std::optional<platform::Url> url, bool isReadonly, bool isTemporary);
+
+    // path is relative to the Documents folder; "" is the folder itself.
+    static std::shared_ptr<AppFileLocal> documentFilePath(const std::string& relativePath);
+    static std::shared_ptr<AppFileLocal> openInFilePath(const platform::Url& url);
+    // fileName carries its extension; the object has no URL when the bundle has
+    // no such resource.
+    static std::shared_ptr<AppFileLocal> templateFilePath(const std::string& fileName);
+    static std::string documentsPath();
+    static AppFileFactory& localFactory();
+
+    // The path below the Documents folder, or nothing when the item lies outside it.
+    std::optional<std::string> relativePath() const;
+    std::optional<platform::FileAttributes> attributes() const;
+    bool copyToFile(const AppFileLocal& destination) const;
+    bool moveToFile(const AppFileLocal& destination) const;
+
+    void enumerateDir(EnumerateCompletion completion) override;
+    AppFileRef childWithName(const std::string& name) override;
+    void updateFromLocalFile(const std::string& localPath, TransferProgress progress) override;
+    void copyToLocalFile(const std::string& localPath, TransferProgress progress) override;
+    void deleteFileOnCompletion(DeleteCompletion completion) override;
+
+    AppFileType type() const override { return AppFileTypeLocal; }
+    std::string typeStr() const override { return "file"; }
+    std::optional<platform::Url> url() const override { return url_; }
+    std::optional<std::string> displayPath() const override;
+    int docType() const override;
+    bool isReadonly() const override { return isReadonly_; }
+    bool isTemporary() const override { return isTemporary_; }
+    bool exists() const override;
+    bool isDir() const override;
+    std::int64_t fileSize() const override;
+    std::optional<platform::Date> modDate() const override;
+    AppFileRef parentDir() const override;
+    AppFileFactory& factory() const override { return localFactory(); }
+
+    bool isEqual(const AppFile& other) const override;
+    std::size_t hash() const override;
+    AppFileRef copy() const override;
+    std::string description() const override;
+    std::string className() const override { return ClassName; }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    // Nothing when neither the bookmark nor the stored URL gives a location.
+    static std::shared_ptr<AppFileLocal> decode(platform::KeyedUnarchiver& coder);
+
+private:
+    std::optional<platform::Url> url_;
+    bool isReadonly_ = false;
+    bool isTemporary_ = false;
+};
+
+}  // namespace orvanta

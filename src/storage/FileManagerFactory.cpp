@@ -1,0 +1,12 @@
+#include "storage/FileManagerFactory.h"
+
+#include "platform/base/FileManager.h"
+
+namespace orvanta {
+
+platform::FileManager& FileManagerFactory::defaultManager()
+{
+    return platform::FileManager::defaultManager();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "vexo/EngineTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vexo {
+
+// One open document of a backend. Every member is called on the main thread.
+// Contract for every implementation:
+// - Listener events and completions run on the main queue, never during the call
+//   that caused them; each completion runs exactly once.
+// - Loading reports (pages so far, complete) with a count that never shrinks while
+//   loading, ending with one report whose complete flag is set, or with an error.
+// - After close() no listener event and no completion of a later call arrives,
+//   except that later calls complete with SaveResultRefused / ErrorSessionClosed,
+//   nullptr images or no text.
+class BackendDocument {
+public:
+    struct Listener {
+        std::function<void(std::int64_t pages, bool complete)> progress;
+        std::function<void(int code)> error;
+        std::function<void(bool modified)> modified;
+        std::function<void(const std::string& url)> link;
+    };
+
+    virtual ~BackendDocument() = default;
+
+    virtual const std::string& path() const = 0;
+    virtual std::int64_t pageCount() const = 0;
+    virtual bool isLoaded() const = 0;
+    // Nothing for a page not loaded yet.
+    virtual std::optional<PageSize> pageSize(std::int64_t page) const = 0;
+    virtual bool isModified() const = 0;
+
+    // Draws the region (in page points) of a page into an RGBA image of the given
+    // pixel size. Rendering runs off the main thread where the backend can.
+    virtual void renderRegion(std::int64_t page, PageRect region, int pixelWidth, int pixelHeight,
+        RenderCompletion completion) = 0;
+    void renderPage(std::int64_t page, int pixelWidth, int pixelHeight, RenderCompletion completion);
+
+    // Saves in the document's own format to its own path.
+    virtual void save(ResultCompletion completion) = 0;
+    // Saves in the format of the target's extension (its own format when it has
+    // none); the document stays tied to its own path.
+    virtual void saveTo(const std::string& path, ResultCompletion completion) = 0;
+    virtual void exportPdf(const std::string& path, ResultCompletion completion) = 0;
+
+    // Editing at the cursor. "\n" in text is the return key.
+    virtual void tap(std::int64_t page, double x, double y) = 0;
+    virtual void typeText(const std::string& utf8) = 0;
+    virtual void deleteBackward(int count) = 0;
+    virtual void selectAll() = 0;
+    virtual void copyText(TextCompletion completion) = 0;
+    virtual void pasteText(const std::string& utf8) = 0;
+
+    virtual void close() = 0;
+    virtual bool isClosed() const = 0;
+};
+
+}  // namespace vexo

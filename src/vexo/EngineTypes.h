@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+class Image;
+}
+
+namespace vexo {
+
+// Sizes and positions on a page are in points (1/72 inch).
+struct PageSize {
+    double width = 0;
+    double height = 0;
+    bool operator==(const PageSize&) const = default;
+};
+
+struct PageRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// Results of saves and exports: 0 saved; 1 the engine tried and failed; 2 the
+// engine refused without trying (closed session, document not loaded). A failure
+// always comes with one of the error codes below.
+enum SaveResult : int {
+    SaveResultSaved = 0,
+    SaveResultFailed = 1,
+    SaveResultRefused = 2,
+};
+
+// Error codes reported through a session's error block and with failed saves.
+enum ErrorCode : int {
+    ErrorNone = 0,
+    ErrorFileNotFound = 1,
+    ErrorCannotOpen = 2,
+    ErrorPasswordProtected = 3,
+    ErrorSaveFailed = 4,
+    ErrorExportFailed = 5,
+    ErrorSessionClosed = 6,
+    ErrorEngineUnavailable = 7,
+    ErrorNotLoaded = 8,
+};
+
+using ResultCompletion = std::function<void(int result, int error)>;
+using RenderCompletion = std::function<void(std::shared_ptr<platform::Image> image)>;
+using TextCompletion = std::function<void(std::optional<std::string> text)>;
+
+}  // namespace vexo

@@ -1,0 +1,842 @@
+#define LOK_USE_UNSTABLE_API
+#include <LibreOfficeKit/LibreOfficeKit.hxx>
+#include <LibreOfficeKit/LibreOfficeKitEnums.h>
+#include <LibreOfficeKit/LibreOfficeKitInit.h>
+
+#include "vexo/LokBackend.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/Image.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/Path.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace vexo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double TwipsPerPoint = 20.0;
+// A spreadsheet's used area can be enormous; a page never shows more than this.
+constexpr long MaxPartTwips = 20 * 16838;
+// Key codes of the office's key events.
+constexpr int KeyReturn = 1280;
+constexpr int KeyTab = 1282;
+constexpr int KeyBackspace = 1283;
+
+std::string takeString(char* text)
+{
+    std::string result = text ? text : "";
+    std::free(text);
+    return result;
+}
+
+std::string fileUrl(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : std::filesystem::absolute(path).lexically_normal().string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+std::string lowerExtension(const std::string& path)
+{
+    auto extension = platform::Path::pathExtension(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// The nearest format the office writes for extensions it has no filter of its own for.
+std::string familyFormat(const std::string& extension)
+{
+    static const std::vector<std::pair<std::vector<std::string>, std::string>> families {
+        { { "docm", "dotx", "dotm" }, "docx" },
+        { { "dot" }, "doc" },
+        { { "xlsm", "xltx", "xltm", "xlsb" }, "xlsx" },
+        { { "xlt" }, "xls" },
+        { { "pptm", "potx", "potm", "ppsx", "ppsm" }, "pptx" },
+        { { "pot", "pps" }, "ppt" },
+        { { "jpeg", "jpe" }, "jpg" },
+        { { "tif" }, "tiff" },
+    };
+    for (auto& [members, format] : families) {
+        if (std::find(members.begin(), members.end(), extension) != members.end())
+            return format;
+    }
+    return {};
+}
+
+// BGRA or RGBA, premultiplied as the office paints, to straight RGBA.
+void toStraightRgba(std::vector<std::uint8_t>& pixels, bool bgra)
+{
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        std::uint8_t* p = &pixels[i];
+        if (bgra)
+            std::swap(p[0], p[2]);
+        unsigned alpha = p[3];
+        if (alpha == 0 || alpha == 255)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255u + alpha / 2) / alpha));
+    }
+}
+
+std::string xmlEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::vector<std::vector<std::string>> parseCsv(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows(1);
+    std::string cell;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                cell += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(std::move(cell));
+            cell.clear();
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            rows.back().push_back(std::move(cell));
+            cell.clear();
+            rows.emplace_back();
+        } else {
+            cell += c;
+        }
+    }
+    if (!cell.empty() || !rows.back().empty())
+        rows.back().push_back(std::move(cell));
+    if (rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+// The office's own CSV import always asks its options in a dialog, which a kit
+// without a user cannot answer. A comma-separated file is opened as a flat
+// spreadsheet made from it instead; it is still saved as CSV at its own path.
+bool writeCsvAsFlatSpreadsheet(const std::string& csvPath, const std::string& target)
+{
+    std::ifstream in(csvPath, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+           " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+           " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\""
+           " office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+           "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">";
+    for (auto& row : parseCsv(bytes.str())) {
+        out << "<table:table-row>";
+        for (auto& cell : row) {
+            char* end = nullptr;
+            std::strtod(cell.c_str(), &end);
+            bool number = !cell.empty() && end && *end == '\0' && cell.find_first_of("0123456789") != std::string::npos;
+            if (number)
+                out << "<table:table-cell office:value-type=\"float\" office:value=\"" << xmlEscaped(cell) << "\">";
+            else
+                out << "<table:table-cell office:value-type=\"string\">";
+            out << "<text:p>" << xmlEscaped(cell) << "</text:p></table:table-cell>";
+        }
+        out << "</table:table-row>";
+    }
+    out << "</table:table></office:spreadsheet></office:body></office:document>\n";
+    return static_cast<bool>(out.flush());
+}
+
+struct ModifiedReport {
+    bool present = false;
+    bool modified = false;
+};
+
+ModifiedReport parseModifiedStatus(const std::string& payload)
+{
+    static const std::string prefix = ".uno:ModifiedStatus=";
+    if (payload.rfind(prefix, 0) == 0)
+        return { true, payload.substr(prefix.size()) == "true" };
+    if (payload.find("ModifiedStatus") == std::string::npos)
+        return {};
+    auto json = nlohmann::json::parse(payload, nullptr, false);
+    if (!json.is_object() || json.value("commandName", "") != ".uno:ModifiedStatus")
+        return {};
+    auto state = json.value("state", nlohmann::json());
+    bool modified = state.is_boolean() ? state.get<bool>() : (state.is_string() && state.get<std::string>() == "true");
+    return { true, modified };
+}
+
+}  // namespace
+
+// The engine thread and the office it owns.
+class LokEngine : public std::enable_shared_from_this<LokEngine> {
+public:
+    using Task = std::function<void()>;
+
+    ~LokEngine() { stop(); }
+
+    void startOffice(const std::string& installPath, const std::string& profilePath, std::string importPath)
+    {
+        importPath_ = std::move(importPath);
+        thread_ = std::thread([this] { loop(); });
+        std::promise<std::string> started;
+        auto result = started.get_future();
+        post([&] {
+            office_ = lok::lok_cpp_init(installPath.c_str(), fileUrl(profilePath).c_str());
+            started.set_value(office_ ? "" : "LibreOffice could not be started from " + installPath + ".");
+        });
+        auto failure = result.get();
+        if (!failure.empty()) {
+            stop();
+            throw platform::Exception("VEXOLibException", failure);
+        }
+    }
+
+    // Runs on the engine thread, in order. The main queue counts it as work in
+    // flight until its results have been posted.
+    void post(Task task)
+    {
+        platform::MainQueue::main().beginExternalWork();
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+
+    lok::Office* office() const { return office_; }
+
+    // A fresh file path for converted imports (engine thread only).
+    std::string importFile(const std::string& extension)
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(importPath_, ignored);
+        return platform::Path::appendingPathComponent(importPath_, "import-" + std::to_string(++imports_) + "." + extension);
+    }
+
+    void stop()
+    {
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            // The office itself is left running: destroying it before the
+            // process's static destructors makes its own libraries free their
+            // type tables twice at exit.
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        // An office stuck in its own loop must not keep the process from ending.
+        std::unique_lock lock(mutex_);
+        if (stopped_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; })) {
+            lock.unlock();
+            thread_.join();
+        } else {
+            thread_.detach();
+        }
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !tasks_.empty() || stopping_; });
+                if (tasks_.empty()) {
+                    finished_ = true;
+                    stopped_.notify_all();
+                    return;
+                }
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            task();
+            platform::MainQueue::main().endExternalWork();
+        }
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable stopped_;
+    std::deque<Task> tasks_;
+    bool stopping_ = false;
+    bool finished_ = false;
+    lok::Office* office_ = nullptr;
+    std::string importPath_;
+    int imports_ = 0;
+};
+
+namespace {
+
+class LokDocument;
+
+// What the office thread's callbacks may touch: atomics and a weak link back.
+struct CallbackBridge {
+    std::weak_ptr<LokDocument> document;
+    std::atomic<std::int64_t> lastCallbackMs { 0 };
+};
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The engine thread's side of a document. Only the engine thread touches it.
+struct EngineDocument {
+    std::string path;
+    lok::Document* doc = nullptr;
+    int type = LOK_DOCTYPE_OTHER;
+    bool bgra = true;
+    std::vector<PageRect> pages;  // in twips
+    bool inputPending = false;
+    std::unique_ptr<CallbackBridge> bridge;
+
+    ~EngineDocument() { close(); }
+
+    void close()
+    {
+        if (!doc)
+            return;
+        doc->registerCallback(nullptr, nullptr);
+        delete doc;
+        doc = nullptr;
+        bridge.reset();
+    }
+
+    void countPages()
+    {
+        pages.clear();
+        if (type == LOK_DOCTYPE_TEXT) {
+            std::istringstream rects(takeString(doc->getPartPageRectangles()));
+            std::string rect;
+            while (std::getline(rects, rect, ';')) {
+                PageRect page;
+                char comma;
+                std::istringstream values(rect);
+                if (values >> page.x >> comma >> page.y >> comma >> page.width >> comma >> page.height)
+                    pages.push_back(page);
+            }
+            return;
+        }
+        int parts = doc->getParts();
+        int current = doc->getPart();
+        for (int part = 0; part < parts; ++part) {
+            doc->setPart(part);
+            long width = 0, height = 0;
+            doc->getDocumentSize(&width, &height);
+            pages.push_back({ 0, 0, double(std::clamp(width, 1L, MaxPartTwips)), double(std::clamp(height, 1L, MaxPartTwips)) });
+        }
+        if (parts > 0)
+            doc->setPart(std::clamp(current, 0, parts - 1));
+    }
+
+    // Key and paste events run later on the office's own thread. Before reading
+    // the document, wait until its callbacks have been quiet for a moment, so
+    // that what was typed is in it.
+    void settle()
+    {
+        if (!inputPending || !doc)
+            return;
+        inputPending = false;
+        auto deadline = Clock::now() + std::chrono::seconds(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        while (Clock::now() < deadline && nowMs() - bridge->lastCallbackMs.load() < 200)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    void key(int charCode, int keyCode)
+    {
+        doc->postKeyEvent(LOK_KEYEVENT_KEYINPUT, charCode, keyCode);
+        doc->postKeyEvent(LOK_KEYEVENT_KEYUP, charCode, keyCode);
+        inputPending = true;
+    }
+
+    bool saveAs(const std::string& target, const std::string& extension, std::string& error, lok::Office* office)
+    {
+        if (doc->saveAs(fileUrl(target).c_str(), extension.c_str(), nullptr))
+            return true;
+        auto family = familyFormat(extension);
+        if (!family.empty() && doc->saveAs(fileUrl(target).c_str(), family.c_str(), nullptr))
+            return true;
+        error = takeString(office->getError());
+        return false;
+    }
+};
+
+std::vector<std::uint32_t> decodeUtf8(const std::string& text)
+{
+    std::vector<std::uint32_t> points;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = text[i];
+        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        points.push_back(point);
+        i += length;
+    }
+    return points;
+}
+
+// The main thread's side of a document: what is known of it so far.
+class LokDocument : public BackendDocument, public std::enable_shared_from_this<LokDocument> {
+public:
+    LokDocument(std::shared_ptr<LokEngine> engine, std::string path, Listener listener)
+        : engine_(std::move(engine))
+        , path_(std::move(path))
+        , listener_(std::move(listener))
+        , engineDocument_(std::make_shared<EngineDocument>())
+    {
+        engineDocument_->path = path_;
+    }
+
+    ~LokDocument() override { close(); }
+
+    void load()
+    {
+        auto weak = weak_from_this();
+        engineDocument_->bridge = std::make_unique<CallbackBridge>();
+        engineDocument_->bridge->document = weak;
+        onEngine([weak, engine = engine_](EngineDocument& ed) {
+            std::error_code ignored;
+            if (!std::filesystem::is_regular_file(ed.path, ignored)) {
+                toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorFileNotFound); });
+                return;
+            }
+            auto source = ed.path;
+            if (lowerExtension(source) == "csv") {
+                source = engine->importFile("fods");
+                if (!writeCsvAsFlatSpreadsheet(ed.path, source)) {
+                    toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorCannotOpen); });
+                    return;
+                }
+            }
+            // In batch mode a filter that would ask the user something fails instead.
+            ed.doc = engine->office()->documentLoad(fileUrl(source).c_str(), "Batch=true");
+            if (source != ed.path) {
+                std::error_code ignored;
+                std::filesystem::remove(source, ignored);
+            }
+            if (!ed.doc) {
+                auto message = takeString(engine->office()->getError());
+                int code = message.find("assword") != std::string::npos ? ErrorPasswordProtected : ErrorCannotOpen;
+                toMain(weak, [code](LokDocument& doc) { doc.failLoad(code); });
+                return;
+            }
+            ed.type = ed.doc->getDocumentType();
+            ed.doc->registerCallback(&LokDocument::callback, ed.bridge.get());
+            ed.doc->initializeForRendering("{}");
+            ed.bgra = ed.doc->getTileMode() != LOK_TILEMODE_RGBA;
+            ed.countPages();
+            postPages(weak, ed, true);
+        });
+    }
+
+    const std::string& path() const override { return path_; }
+    std::int64_t pageCount() const override { return static_cast<std::int64_t>(pages_.size()); }
+    bool isLoaded() const override { return loaded_; }
+    std::optional<PageSize> pageSize(std::int64_t page) const override
+    {
+        if (page < 0 || page >= pageCount())
+            return std::nullopt;
+        return pages_[page];
+    }
+    bool isModified() const override { return modified_; }
+    bool isClosed() const override { return closed_; }
+
+    void renderRegion(std::int64_t page, PageRect region, int pixelWidth, int pixelHeight,
+        RenderCompletion completion) override
+    {
+        if (closed_ || !loaded_ || pixelWidth <= 0 || pixelHeight <= 0 || !pageSize(page)) {
+            platform::MainQueue::main().async([completion = std::move(completion)] { completion(nullptr); });
+            return;
+        }
+        onEngine([weak = weak_from_this(), page, region, pixelWidth, pixelHeight,
+                     completion = std::move(completion)](EngineDocument& ed) mutable {
+            std::shared_ptr<platform::Image> image;
+            if (ed.doc && page < static_cast<std::int64_t>(ed.pages.size())) {
+                ed.settle();
+                auto& rect = ed.pages[page];
+                int x = static_cast<int>(rect.x + region.x * TwipsPerPoint);
+                int y = static_cast<int>(rect.y + region.y * TwipsPerPoint);
+                int width = std::max(1, static_cast<int>(region.width * TwipsPerPoint));
+                int height = std::max(1, static_cast<int>(region.height * TwipsPerPoint));
+                std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pixelWidth) * pixelHeight * 4);
+                if (ed.type == LOK_DOCTYPE_TEXT)
+                    ed.doc->paintTile(pixels.data(), pixelWidth, pixelHeight, x, y, width, height);
+                else
+                    ed.doc->paintPartTile(pixels.data(), static_cast<int>(page), pixelWidth, pixelHeight, x, y, width, height);
+                toStraightRgba(pixels, ed.bgra);
+                image = std::make_shared<platform::Image>(pixelWidth, pixelHeight, std::move(pixels));
+            }
+            platform::MainQueue::main().post([weak, image, completion = std::move(completion)] {
+                auto self = weak.lock();
+                completion(self && !self->closed_ ? image : nullptr);
+            });
+        });
+    }
+
+    void save(ResultCompletion completion) override { write(path_, SaveResultSaved, std::move(completion)); }
+    void saveTo(const std::string& path, ResultCompletion completion) override
+    {
+        write(path, SaveResultSaved, std::move(completion));
+    }
+    void exportPdf(const std::string& path, ResultCompletion completion) override
+    {
+        write(path, -1, std::move(completion));
+    }
+
+    void tap(std::int64_t page, double x, double y) override
+    {
+        onEngine([page, x, y](EngineDocument& ed) {
+            if (!ed.doc || page < 0 || page >= static_cast<std::int64_t>(ed.pages.size()))
+                return;
+            if (ed.type != LOK_DOCTYPE_TEXT)
+                ed.doc->setPart(static_cast<int>(page));
+            int tx = static_cast<int>(ed.pages[page].x + x * TwipsPerPoint);
+            int ty = static_cast<int>(ed.pages[page].y + y * TwipsPerPoint);
+            ed.doc->postMouseEvent(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, tx, ty, 1, 1, 0);
+            ed.doc->postMouseEvent(LOK_MOUSEEVENT_MOUSEBUTTONUP, tx, ty, 1, 1, 0);
+            ed.inputPending = true;
+        });
+    }
+
+    void typeText(const std::string& utf8) override
+    {
+        if (utf8.empty())
+            return;
+        edited();
+        onEngine([points = decodeUtf8(utf8)](EngineDocument& ed) {
+            if (!ed.doc)
+                return;
+            for (auto point : points) {
+                if (point == '\n')
+                    ed.key(13, KeyReturn);
+                else if (point == '\t')
+                    ed.key(9, KeyTab);
+                else
+                    ed.key(static_cast<int>(point), 0);
+            }
+        });
+    }
+
+    void deleteBackward(int count) override
+    {
+        if (count <= 0)
+            return;
+        edited();
+        onEngine([count](EngineDocument& ed) {
+            for (int i = 0; ed.doc && i < count; ++i)
+                ed.key(8, KeyBackspace);
+        });
+    }
+
+    void selectAll() override
+    {
+        onEngine([](EngineDocument& ed) {
+            if (!ed.doc)
+                return;
+            ed.doc->postUnoCommand(".uno:SelectAll");
+            ed.inputPending = true;
+        });
+    }
+
+    void copyText(TextCompletion completion) override
+    {
+        if (closed_) {
+            platform::MainQueue::main().async([completion = std::move(completion)] { completion(std::nullopt); });
+            return;
+        }
+        onEngine([weak = weak_from_this(), completion = std::move(completion)](EngineDocument& ed) mutable {
+            std::optional<std::string> text;
+            if (ed.doc) {
+                ed.settle();
+                char* selection = ed.doc->getTextSelection("text/plain;charset=utf-8");
+                if (selection)
+                    text = takeString(selection);
+            }
+            platform::MainQueue::main().post([weak, text, completion = std::move(completion)] {
+                auto self = weak.lock();
+                completion(self && !self->closed_ ? text : std::nullopt);
+            });
+        });
+    }
+
+    void pasteText(const std::string& utf8) override
+    {
+        if (utf8.empty())
+            return;
+        edited();
+        onEngine([utf8](EngineDocument& ed) {
+            if (!ed.doc)
+                return;
+            ed.doc->paste("text/plain;charset=utf-8", utf8.data(), utf8.size());
+            ed.inputPending = true;
+        });
+    }
+
+    void close() override
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        // The engine document outlives this object until the engine thread has
+        // closed it.
+        onEngine([](EngineDocument& ed) { ed.close(); });
+    }
+
+    static void callback(int type, const char* payload, void* data)
+    {
+        auto* bridge = static_cast<CallbackBridge*>(data);
+        bridge->lastCallbackMs = nowMs();
+        std::string text = payload ? payload : "";
+        if (type == LOK_CALLBACK_STATE_CHANGED) {
+            auto report = parseModifiedStatus(text);
+            if (report.present) {
+                toMain(bridge->document, [modified = report.modified](LokDocument& doc) { doc.setModified(modified); });
+            }
+        } else if (type == LOK_CALLBACK_HYPERLINK_CLICKED) {
+            auto json = nlohmann::json::parse(text, nullptr, false);
+            std::string url = json.is_object() ? json.value("url", "") : text;
+            toMain(bridge->document, [url](LokDocument& doc) {
+                if (doc.listener_.link)
+                    doc.listener_.link(url);
+            });
+        } else if (type == LOK_CALLBACK_DOCUMENT_SIZE_CHANGED) {
+            toMain(bridge->document, [](LokDocument& doc) { doc.recount(); });
+        }
+    }
+
+private:
+    void onEngine(std::function<void(EngineDocument&)> work)
+    {
+        engine_->post([ed = engineDocument_, work = std::move(work)] { work(*ed); });
+    }
+
+    static void toMain(std::weak_ptr<LokDocument> weak, std::function<void(LokDocument&)> work)
+    {
+        platform::MainQueue::main().post([weak = std::move(weak), work = std::move(work)] {
+            auto self = weak.lock();
+            if (self && !self->closed_)
+                work(*self);
+        });
+    }
+
+    static void postPages(std::weak_ptr<LokDocument> weak, const EngineDocument& ed, bool complete)
+    {
+        std::vector<PageSize> sizes;
+        for (auto& page : ed.pages)
+            sizes.push_back({ page.width / TwipsPerPoint, page.height / TwipsPerPoint });
+        toMain(std::move(weak), [sizes = std::move(sizes), complete](LokDocument& doc) { doc.setPages(sizes, complete); });
+    }
+
+    void setPages(std::vector<PageSize> sizes, bool complete)
+    {
+        bool changed = sizes != pages_ || (complete && !loaded_);
+        pages_ = std::move(sizes);
+        loaded_ = loaded_ || complete;
+        if (changed && listener_.progress)
+            listener_.progress(pageCount(), loaded_);
+    }
+
+    void recount()
+    {
+        if (recountQueued_)
+            return;
+        recountQueued_ = true;
+        onEngine([weak = weak_from_this()](EngineDocument& ed) {
+            if (!ed.doc)
+                return;
+            ed.settle();
+            ed.countPages();
+            postPages(weak, ed, true);
+            toMain(weak, [](LokDocument& doc) { doc.recountQueued_ = false; });
+        });
+    }
+
+    void failLoad(int code)
+    {
+        if (listener_.error)
+            listener_.error(code);
+    }
+
+    void setModified(bool modified)
+    {
+        if (modified_ == modified)
+            return;
+        modified_ = modified;
+        if (listener_.modified)
+            listener_.modified(modified);
+    }
+
+    // The office reports the modified state only when it changes, and a save
+    // through the kit does not clear it, so the document tracks edits itself too.
+    void edited()
+    {
+        if (!closed_)
+            setModified(true);
+    }
+
+    // pdfResult -1 exports PDF; otherwise saves in the target's own format.
+    void write(const std::string& target, int mode, ResultCompletion completion)
+    {
+        bool pdf = mode < 0;
+        if (closed_ || !loaded_) {
+            int error = closed_ ? ErrorSessionClosed : ErrorNotLoaded;
+            platform::MainQueue::main().async([completion = std::move(completion), error] { completion(SaveResultRefused, error); });
+            return;
+        }
+        bool own = !pdf && target == path_;
+        auto extension = pdf ? std::string("pdf") : lowerExtension(target);
+        if (extension.empty())
+            extension = lowerExtension(path_);
+        onEngine([weak = weak_from_this(), engine = engine_, target, extension, pdf, own,
+                     completion = std::move(completion)](EngineDocument& ed) mutable {
+            int result = SaveResultRefused;
+            int error = ErrorSessionClosed;
+            if (ed.doc) {
+                ed.settle();
+                std::string message;
+                bool ok = ed.saveAs(target, extension, message, engine->office());
+                result = ok ? SaveResultSaved : SaveResultFailed;
+                error = ok ? ErrorNone : pdf ? ErrorExportFailed : ErrorSaveFailed;
+            }
+            platform::MainQueue::main().post([weak, own, result, error, completion = std::move(completion)] {
+                auto self = weak.lock();
+                if (self && own && result == SaveResultSaved)
+                    self->setModified(false);
+                completion(result, error);
+            });
+        });
+    }
+
+    std::shared_ptr<LokEngine> engine_;
+    std::string path_;
+    Listener listener_;
+    std::shared_ptr<EngineDocument> engineDocument_;
+    std::vector<PageSize> pages_;
+    bool loaded_ = false;
+    bool modified_ = false;
+    bool closed_ = false;
+    bool recountQueued_ = false;
+};
+
+std::mutex sharedMutex;
+std::shared_ptr<LokBackend> sharedBackend;
+std::optional<platform::Exception> sharedFailure;
+std::shared_ptr<LokEngine> sharedEngine;
+
+// Runs at exit before the office's libraries destroy their statics. Those
+// destructors race with the office's own thread (or, once the office is
+// destroyed, free their tables twice), so the process ends here, with its status,
+// once the engine thread has finished and the standard streams are flushed.
+void endProcessWithOffice(int status, void*)
+{
+    if (sharedEngine)
+        sharedEngine->stop();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace
+
+std::shared_ptr<LokBackend> LokBackend::shared(const std::string& temporaryPath)
+{
+    std::lock_guard lock(sharedMutex);
+    if (sharedBackend)
+        return sharedBackend;
+    if (sharedFailure)
+        throw *sharedFailure;
+    // The queue must outlive the engine thread, which posts to it until it stops.
+    platform::MainQueue::main();
+    auto root = temporaryPath.empty() ? std::filesystem::temp_directory_path().string() : temporaryPath;
+    auto profile = platform::Path::appendingPathComponent(root, "office-profile");
+    std::error_code ignored;
+    std::filesystem::create_directories(profile, ignored);
+    auto engine = std::make_shared<LokEngine>();
+    try {
+        engine->startOffice(installPath(), profile, platform::Path::appendingPathComponent(root, "imports"));
+    } catch (const platform::Exception& failure) {
+        sharedFailure = failure;
+        throw;
+    }
+    sharedEngine = engine;
+    on_exit(endProcessWithOffice, nullptr);
+    sharedBackend = std::make_shared<LokBackend>(engine);
+    return sharedBackend;
+}
+
+LokBackend::LokBackend(std::shared_ptr<LokEngine> engine)
+    : engine_(std::move(engine))
+{
+}
+
+std::shared_ptr<BackendDocument> LokBackend::open(const std::string& path, BackendDocument::Listener listener)
+{
+    auto document = std::make_shared<LokDocument>(engine_, path, std::move(listener));
+    document->load();
+    return document;
+}
+
+std::string LokBackend::installPath()
+{
+    if (const char* path = std::getenv("ORVANTA_LOK_PATH"); path && *path)
+        return path;
+    return "/usr/lib/libreoffice/program";
+}
+
+}  // namespace vexo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "vexo/Backend.h"
+
+#include <memory>
+#include <string>
+
+namespace vexo {
+
+class LokEngine;
+
+// The real backend: LibreOfficeKit. One office per process, started by the first
+// call of shared() with its private profile inside that temporary folder. All
+// office calls run on one engine thread; results reach the main queue.
+class LokBackend : public Backend {
+public:
+    // Throws platform::Exception when the office cannot be started; after a
+    // failure every later call throws the same again (the office cannot restart
+    // within a process).
+    static std::shared_ptr<LokBackend> shared(const std::string& temporaryPath);
+
+    explicit LokBackend(std::shared_ptr<LokEngine> engine);
+
+    std::shared_ptr<BackendDocument> open(const std::string& path, BackendDocument::Listener listener) override;
+
+    // Where the office is installed: ORVANTA_LOK_PATH, else Debian's location.
+    static std::string installPath();
+
+private:
+    std::shared_ptr<LokEngine> engine_;
+};
+
+}  // namespace vexo

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "vexo/Backend.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexo {
+
+// How a scripted document behaves. The defaults give a loaded one-page A4
+// document whose content is the file's bytes and whose saves succeed.
+struct ScriptedDocumentScript {
+    std::int64_t pageCount = 1;
+    PageSize pageSize { 595, 842 };
+    // Sizes of the first pages, overriding pageSize for those.
+    std::vector<PageSize> pageSizes;
+    // Page counts reported, one a turn of the main queue, before the final
+    // (pageCount, complete) report.
+    std::vector<std::int64_t> loadSteps;
+    // When set, loading moves on only through ScriptedDocument::advanceLoading().
+    bool holdLoading = false;
+    // Reported instead of loading when not 0.
+    int openError = 0;
+    bool modified = false;
+    // (result, error) of each save or saveTo in turn, then of each export; once
+    // used up, (0, 0).
+    std::deque<std::pair<int, int>> saveResults;
+    std::deque<std::pair<int, int>> exportResults;
+    // The document's text; by default the file's bytes.
+    std::optional<std::string> content;
+    // A tap on one of these pages reports its link.
+    std::map<std::int64_t, std::string> links;
+};
+
+class ScriptedDocument : public BackendDocument, public std::enable_shared_from_this<ScriptedDocument> {
+public:
+    ScriptedDocument(std::string path, ScriptedDocumentScript script, Listener listener);
+
+    void start();
+
+    const std::string& path() const override { return path_; }
+    std::int64_t pageCount() const override { return reportedPages_; }
+    bool isLoaded() const override { return loaded_; }
+    std::optional<PageSize> pageSize(std::int64_t page) const override;
+    bool isModified() const override { return modified_; }
+
+    void renderRegion(std::int64_t page, PageRect region, int pixelWidth, int pixelHeight,
+        RenderCompletion completion) override;
+    void save(ResultCompletion completion) override;
+    void saveTo(const std::string& path, ResultCompletion completion) override;
+    void exportPdf(const std::string& path, ResultCompletion completion) override;
+    void tap(std::int64_t page, double x, double y) override;
+    void typeText(const std::string& utf8) override;
+    void deleteBackward(int count) override;
+    void selectAll() override;
+    void copyText(TextCompletion completion) override;
+    void pasteText(const std::string& utf8) override;
+    void close() override;
+    bool isClosed() const override { return closed_; }
+
+    // For tests: move a held load on by one report; change the modified state as
+    // an edit would; report an error; inspect what the engine was asked to do.
+    void advanceLoading();
+    void setModified(bool modified);
+    void reportError(int code);
+    const std::string& content() const { return content_; }
+    int saveCount() const { return saveCount_; }
+    const std::vector<std::string>& savedPaths() const { return savedPaths_; }
+    const std::vector<std::string>& exportedPaths() const { return exportedPaths_; }
+    int renderCount() const { return renderCount_; }
+
+private:
+    void post(std::function<void(ScriptedDocument&)> task);
+    void report(std::int64_t pages, bool complete);
+    std::pair<int, int> nextResult(std::deque<std::pair<int, int>>& results);
+    int write(const std::string& path, const std::string& bytes, int result, int error, ResultCompletion completion);
+
+    std::string path_;
+    ScriptedDocumentScript script_;
+    Listener listener_;
+    std::string content_;
+    std::size_t nextStep_ = 0;
+    std::int64_t reportedPages_ = 0;
+    bool loaded_ = false;
+    bool failed_ = false;
+    bool modified_ = false;
+    bool closed_ = false;
+    bool selectedAll_ = false;
+    int saveCount_ = 0;
+    int renderCount_ = 0;
+    std::vector<std::string> savedPaths_;
+    std::vector<std::string> exportedPaths_;
+};
+
+// Documents defined by tests: fast, deterministic, driven by the main queue.
+class ScriptedBackend : public Backend {
+public:
+    std::shared_ptr<BackendDocument> open(const std::string& path, BackendDocument::Listener listener) override;
+
+    // The script for documents opened at path; others use the default script.
+    void script(const std::string& path, ScriptedDocumentScript script);
+    void setDefaultScript(ScriptedDocumentScript script);
+
+    std::shared_ptr<ScriptedDocument> lastDocument() const;
+    int openCount() const { return openCount_; }
+
+private:
+    std::map<std::string, ScriptedDocumentScript> scripts_;
+    ScriptedDocumentScript defaultScript_;
+    std::weak_ptr<ScriptedDocument> last_;
+    int openCount_ = 0;
+};
+
+}  // namespace vexo

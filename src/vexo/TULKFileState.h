@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vexo {
+
+class VEXODocSession;
+using TULKDocSession = VEXODocSession;
+
+// What a session reports to, and reads from, the record of the file it edits.
+// The application implements it. Every call arrives on the main thread.
+//
+// A session calls, in this order over its life: sessionDidLoadFirstPage once,
+// when the first page has loaded; sessionDidShowDoc each time its document
+// screen appears; sessionDidSaveDoc after each save of the working copy, followed
+// by sessionRequestedCopyBackOnCompletion when the user saved and
+// requiresCopyBack holds; sessionDidClose once, when the user closed the
+// document screen (after any copy back it asked for has completed).
+class TULKFileState {
+public:
+    using CopyBackCompletion = std::function<void(bool copied)>;
+
+    virtual ~TULKFileState() = default;
+
+    virtual void sessionDidLoadFirstPage(const std::shared_ptr<TULKDocSession>& session) = 0;
+    virtual void sessionDidShowDoc(const std::shared_ptr<TULKDocSession>& session) = 0;
+    virtual void sessionDidSaveDoc(const std::shared_ptr<TULKDocSession>& session) = 0;
+    virtual void sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion) = 0;
+    virtual void sessionDidClose() = 0;
+
+    // The working copy the session opens and saves.
+    virtual std::string absoluteInternalPath() const = 0;
+    virtual int docType() const = 0;
+    virtual std::string displayPath() const = 0;
+    virtual bool isReadonly() const = 0;
+    virtual bool requiresCopyBack() const = 0;
+};
+
+}  // namespace vexo

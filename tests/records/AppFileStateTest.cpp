@@ -1,0 +1,259 @@
+#include "records/RecordsFixture.h"
+
+#include "engine/DocumentSettingsFactory.h"
+#include "engine/Settings.h"
+
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Control.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Image.h"
+#include "vexo/VEXODocSession.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+class AppFileStateTest : public RecordsFixture {
+protected:
+    struct Opening {
+        int calls = 0;
+        std::shared_ptr<vexo::VEXODocSession> session;
+    };
+
+    void open(const std::shared_ptr<AppFileState>& record, Opening& opening)
+    {
+        record->createSessionOnComplete(DocumentSettingsFactory::defaultDocumentSettings(),
+            [&opening](std::shared_ptr<vexo::VEXODocSession> session) {
+                ++opening.calls;
+                opening.session = std::move(session);
+            });
+    }
+
+    std::shared_ptr<ui::View> overlayView() const
+    {
+        for (const auto& view : window->subviews()) {
+            if (view->accessibilityIdentifier().empty() && !view->subviews().empty()
+                && view->subviews()[0]->accessibilityIdentifier() == "enclosingView")
+                return view;
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<ui::AlertController> shownAlert() const
+    {
+        return std::dynamic_pointer_cast<ui::AlertController>(root->presentedViewController());
+    }
+};
+
+}  // namespace
+
+TEST_F(AppFileStateTest, ExistingWorkingCopyOpensWithoutOverlayOrTransfer)
+{
+    FakeAppFile::store().contents["Dropbox/Plan.docx"] = "remote";
+    auto record = database()->stateForPath(std::make_shared<FakeAppFile>("Dropbox/Plan.docx"));
+    std::ofstream(record->absoluteInternalPath()) << "local edits";
+
+    Opening opening;
+    open(record, opening);
+    EXPECT_TRUE(overlayView()) << "the overlay is added at once, still invisible";
+    run();
+    EXPECT_FALSE(overlayView()) << "and removed before its delayed appearance";
+    EXPECT_EQ(opening.calls, 1);
+    ASSERT_TRUE(opening.session);
+    EXPECT_EQ(record->activeSession(), opening.session);
+    EXPECT_EQ(FakeAppFile::store().downloads, 0);
+    EXPECT_EQ(read(record->absoluteInternalPath()), "local edits");
+
+    auto events = services::telemetry::AnalyticsClient::shared().events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "Open document");
+    EXPECT_EQ(events[0].attributes.at("Document Type"), "docx");
+    EXPECT_EQ(events[0].attributes.at("Document Location"), "dropbox");
+}
+
+TEST_F(AppFileStateTest, DocumentLocationWords)
+{
+    std::string handedPath = AppFileLocal::documentsPath() + "/Inbox/Mail.pdf";
+    std::filesystem::create_directories(AppFileLocal::documentsPath() + "/Inbox");
+    std::ofstream(handedPath) << "pdf";
+    const std::pair<AppFileRef, std::string> cases[] = {
+        { AppFileLocal::openInFilePath(platform::Url::fileURLWithPath(handedPath)), "open in" },
+        { std::make_shared<AppFileLocal>(platform::Url::fileURLWithPath("/usr/share/Template.dotx"), true, false), "Template.dotx" },
+        { document("Notes"), "file" },
+    };
+    for (const auto& [file, word] : cases) {
+        services::telemetry::AnalyticsClient::shared().clearEvents();
+        auto record = database()->stateForPath(file);
+        std::ofstream(record->absoluteInternalPath()) << "x";
+        record->createSession(DocumentSettingsFactory::defaultDocumentSettings());
+        auto events = services::telemetry::AnalyticsClient::shared().events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].attributes.at("Document Location"), word);
+    }
+    EXPECT_EQ(services::telemetry::AnalyticsClient::shared().events()[0].attributes.at("Document Type"), "");
+}
+
+TEST_F(AppFileStateTest, CancelEndsTheOpeningOnceWhateverTheTransferDoesLater)
+{
+    FakeAppFile::store().holdTransfers = true;
+    FakeAppFile::store().contents["Dropbox/Big.xlsx"] = "data";
+    auto record = database()->stateForPath(std::make_shared<FakeAppFile>("Dropbox/Big.xlsx"));
+
+    Opening opening;
+    open(record, opening);
+    platform::MainQueue::main().advance(0.6);
+    auto overlay = overlayView();
+    ASSERT_TRUE(overlay);
+    // Press the overlay's cancel button.
+    std::function<std::shared_ptr<ui::Control>(const std::shared_ptr<ui::View>&)> findCancel =
+        [&](const std::shared_ptr<ui::View>& view) -> std::shared_ptr<ui::Control> {
+        if (view->accessibilityIdentifier() == "cancelButton")
+            return std::dynamic_pointer_cast<ui::Control>(view);
+        for (const auto& sub : view->subviews())
+            if (auto found = findCancel(sub))
+                return found;
+        return nullptr;
+    };
+    findCancel(overlay)->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    EXPECT_EQ(opening.calls, 1);
+    EXPECT_FALSE(opening.session);
+    EXPECT_FALSE(overlayView());
+
+    FakeAppFile::finishPending(true);
+    run();
+    EXPECT_EQ(opening.calls, 1);
+    EXPECT_TRUE(record->isActive()) << "a working copy that still arrives stays for a later open";
+}
+
+TEST_F(AppFileStateTest, FailedDownloadDeletesThePartialCopyAndSaysSo)
+{
+    FakeAppFile::store().failTransfers = true;
+    auto record = database()->stateForPath(std::make_shared<FakeAppFile>("Box/Lost.docx", AppFileTypeBox));
+    Opening opening;
+    open(record, opening);
+    run();
+    EXPECT_EQ(opening.calls, 1);
+    EXPECT_FALSE(opening.session);
+    EXPECT_FALSE(record->isActive());
+    EXPECT_FALSE(overlayView());
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Download failed");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0]->title(), "Dismiss");
+}
+
+TEST_F(AppFileStateTest, EngineEventsAndCopyBack)
+{
+    auto file = document("Letter.docx", "original");
+    auto record = database()->stateForPath(file);
+    std::ofstream(record->absoluteInternalPath()) << "edited";
+
+    record->sessionDidShowDoc(nullptr);
+    EXPECT_TRUE(record->lastViewed().has_value());
+
+    record->sessionDidSaveDoc(nullptr);
+    EXPECT_TRUE(record->requiresCopyBack());
+    EXPECT_TRUE(record->safeToLoad());
+
+    std::vector<bool> results;
+    record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+    run();
+    EXPECT_EQ(results, (std::vector<bool> { true }));
+    EXPECT_FALSE(record->requiresCopyBack());
+    EXPECT_EQ(read(file->url()->path()), "edited");
+
+    // Nothing pending: no transfer, no completion.
+    record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+    run();
+    EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(AppFileStateTest, FailedCopyBackKeepsTheFlagAndLeavesTheArchiveAlone)
+{
+    auto record = database()->stateForPath(std::make_shared<FakeAppFile>("Dropbox/Sheet.xlsx"));
+    std::ofstream(record->absoluteInternalPath()) << "edited";
+    record->setRequiresCopyBack(true);
+    auto before = read(FileDatabase::dictionaryFile());
+    FakeAppFile::store().failTransfers = true;
+
+    std::vector<bool> results;
+    record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+    run();
+    EXPECT_EQ(results, (std::vector<bool> { false }));
+    EXPECT_TRUE(record->requiresCopyBack());
+    EXPECT_EQ(read(FileDatabase::dictionaryFile()), before);
+}
+
+TEST_F(AppFileStateTest, ClosingKeepsDeviceRecordsAndRemovesHandedInOnes)
+{
+    auto device = database()->stateForPath(document("Keep.docx"));
+    std::ofstream(device->absoluteInternalPath()) << "w";
+    device->sessionDidClose();
+    EXPECT_FALSE(device->isActive());
+    EXPECT_EQ(database()->recentFiles().size(), 1u);
+
+    std::filesystem::create_directories(AppFileLocal::documentsPath() + "/Inbox");
+    std::ofstream(AppFileLocal::documentsPath() + "/Inbox/In.docx") << "x";
+    auto handed = database()->stateForPath(
+        AppFileLocal::openInFilePath(platform::Url::fileURLWithPath(AppFileLocal::documentsPath() + "/Inbox/In.docx")));
+    std::ofstream(handed->absoluteInternalPath()) << "w";
+    handed->sessionDidClose();
+    EXPECT_EQ(database()->recentFiles().size(), 1u);
+    EXPECT_EQ(relaunch()->recentFiles().size(), 1u) << "the removal was saved";
+}
+
+TEST_F(AppFileStateTest, RePointingAtAnEqualFileKeepsTheRecord)
+{
+    auto file = document("Same.docx");
+    auto record = database()->stateForPath(file);
+    record->setRelativeUserPath(file->copy());
+    EXPECT_EQ(database()->dictionary().size(), 1u);
+    EXPECT_EQ(database()->dictionary().begin()->second, record);
+    EXPECT_TRUE(record->requiresCopyBack());
+
+    auto other = document("Other.docx");
+    record->setRelativeUserPath(other);
+    EXPECT_EQ(database()->dictionary().count(other), 1u);
+    EXPECT_EQ(database()->dictionary().count(file), 0u);
+}
+
+TEST_F(AppFileStateTest, ThumbnailsAreWrittenAsPngAndReadBack)
+{
+    auto record = database()->stateForPath(document("Pic.docx"));
+    EXPECT_FALSE(record->thumbnail());
+    auto image = std::make_shared<platform::Image>(4, 3);
+    image->setPixel(1, 1, 0x336699ff);
+    record->setThumbnail(image);
+    auto stored = record->thumbnail();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->width(), 4);
+    EXPECT_EQ(stored->pixel(1, 1), 0x336699ffu);
+}
+
+TEST_F(AppFileStateTest, LibraryFailureIsShownOnceAndNoSessionIsMade)
+{
+    vexo::VEXOLib::setBackendFactory([](const vexo::TULKSettings&) -> std::shared_ptr<vexo::Backend> {
+        throw platform::Exception("EngineUnavailable", "The office could not start.");
+    });
+    AppDelegate::removeSharedLib();
+    auto record = database()->stateForPath(document("x.docx"));
+    std::ofstream(record->absoluteInternalPath()) << "w";
+
+    EXPECT_FALSE(record->createSession(DocumentSettingsFactory::defaultDocumentSettings()));
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "EngineUnavailable");
+    EXPECT_EQ(alert->message(), "The office could not start.");
+    EXPECT_EQ(alert->actions()[0]->title(), "Continue");
+    platform::MainQueue::main().advance(1);
+    EXPECT_TRUE(alert->chooseAction(alert->actions()[0]));
+    platform::MainQueue::main().advance(1);
+    EXPECT_FALSE(root->presentedViewController());
+
+    EXPECT_FALSE(record->createSession(DocumentSettingsFactory::defaultDocumentSettings()));
+    EXPECT_FALSE(root->presentedViewController()) << "no second alert";
+    EXPECT_TRUE(services::telemetry::AnalyticsClient::shared().events().empty());
+}

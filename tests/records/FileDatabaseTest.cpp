@@ -1,0 +1,183 @@
+#include "records/RecordsFixture.h"
+
+#include <set>
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+class FileDatabaseTest : public RecordsFixture {
+protected:
+    static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+    static std::string inFiles(const std::string& name) { return FileDatabase::filesDir() + "/" + name; }
+    static std::string inThumbs(const std::string& name) { return FileDatabase::thumbsDir() + "/" + name; }
+};
+
+}  // namespace
+
+TEST_F(FileDatabaseTest, NameSchemeTable)
+{
+    auto db = database();
+    struct Case {
+        std::string given;
+        std::set<std::string> taken;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "Storage/Plans/Budget.xlsx", {}, "Budget0.xlsx" },
+        { "Storage/Plans/Budget.xlsx", { "Budget0.xlsx" }, "Budget1.xlsx" },
+        { "thumb.png", {}, "thumb0.png" },
+        { "thumb.png", { "thumb0.png", "thumb1.png" }, "thumb2.png" },
+        { "Notes", {}, "Notes0." },
+        { "Notes", { "Notes0." }, "Notes1." },
+        { "plan.final.docx", {}, "plan.final0.docx" },
+        { "plan.final.docx", { "plan.final0.docx" }, "plan.final1.docx" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db->fileBasedOn(c.given, c.taken), c.expected) << c.given;
+
+    // A name is also taken when anything of that name lies in the working-copy
+    // folder, even when a thumbnail name is chosen.
+    std::ofstream(inFiles("thumb0.png")) << "x";
+    EXPECT_EQ(db->fileBasedOn("thumb.png", {}), "thumb1.png");
+}
+
+TEST_F(FileDatabaseTest, FirstLaunchCreatesTheFoldersAndTheFirstLookupWritesTheArchive)
+{
+    auto db = database();
+    EXPECT_TRUE(exists(FileDatabase::filesDir()));
+    EXPECT_TRUE(exists(FileDatabase::thumbsDir()));
+    EXPECT_FALSE(exists(FileDatabase::dictionaryFile()));
+    EXPECT_TRUE(db->recentFiles().empty());
+    EXPECT_TRUE(db->activeFiles().empty());
+
+    db->stateForPath(document("a.docx"));
+    EXPECT_TRUE(exists(FileDatabase::dictionaryFile()));
+}
+
+TEST_F(FileDatabaseTest, SameNamesInTwoFoldersGetDistinctWorkingCopiesAndThumbnails)
+{
+    auto db = database();
+    auto first = db->stateForPath(document("Home/Budget.xlsx"));
+    auto second = db->stateForPath(document("Work/Budget.xlsx"));
+    EXPECT_EQ(first->relativeInternalPath(), "Budget0.xlsx");
+    EXPECT_EQ(second->relativeInternalPath(), "Budget1.xlsx");
+    EXPECT_EQ(first->thumbnailPath(), "thumb0.png");
+    EXPECT_EQ(second->thumbnailPath(), "thumb1.png");
+    EXPECT_EQ(first->database(), db);
+}
+
+TEST_F(FileDatabaseTest, LookingUpAgainKeepsTheRecordAndItsWorkingCopyUntilTheCopyIsGone)
+{
+    auto db = database();
+    auto file = document("Report.docx");
+    auto record = db->stateForPath(file);
+    std::ofstream(record->absoluteInternalPath()) << "working";
+    auto firstAccess = *record->accessTime();
+    platform::MainQueue::main().advance(1);
+
+    auto again = db->stateForPath(file->copy());
+    EXPECT_EQ(again, record);
+    EXPECT_GE(*again->accessTime(), firstAccess);
+    EXPECT_EQ(again->relativeInternalPath(), "Report0.docx");
+    EXPECT_TRUE(again->requiresCopyBack()) << "the re-pointing marks a copy back";
+    EXPECT_FALSE(again->safeToLoad());
+
+    // The document was closed: its working copy is gone. The next lookup takes a
+    // new name, never the old one, and there is nothing to copy back.
+    std::filesystem::remove(record->absoluteInternalPath());
+    auto reopened = db->stateForPath(file);
+    EXPECT_EQ(reopened, record);
+    EXPECT_EQ(reopened->relativeInternalPath(), "Report1.docx");
+    EXPECT_FALSE(reopened->requiresCopyBack());
+}
+
+TEST_F(FileDatabaseTest, RecentFilesPutTheLastLookupFirstAndFreshPathsAreStable)
+{
+    auto db = database();
+    auto a = document("a.txt");
+    auto b = document("b.txt");
+    db->stateForPath(a);
+    platform::MainQueue::main().advance(1);
+    // The clock the records use is the real one; make the order unambiguous.
+    db->stateForPath(b)->setAccessTime(platform::Date::fromSecondsSince1970(2e9));
+    db->stateForPath(a)->setAccessTime(platform::Date::fromSecondsSince1970(3e9));
+    auto recent = db->recentFiles();
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_TRUE(recent[0]->relativeUserPath()->isEqual(*a));
+
+    EXPECT_EQ(db->freshInternalPathBasedOn("Export.pdf"), db->freshInternalPathBasedOn("/x/y/Export.pdf"));
+    EXPECT_EQ(db->freshInternalPathBasedOn("Export.pdf"), FileDatabase::filesDir() + "/Export0.pdf");
+}
+
+TEST_F(FileDatabaseTest, RestoreKeepsWhatCanStillBeOpenedAndDeletesStrays)
+{
+    auto db = database();
+    auto cloud = db->stateForPath(std::make_shared<FakeAppFile>("Dropbox/Cloud.docx"));
+    auto deviceGone = db->stateForPath(document("Gone.docx"));
+    auto deviceWithCopy = db->stateForPath(document("Kept.docx"));
+    auto present = db->stateForPath(document("Present.docx"));
+    std::ofstream(deviceWithCopy->absoluteInternalPath()) << "working";
+    for (const auto& record : { cloud, deviceGone, deviceWithCopy, present })
+        std::ofstream(inThumbs(record->thumbnailPath())) << "png";
+    std::filesystem::remove(AppFileLocal::documentsPath() + "/Gone.docx");
+    std::filesystem::remove(AppFileLocal::documentsPath() + "/Kept.docx");
+    std::ofstream(inFiles("stray.docx")) << "x";
+    std::ofstream(inThumbs("stray.png")) << "x";
+
+    auto restored = relaunch();
+    std::set<std::string> kept;
+    for (const auto& record : restored->recentFiles())
+        kept.insert(record->relativeInternalPath());
+    EXPECT_EQ(kept, (std::set<std::string> { "Cloud0.docx", "Kept0.docx", "Present0.docx" }));
+    EXPECT_FALSE(exists(inThumbs(deviceGone->thumbnailPath())));
+    EXPECT_TRUE(exists(inThumbs(cloud->thumbnailPath())));
+    EXPECT_FALSE(exists(inFiles("stray.docx")));
+    EXPECT_FALSE(exists(inThumbs("stray.png")));
+    EXPECT_TRUE(exists(inFiles("Kept0.docx")));
+    EXPECT_EQ(restored->activeFiles().size(), 1u);
+    for (const auto& record : restored->recentFiles())
+        EXPECT_EQ(record->database(), restored);
+}
+
+TEST_F(FileDatabaseTest, ADamagedArchiveCountsAsEmptyAndABadRecordLeavesTheOthers)
+{
+    auto db = database();
+    auto record = db->stateForPath(document("a.txt"));
+    db->stateForPath(document("b.txt"));
+    std::ofstream(inFiles(record->relativeInternalPath())) << "working";
+
+    // One record whose access time is missing is dropped; the other stays.
+    auto text = read(FileDatabase::dictionaryFile());
+    auto at = text.find("AccessTimeKey");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("AccessTimeKey").size(), "AccessTimeXey");
+    std::ofstream(FileDatabase::dictionaryFile()) << text;
+    EXPECT_EQ(relaunch()->recentFiles().size(), 1u);
+
+    std::ofstream(FileDatabase::dictionaryFile()) << "{ not an archive";
+    auto empty = relaunch();
+    EXPECT_TRUE(empty->recentFiles().empty());
+    EXPECT_FALSE(exists(inFiles(record->relativeInternalPath()))) << "an unreadable archive owns no working copy";
+}
+
+TEST_F(FileDatabaseTest, RecordArchiveRoundTrip)
+{
+    auto db = database();
+    auto record = db->stateForPath(document("Plan.docx"));
+    record->sessionDidShowDoc(nullptr);
+    record->sessionDidSaveDoc(nullptr);
+    db->save();
+
+    auto recent = relaunch()->recentFiles();
+    ASSERT_EQ(recent.size(), 1u);
+    auto restored = recent[0];
+    EXPECT_TRUE(restored->relativeUserPath()->isEqual(*AppFileLocal::documentFilePath("Plan.docx")));
+    EXPECT_TRUE(restored->requiresCopyBack());
+    EXPECT_TRUE(restored->safeToLoad());
+    ASSERT_TRUE(restored->lastViewed().has_value());
+    EXPECT_NEAR(restored->lastViewed()->secondsSince1970(), record->lastViewed()->secondsSince1970(), 1e-3);
+    EXPECT_EQ(restored->relativeInternalPath(), "Plan0.docx");
+    EXPECT_EQ(restored->thumbnailPath(), record->thumbnailPath());
+}

@@ -1,0 +1,263 @@
+#include "storage/AppFileLocal.h"
+#include "storage/AppFileFactory.h"
+
+#include "support/TestEnvironment.h"
+
+#include "platform/base/FileManager.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace orvanta;
+using platform::MainQueue;
+using platform::Path;
+
+namespace {
+
+class AppFileLocalTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        docs = AppFileLocal::documentsPath();
+        std::filesystem::remove_all(docs);
+        std::filesystem::create_directories(docs);
+    }
+
+    std::string write(const std::string& relative, const std::string& content = "x")
+    {
+        std::string path = Path::appendingPathComponent(docs, relative);
+        std::filesystem::create_directories(Path::deletingLastPathComponent(path));
+        std::ofstream(path) << content;
+        return path;
+    }
+
+    static std::string read(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs a transfer and returns its reports, checking none came before the call returned.
+    static std::vector<std::pair<double, TransferState>> transfer(const std::function<void(TransferProgress)>& start)
+    {
+        std::vector<std::pair<double, TransferState>> reports;
+        start([&](double percent, TransferState state) { reports.emplace_back(percent, state); });
+        EXPECT_TRUE(reports.empty()) << "a report arrived before the call returned";
+        MainQueue::main().runUntilIdle();
+        return reports;
+    }
+
+    std::string docs;
+};
+
+using Reports = std::vector<std::pair<double, TransferState>>;
+
+}  // namespace
+
+TEST_F(AppFileLocalTest, DocumentsFolderItselfAndItsChildren)
+{
+    auto top = AppFileLocal::documentFilePath("");
+    EXPECT_EQ(top->displayPath(), "Storage");
+    EXPECT_EQ(top->relativePath(), "");
+    EXPECT_EQ(top->parentDir(), nullptr);
+    EXPECT_TRUE(top->isDir());
+
+    write("Budget.xlsx");
+    write("Reports/Q1.docx");
+    auto direct = AppFileLocal::documentFilePath("Budget.xlsx");
+    EXPECT_TRUE(direct->parentDir()->isEqual(*top));
+    auto nested = AppFileLocal::documentFilePath("Reports/Q1.docx");
+    EXPECT_TRUE(nested->parentDir()->isEqual(*AppFileLocal::documentFilePath("Reports")));
+    EXPECT_EQ(nested->displayPath(), "Storage/Reports/Q1.docx");
+    EXPECT_EQ(nested->docType(), 5);
+    EXPECT_EQ(nested->fileSize(), 1);
+    EXPECT_TRUE(nested->modDate().has_value());
+    EXPECT_FALSE(nested->isDir());
+    EXPECT_TRUE(top->childWithName("Reports")->isEqual(*AppFileLocal::documentFilePath("Reports")));
+}
+
+TEST_F(AppFileLocalTest, RelativePathStripsEverySlashAfterTheDocumentsFolder)
+{
+    AppFileLocal doubled(platform::Url::fileURLWithPath(docs + "//Notes.txt"), false, false);
+    EXPECT_EQ(doubled.relativePath(), "Notes.txt");
+
+    // A sibling folder whose name merely starts like the Documents folder is outside it.
+    AppFileLocal sibling(platform::Url::fileURLWithPath(docs + "2/Notes.txt"), false, false);
+    EXPECT_EQ(sibling.relativePath(), std::nullopt);
+    EXPECT_EQ(sibling.displayPath(), "Notes.txt");
+    EXPECT_EQ(sibling.parentDir(), nullptr);
+}
+
+TEST_F(AppFileLocalTest, ListingHidesTheDropOffFoldersOnlyAtTheTop)
+{
+    write("Inbox/handed.docx");
+    write("PrivateInbox/x.txt");
+    write("a.txt");
+    write("Work/Inbox/deep.txt");
+
+    std::vector<std::string> names;
+    auto top = AppFileLocal::documentFilePath("");
+    top->enumerateDir([&](std::vector<AppFileRef> children, std::optional<platform::Error> error) {
+        EXPECT_FALSE(error);
+        for (auto& child : children)
+            names.push_back(Path::lastPathComponent(*child->displayPath()));
+    });
+    EXPECT_TRUE(names.empty());
+    MainQueue::main().runUntilIdle();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "Work", "a.txt" }));
+
+    std::vector<std::string> deep;
+    AppFileLocal::documentFilePath("Work")->enumerateDir([&](auto children, auto) {
+        for (auto& child : children)
+            deep.push_back(*child->displayPath());
+    });
+    MainQueue::main().runUntilIdle();
+    EXPECT_EQ(deep, (std::vector<std::string> { "Storage/Work/Inbox" }));
+
+    // A handed-in file in the top Inbox still shows where it lies.
+    auto handed = AppFileLocal::openInFilePath(platform::Url::fileURLWithPath(docs + "/Inbox/handed.docx"));
+    EXPECT_EQ(handed->displayPath(), "Storage/Inbox/handed.docx");
+}
+
+TEST_F(AppFileLocalTest, MissingFoldersAndBundleResourcesListAsEmpty)
+{
+    auto missing = AppFileLocal::templateFilePath("No Such Template.docx");
+    EXPECT_EQ(missing->url(), std::nullopt);
+    EXPECT_FALSE(missing->exists());
+    EXPECT_EQ(missing->displayPath(), std::nullopt);
+
+    int calls = 0;
+    for (AppFileRef folder : { AppFileRef(missing), AppFileRef(AppFileLocal::documentFilePath("Gone")) }) {
+        folder->enumerateDir([&](auto children, auto error) {
+            ++calls;
+            EXPECT_TRUE(children.empty());
+            EXPECT_FALSE(error);
+        });
+    }
+    MainQueue::main().runUntilIdle();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(AppFileLocalTest, EqualityNeedsBothFlagsButHashFollowsTheUrlAlone)
+{
+    auto url = platform::Url::fileURLWithPath(docs + "/a.txt");
+    AppFileLocal plain(url, false, false);
+    AppFileLocal handed(url, true, true);
+    EXPECT_FALSE(plain.isEqual(handed));
+    EXPECT_EQ(plain.hash(), handed.hash());
+    auto copy = handed.copy();
+    EXPECT_TRUE(copy->isEqual(handed));
+    EXPECT_NE(copy.get(), &handed);
+    EXPECT_EQ(handed.description(), "<AppFileLocal: " + url.absoluteString() + " flags: readonly temporary>");
+    EXPECT_EQ(plain.description(), "<AppFileLocal: " + url.absoluteString() + " flags:>");
+}
+
+TEST_F(AppFileLocalTest, CopyOutOfAHandedInFileRemovesItOnlyOnSuccess)
+{
+    std::string dropped = write("Inbox/handed.txt", "hello");
+    auto handed = AppFileLocal::openInFilePath(platform::Url::fileURLWithPath(dropped));
+    test::TemporaryFolder work;
+
+    // A destination that exists refuses the copy, and the handed-in file stays.
+    std::ofstream(work.file("busy.txt")) << "old";
+    auto refused = transfer([&](auto p) { handed->copyToLocalFile(work.file("busy.txt"), p); });
+    EXPECT_EQ(refused, (Reports { { 100, TransferStateFailed } }));
+    EXPECT_EQ(read(work.file("busy.txt")), "old");
+    EXPECT_TRUE(handed->exists());
+
+    auto copied = transfer([&](auto p) { handed->copyToLocalFile(work.file("copy.txt"), p); });
+    EXPECT_EQ(copied, (Reports { { 100, TransferStateSucceeded } }));
+    EXPECT_EQ(read(work.file("copy.txt")), "hello");
+    EXPECT_FALSE(handed->exists());
+
+    // A Documents file is never removed by a copy out.
+    auto kept = AppFileLocal::documentFilePath("kept.txt");
+    write("kept.txt");
+    transfer([&](auto p) { kept->copyToLocalFile(work.file("kept-copy.txt"), p); });
+    EXPECT_TRUE(kept->exists());
+}
+
+TEST_F(AppFileLocalTest, CopyInReplacesOrCreatesAndDeleteReportsItsResult)
+{
+    test::TemporaryFolder work;
+    std::ofstream(work.file("new.txt")) << "new";
+    write("target.txt", "old");
+    auto target = AppFileLocal::documentFilePath("target.txt");
+    EXPECT_EQ(transfer([&](auto p) { target->updateFromLocalFile(work.file("new.txt"), p); }),
+        (Reports { { 100, TransferStateSucceeded } }));
+    EXPECT_EQ(read(target->url()->path()), "new");
+
+    auto created = AppFileLocal::documentFilePath("created.txt");
+    transfer([&](auto p) { created->updateFromLocalFile(work.file("new.txt"), p); });
+    EXPECT_TRUE(created->exists());
+
+    EXPECT_EQ(transfer([&](auto p) { target->updateFromLocalFile(work.file("missing.txt"), p); }),
+        (Reports { { 100, TransferStateFailed } }));
+    EXPECT_EQ(read(target->url()->path()), "new") << "a failed copy in keeps the old content";
+
+    std::vector<bool> results;
+    target->deleteFileOnCompletion([&](bool ok) { results.push_back(ok); });
+    target->deleteFileOnCompletion([&](bool ok) { results.push_back(ok); });
+    EXPECT_TRUE(results.empty());
+    MainQueue::main().runUntilIdle();
+    EXPECT_EQ(results, (std::vector<bool> { true, false }));
+}
+
+TEST_F(AppFileLocalTest, ChildNamesThatLeaveTheFolderGiveAFileWithoutLocation)
+{
+    auto top = AppFileLocal::documentFilePath("");
+    for (const std::string name : { "..", ".", "../escape.txt", "a/b.txt", "" }) {
+        auto child = top->childWithName(name);
+        EXPECT_EQ(child->url(), std::nullopt) << name;
+        test::TemporaryFolder work;
+        std::ofstream(work.file("x")) << "x";
+        EXPECT_EQ(transfer([&](auto p) { child->updateFromLocalFile(work.file("x"), p); }),
+            (Reports { { 100, TransferStateFailed } }))
+            << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path::deletingLastPathComponent(docs) + "/escape.txt"));
+}
+
+TEST_F(AppFileLocalTest, ArchiveKeepsLocationAndFlagsAndFallsBackToTheUrl)
+{
+    write("a.txt");
+    AppFileLocal original(platform::Url::fileURLWithPath(docs + "/a.txt"), true, false);
+    platform::KeyedUnarchiver::registerClass(AppFileLocal::ClassName,
+        [](platform::KeyedUnarchiver& coder) { return AppFileLocal::decode(coder); });
+
+    auto decoded = std::dynamic_pointer_cast<AppFileLocal>(
+        platform::KeyedUnarchiver::unarchiveRootObject(platform::KeyedArchiver::archivedDataWithRootObject(original)));
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->isEqual(original));
+
+    // When the bookmark no longer resolves (the file is gone), the stored URL is used.
+    std::filesystem::remove(docs + "/a.txt");
+    auto fallback = std::dynamic_pointer_cast<AppFileLocal>(
+        platform::KeyedUnarchiver::unarchiveRootObject(platform::KeyedArchiver::archivedDataWithRootObject(original)));
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->url(), original.url());
+
+    // With no location at all, there is no object.
+    AppFileLocal nowhere(std::nullopt, false, false);
+    EXPECT_FALSE(platform::KeyedUnarchiver::unarchiveRootObject(platform::KeyedArchiver::archivedDataWithRootObject(nowhere)));
+}
+
+TEST_F(AppFileLocalTest, LocalStorageNeedsNoSignIn)
+{
+    bool called = false;
+    AppFileLocal::localFactory().authenticateFromVc(nullptr, [&](auto error) {
+        called = true;
+        EXPECT_FALSE(error);
+    });
+    EXPECT_FALSE(called);
+    MainQueue::main().runUntilIdle();
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(AppFileLocal::localFactory().root()->isEqual(*AppFileLocal::documentFilePath("")));
+}

@@ -1,0 +1,244 @@
+#include "vexo/FakeFileState.h"
+
+#include "vexo/BackendDocument.h"
+#include "vexo/VEXODoc.h"
+#include "vexo/VEXODocSession.h"
+#include "vexo/VEXOLib.h"
+
+#include "platform/base/Image.h"
+#include "platform/base/MainQueue.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace vexo::test {
+namespace {
+
+// One office for the whole program, and documents made with it once.
+class LokBackendLokTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new orvanta::test::TemporaryFolder;
+        TULKSettings settings;
+        settings.setTemporaryPath(folder->file("VEXOLib"));
+        std::filesystem::create_directories(settings.temporaryPath());
+        VEXOLib::setBackendFactory(VEXOLib::libreOfficeKitFactory());
+        lib = std::make_shared<VEXOLib>(settings);
+
+        std::ofstream text(file("Lines.txt"));
+        for (int line = 0; line < 150; ++line)
+            text << "Line " << line << " of a plain text document\n";
+        text.close();
+        std::ofstream(file("Table.csv")) << "Name,Amount\nApples,3\nPears,5\n";
+        std::ofstream(file("Slides.fodp")) << slides;
+        std::ofstream(file("Damaged.docx")) << "PK\x03\x04 this is not a document";
+
+        convert("Lines.txt", "Lines.docx");
+        convert("Table.csv", "Table.xlsx");
+        convert("Slides.fodp", "Slides.pptx");
+        convert("Lines.docx", "Lines.pdf");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+
+    static std::string file(const std::string& name) { return folder->file(name); }
+
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        return platform::MainQueue::main().runUntil(done, 60);
+    }
+
+    struct Opened {
+        std::shared_ptr<FakeFileState> state;
+        std::shared_ptr<VEXODocSession> session;
+        std::int64_t pages = 0;
+        bool loaded = false;
+        std::optional<int> error;
+    };
+
+    static std::unique_ptr<Opened> open(const std::string& name)
+    {
+        auto opened = std::make_unique<Opened>();
+        opened->state = std::make_shared<FakeFileState>(file(name), VEXODoc::docTypeFromFileExtension(name));
+        opened->session = VEXODocSession::sessionForFileState(opened->state, lib, nullptr);
+        auto* raw = opened.get();
+        opened->session->setProgressBlock([raw](std::int64_t pages, bool loaded) {
+            raw->pages = pages;
+            raw->loaded = loaded;
+        });
+        opened->session->setErrorBlock([raw](int code) { raw->error = code; });
+        waitFor([raw] { return raw->loaded || raw->error; });
+        return opened;
+    }
+
+    static std::pair<int, int> wait(const std::function<void(ResultCompletion)>& call)
+    {
+        std::optional<std::pair<int, int>> result;
+        call([&](int code, int error) { result = std::make_pair(code, error); });
+        waitFor([&] { return result.has_value(); });
+        return result.value_or(std::make_pair(-1, -1));
+    }
+
+    static void convert(const std::string& from, const std::string& to)
+    {
+        auto opened = open(from);
+        ASSERT_TRUE(opened->loaded) << from;
+        auto result = wait([&](ResultCompletion done) { opened->session->saveTo(file(to), done); });
+        ASSERT_EQ(result.first, SaveResultSaved) << to;
+    }
+
+    static std::string read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static inline orvanta::test::TemporaryFolder* folder = nullptr;
+    static inline std::shared_ptr<VEXOLib> lib;
+    static constexpr const char* slides = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:body><office:presentation>
+  <draw:page draw:name="One"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="4cm">
+   <draw:text-box><text:p>First slide</text:p></draw:text-box></draw:frame></draw:page>
+  <draw:page draw:name="Two"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="4cm">
+   <draw:text-box><text:p>Second slide</text:p></draw:text-box></draw:frame></draw:page>
+ </office:presentation></office:body></office:document>
+)";
+};
+
+bool hasInk(const platform::Image& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            auto pixel = image.pixel(x, y);
+            if ((pixel >> 24) < 160 && (pixel & 0xFF) > 0)
+                ++dark;
+        }
+    }
+    return dark > 20;
+}
+
+TEST_F(LokBackendLokTest, OpensCountsAndRendersEachFormat)
+{
+    struct Case {
+        std::string name;
+        std::int64_t minPages;
+        bool portrait;
+    };
+    for (const auto& c : { Case { "Lines.txt", 3, true }, Case { "Lines.docx", 3, true }, Case { "Lines.pdf", 3, true },
+             Case { "Table.csv", 1, false }, Case { "Table.xlsx", 1, false }, Case { "Slides.pptx", 2, false } }) {
+        SCOPED_TRACE(c.name);
+        auto opened = open(c.name);
+        ASSERT_TRUE(opened->loaded) << "error " << opened->error.value_or(0);
+        EXPECT_GE(opened->pages, c.minPages);
+        EXPECT_EQ(opened->state->calls, std::vector<std::string> { "firstPage" });
+        auto page = opened->session->doc()->getPage(0, nullptr);
+        EXPECT_GT(page.size.width, 50);
+        EXPECT_GT(page.size.height, 50);
+        if (c.portrait) {
+            EXPECT_NEAR(page.size.width, 600, 20);  // Letter or A4
+        }
+        std::shared_ptr<platform::Image> thumbnail;
+        bool done = false;
+        opened->session->createThumbnail([&](std::shared_ptr<platform::Image> image) {
+            thumbnail = image;
+            done = true;
+        });
+        waitFor([&] { return done; });
+        ASSERT_TRUE(thumbnail);
+        EXPECT_TRUE(hasInk(*thumbnail)) << "blank page 0";
+    }
+    EXPECT_EQ(open("Slides.pptx")->pages, 2);
+}
+
+TEST_F(LokBackendLokTest, TypedWordSurvivesSaveAndReopen)
+{
+    std::filesystem::copy_file(file("Lines.docx"), file("Typed.docx"));
+    auto opened = open("Typed.docx");
+    ASSERT_TRUE(opened->loaded);
+    auto doc = opened->session->doc();
+    EXPECT_FALSE(doc->hasBeenModified());
+    doc->backendDocument().typeText("Zebra ");
+    EXPECT_TRUE(doc->hasBeenModified());
+    bool saved = false;
+    opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
+    waitFor([&] { return saved; });
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(doc->hasBeenModified());
+    opened->session->close();
+    EXPECT_EQ(opened->state->calls, (std::vector<std::string> { "firstPage", "saved", "closed" }));
+
+    auto reopened = open("Typed.docx");
+    ASSERT_TRUE(reopened->loaded);
+    auto result = wait([&](ResultCompletion done) { reopened->session->saveTo(file("Typed.txt"), done); });
+    ASSERT_EQ(result.first, SaveResultSaved);
+    EXPECT_NE(read(file("Typed.txt")).find("Zebra Line 0"), std::string::npos);
+}
+
+TEST_F(LokBackendLokTest, CopiesSelectedTextAndPastesIt)
+{
+    std::filesystem::copy_file(file("Table.csv"), file("Paste.csv"));
+    std::ofstream(file("Short.txt")) << "alpha beta\n";
+    auto opened = open("Short.txt");
+    ASSERT_TRUE(opened->loaded);
+    auto& document = opened->session->doc()->backendDocument();
+    document.selectAll();
+    std::optional<std::string> copied;
+    bool done = false;
+    document.copyText([&](std::optional<std::string> text) {
+        copied = text;
+        done = true;
+    });
+    waitFor([&] { return done; });
+    ASSERT_TRUE(copied);
+    EXPECT_NE(copied->find("alpha beta"), std::string::npos);
+
+    document.pasteText("gamma");
+    document.selectAll();
+    done = false;
+    document.copyText([&](std::optional<std::string> text) {
+        copied = text;
+        done = true;
+    });
+    waitFor([&] { return done; });
+    ASSERT_TRUE(copied);
+    EXPECT_NE(copied->find("gamma"), std::string::npos);
+}
+
+TEST_F(LokBackendLokTest, ExportsPdf)
+{
+    auto opened = open("Table.xlsx");
+    ASSERT_TRUE(opened->loaded);
+    auto result = wait([&](ResultCompletion done) { opened->session->doc()->exportPDFTo(file("Table.pdf"), 0, done); });
+    EXPECT_EQ(result, std::make_pair(0, 0));
+    EXPECT_EQ(read(file("Table.pdf")).substr(0, 5), "%PDF-");
+}
+
+TEST_F(LokBackendLokTest, DamagedAndMissingFilesGiveErrorCodes)
+{
+    auto damaged = open("Damaged.docx");
+    EXPECT_EQ(damaged->error, ErrorCannotOpen);
+    EXPECT_FALSE(damaged->loaded);
+    auto missing = open("Missing.docx");
+    EXPECT_EQ(missing->error, ErrorFileNotFound);
+    auto result = wait([&](ResultCompletion done) { damaged->session->saveTo(file("X.docx"), done); });
+    EXPECT_EQ(result, std::make_pair(int(SaveResultRefused), int(ErrorNotLoaded)));
+}
+
+}  // namespace
+}  // namespace vexo::test
