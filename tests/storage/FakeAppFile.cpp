@@ -116,10 +116,10 @@ void FakeAppFile::finishPending(bool ok)
     finish(transfer, ok);
 }
 
-void FakeAppFile::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
+void FakeAppFile::startTransfer(const std::string& localPath, TransferProgress progress, bool upload)
 {
-    ++store().uploads;
-    Transfer transfer { displayPath_, localPath, std::move(progress), true };
+    ++(upload ? store().uploads : store().downloads);
+    Transfer transfer { displayPath_, localPath, std::move(progress), upload };
     if (store().holdTransfers) {
         store().pending.push_back(std::move(transfer));
         return;
@@ -130,18 +130,14 @@ void FakeAppFile::updateFromLocalFile(const std::string& localPath, TransferProg
     });
 }
 
+void FakeAppFile::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
+{
+    startTransfer(localPath, std::move(progress), true);
+}
+
 void FakeAppFile::copyToLocalFile(const std::string& localPath, TransferProgress progress)
 {
-    ++store().downloads;
-    Transfer transfer { displayPath_, localPath, std::move(progress), false };
-    if (store().holdTransfers) {
-        store().pending.push_back(std::move(transfer));
-        return;
-    }
-    platform::MainQueue::main().async([transfer] {
-        transfer.progress(50, TransferStateInProgress);
-        finish(transfer, !store().failTransfers);
-    });
+    startTransfer(localPath, std::move(progress), false);
 }
 
 void FakeAppFile::deleteFileOnCompletion(DeleteCompletion completion)

@@ -74,6 +74,7 @@ public:
 
 private:
     static void finish(const Transfer& transfer, bool ok);
+    void startTransfer(const std::string& localPath, TransferProgress progress, bool upload);
 
     std::string displayPath_;
     AppFileType type_;
