@@ -434,6 +434,10 @@ void ViewController::dismissViewController(bool animated, Completion completion)
         presenter->beginAppearanceTransition(true, animated);
     }
 
+    // Without animation the dismissal takes effect at once, so the presenter can
+    // present again in the same turn; the completion still runs on a later turn.
+    if (!animated && completion)
+        completion = [later = std::move(completion)] { platform::MainQueue::main().async(later); };
     auto finish = [presenter, target, covers, completion = std::move(completion)](bool) {
         if (target->view_)
             target->view_->removeFromSuperview();
@@ -461,8 +465,10 @@ void ViewController::dismissViewController(bool animated, Completion completion)
         Rect gone = fromView->frame().offsetBy(0, window->bounds().height());
         Animation::run("dismiss", modalTransitionDuration, AnimationOptions::None, [&] { fromView->setFrame(gone); },
             [context](bool) { context->completeTransition(true); });
-    } else {
+    } else if (animated) {
         platform::MainQueue::main().async([context] { context->completeTransition(true); });
+    } else {
+        context->completeTransition(true);
     }
 }
 

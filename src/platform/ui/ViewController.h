@@ -49,7 +49,9 @@ using Sender = std::any;
 //     B willDisappear, A willAppear, A didAppear, B didDisappear, completion.
 // The will-callbacks run inside the call. An animated change without a
 // transitioning delegate lasts modalTransitionDuration on the main queue's
-// clock; one that is not animated ends on the next turn of the queue. With a
+// clock. A presentation that is not animated ends on the next turn of the
+// queue; a dismissal that is not animated ends at once, so the presenter can
+// present again in the same turn, and its completion runs on the next turn. With a
 // transitioning delegate's animator, it ends when the animator completes the
 // transition.
 class ViewController : public Responder {

@@ -80,7 +80,10 @@ TEST_F(Fixture, FullScreenPresentationOverAPresentedControllerAndBack)
 
     bool dismissed = false;
     a->dismissViewController(false, [&] { dismissed = true; });
-    EXPECT_EQ(log, (Log{"B willDisappear", "A willAppear"}));
+    // Without animation the dismissal is over at once; only the completion waits.
+    EXPECT_EQ(log, (Log{"B willDisappear", "A willAppear", "A didAppear", "B didDisappear"}));
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_FALSE(dismissed);
     ui.runUntilIdle();
     EXPECT_TRUE(dismissed);
     EXPECT_EQ(log, (Log{"B willDisappear", "A willAppear", "A didAppear", "B didDisappear"}));
