@@ -1,102 +1,245 @@
 #include "platform/base/KeyedArchiver.h"
 
 #include "platform/base/Base64.h"
+#include "platform/base/KeyedArchiveDocument.h"
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace platform {
 
 namespace {
 
-constexpr const char* ArchiverName = "OrvantaKeyedArchive";
-constexpr int ArchiveVersion = 1;
+constexpr std::string_view ArchiveStart = R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":)";
 
 }  // namespace
 
-KeyedArchiver::KeyedArchiver(nlohmann::json& values)
-    : values_(values)
+// A byte vector kept larger than the text in it, so that appending is a copy
+// with one comparison; the bytes past the text are cut off when it is taken.
+class KeyedArchiver::Output {
+public:
+    explicit Output(std::size_t expected)
+        : bytes_(expected)
+    {
+    }
+
+    void append(std::string_view text) { append(text.data(), text.size()); }
+    void append(const void* data, std::size_t size)
+    {
+        if (bytes_.size() - used_ < size)
+            grow(size);
+        std::memcpy(bytes_.data() + used_, data, size);
+        used_ += size;
+    }
+    void put(char c)
+    {
+        if (used_ == bytes_.size())
+            grow(1);
+        bytes_[used_++] = std::uint8_t(c);
+    }
+
+    void appendString(std::string_view text);
+    void appendInt64(std::int64_t value);
+    // Finite doubles only.
+    void appendDouble(double value);
+
+    std::vector<std::uint8_t> take() &&
+    {
+        bytes_.resize(used_);
+        return std::move(bytes_);
+    }
+
+private:
+    void grow(std::size_t size) { bytes_.resize(std::max(bytes_.size() * 2, used_ + size)); }
+
+    std::vector<std::uint8_t> bytes_;
+    std::size_t used_ = 0;
+};
+
+void KeyedArchiver::Output::appendString(std::string_view text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    auto p = reinterpret_cast<const unsigned char*>(text.data());
+    auto end = p + text.size();
+    put('"');
+    while (p != end) {
+        std::size_t plain = KeyedArchiveDocument::plainStringLength(p, end);
+        append(p, plain);
+        p += plain;
+        if (p == end)
+            break;
+        unsigned char c = *p;
+        if (c >= 0x80) {
+            if (std::size_t sequence = KeyedArchiveDocument::utf8SequenceLength(p, end)) {
+                append(p, sequence);
+                p += sequence;
+            } else {
+                append("\xEF\xBF\xBD");  // U+FFFD REPLACEMENT CHARACTER
+                ++p;
+            }
+            continue;
+        }
+        ++p;
+        switch (c) {
+        case '"':
+            append("\\\"");
+            break;
+        case '\\':
+            append("\\\\");
+            break;
+        case '\n':
+            append("\\n");
+            break;
+        case '\r':
+            append("\\r");
+            break;
+        case '\t':
+            append("\\t");
+            break;
+        case '\b':
+            append("\\b");
+            break;
+        case '\f':
+            append("\\f");
+            break;
+        default: {
+            const char escaped[] = { '\\', 'u', '0', '0', Hex[c >> 4], Hex[c & 0xF] };
+            append(escaped, sizeof escaped);
+        }
+        }
+    }
+    put('"');
+}
+
+void KeyedArchiver::Output::appendInt64(std::int64_t value)
+{
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;  // 24 characters hold any int64
+    append(buffer, std::size_t(end - buffer));
+}
+
+// The shortest text that reads back as the same double, with ".0" added to a
+// whole number so that it reads back as a double and not an integer.
+void KeyedArchiver::Output::appendDouble(double value)
+{
+    char buffer[40];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;  // 40 characters hold any finite double in its shortest form
+    bool whole = true;
+    for (const char* c = buffer; c != end; ++c) {
+        if (*c == '.' || *c == 'e')
+            whole = false;
+    }
+    append(buffer, std::size_t(end - buffer));
+    if (whole)
+        append(".0");
+}
+
+KeyedArchiver::KeyedArchiver(Output& out)
+    : out_(out)
 {
 }
 
 KeyedArchiver::~KeyedArchiver() = default;
 
-void KeyedArchiver::encodeInto(nlohmann::json& out, const Archivable& object)
+void KeyedArchiver::encodeInto(Output& out, const Archivable& object)
 {
-    out = nlohmann::json::object();
-    out["$class"] = object.className();
-    auto& values = out["$values"] = nlohmann::json::object();
-    KeyedArchiver coder(values);
+    out.append(R"({"$class":)");
+    out.appendString(object.className());
+    KeyedArchiver coder(out);
     object.encodeWithCoder(coder);
-}
-
-std::vector<std::uint8_t> KeyedArchiver::finish(nlohmann::json&& root)
-{
-    nlohmann::json archive = {
-        { "$archiver", ArchiverName },
-        { "$version", ArchiveVersion },
-        { "$root", std::move(root) },
-    };
-    // Strings that are not valid UTF-8 are written with replacement characters
-    // rather than failing the whole archive.
-    std::string text = archive.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return std::vector<std::uint8_t>(text.begin(), text.end());
+    out.put('}');
 }
 
 std::vector<std::uint8_t> KeyedArchiver::archivedDataWithRootObject(const Archivable& root)
 {
-    nlohmann::json value;
-    encodeInto(value, root);
-    return finish(std::move(value));
+    Output out(1024);
+    out.append(ArchiveStart);
+    encodeInto(out, root);
+    out.put('}');
+    return std::move(out).take();
 }
 
 std::vector<std::uint8_t> KeyedArchiver::archivedDataWithRootArray(const std::vector<std::shared_ptr<Archivable>>& roots)
 {
-    nlohmann::json array = nlohmann::json::array();
-    array.get_ref<nlohmann::json::array_t&>().reserve(roots.size());
+    // Room for records of a few hundred bytes; the output grows past that.
+    Output out(1024 + 384 * roots.size());
+    out.append(ArchiveStart);
+    out.put('[');
+    bool first = true;
     for (const auto& object : roots) {
         if (!object)
             continue;
-        encodeInto(array.emplace_back(), *object);
+        if (!first)
+            out.put(',');
+        first = false;
+        encodeInto(out, *object);
     }
-    return finish(std::move(array));
+    out.append("]}");
+    return std::move(out).take();
+}
+
+// Every key follows "$class" or another key, so each one starts with a comma.
+void KeyedArchiver::writeKey(const std::string& key)
+{
+    out_.put(',');
+    if (!key.empty() && key[0] == '$')
+        out_.appendString("$" + key);
+    else
+        out_.appendString(key);
+    out_.put(':');
 }
 
 void KeyedArchiver::encodeString(const std::string& key, const std::string& value)
 {
-    values_[key] = value;
+    writeKey(key);
+    out_.appendString(value);
 }
 
 void KeyedArchiver::encodeString(const std::string& key, const std::optional<std::string>& value)
 {
     if (value)
-        values_[key] = *value;
+        encodeString(key, *value);
 }
 
 void KeyedArchiver::encodeBool(const std::string& key, bool value)
 {
-    values_[key] = value;
+    writeKey(key);
+    out_.append(value ? std::string_view("true") : std::string_view("false"));
 }
 
 void KeyedArchiver::encodeInt64(const std::string& key, std::int64_t value)
 {
-    values_[key] = value;
+    writeKey(key);
+    out_.appendInt64(value);
 }
 
 void KeyedArchiver::encodeDouble(const std::string& key, double value)
 {
+    writeKey(key);
     if (std::isnan(value))
-        values_[key] = { { "$double", "nan" } };
+        out_.append(R"({"$double":"nan"})");
     else if (std::isinf(value))
-        values_[key] = { { "$double", value > 0 ? "inf" : "-inf" } };
+        out_.append(value > 0 ? R"({"$double":"inf"})" : R"({"$double":"-inf"})");
     else
-        values_[key] = value;
+        out_.appendDouble(value);
 }
 
 void KeyedArchiver::encodeDate(const std::string& key, const Date& value)
 {
-    values_[key] = { { "$date", value.secondsSince1970() } };
+    writeKey(key);
+    out_.append(R"({"$date":)");
+    // A date that is no finite number of seconds is written as null and does not
+    // read back.
+    if (std::isfinite(value.secondsSince1970()))
+        out_.appendDouble(value.secondsSince1970());
+    else
+        out_.append("null");
+    out_.put('}');
 }
 
 void KeyedArchiver::encodeDate(const std::string& key, const std::optional<Date>& value)
@@ -107,27 +250,46 @@ void KeyedArchiver::encodeDate(const std::string& key, const std::optional<Date>
 
 void KeyedArchiver::encodeData(const std::string& key, const std::vector<std::uint8_t>& value)
 {
-    values_[key] = { { "$data", Base64::encode(value) } };
+    writeKey(key);
+    out_.append(R"({"$data":")");
+    out_.append(Base64::encode(value));
+    out_.append(R"("})");
 }
 
 void KeyedArchiver::encodeObject(const std::string& key, const Archivable* object)
 {
-    if (object)
-        encodeInto(values_[key], *object);
+    if (!object)
+        return;
+    writeKey(key);
+    encodeInto(out_, *object);
 }
 
 void KeyedArchiver::encodeObjects(const std::string& key, const std::vector<std::shared_ptr<Archivable>>& objects)
 {
-    auto& array = values_[key] = nlohmann::json::array();
+    writeKey(key);
+    out_.put('[');
+    bool first = true;
     for (const auto& object : objects) {
-        if (object)
-            encodeInto(array.emplace_back(), *object);
+        if (!object)
+            continue;
+        if (!first)
+            out_.put(',');
+        first = false;
+        encodeInto(out_, *object);
     }
+    out_.put(']');
 }
 
 void KeyedArchiver::encodeStrings(const std::string& key, const std::vector<std::string>& values)
 {
-    values_[key] = values;
+    writeKey(key);
+    out_.put('[');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out_.put(',');
+        out_.appendString(values[i]);
+    }
+    out_.put(']');
 }
 
 }  // namespace platform

@@ -3,8 +3,6 @@
 #include "platform/base/Archivable.h"
 #include "platform/base/Date.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,15 +11,19 @@
 
 namespace platform {
 
-// Writes objects into a keyed archive: a self-describing JSON document.
+// Writes objects into a keyed archive: a self-describing JSON document, written
+// as text straight away while the objects encode themselves.
 //
 //   { "$archiver": "OrvantaKeyedArchive", "$version": 1, "$root": <value> }
 //
-// An object is { "$class": name, "$values": { key: value, ... } }. Strings,
-// booleans, 64-bit integers, doubles and arrays are plain JSON values (a double
-// always carries a decimal point, so it reads back as a double); a date is
-// { "$date": seconds since 1970 }, data is { "$data": base64 }, a double that is
-// not finite is { "$double": "nan" | "inf" | "-inf" }. An absent value has no key.
+// An object is { "$class": name, key: value, ... }; a key of the object's own
+// that begins with "$" is written with one more "$" in front, so it can never be
+// taken for "$class". Strings, booleans, 64-bit integers, doubles and arrays are
+// plain JSON values (a double always carries a decimal point or an exponent, so
+// it reads back as a double); a date is { "$date": seconds since 1970 }, data is
+// { "$data": base64 }, a double that is not finite is
+// { "$double": "nan" | "inf" | "-inf" }. An absent value has no key. Strings that
+// are not valid UTF-8 are written with replacement characters.
 class KeyedArchiver {
 public:
     static std::vector<std::uint8_t> archivedDataWithRootObject(const Archivable& root);
@@ -48,11 +50,14 @@ public:
     ~KeyedArchiver();
 
 private:
-    explicit KeyedArchiver(nlohmann::json& values);
-    static void encodeInto(nlohmann::json& out, const Archivable& object);
-    static std::vector<std::uint8_t> finish(nlohmann::json&& root);
+    // The text written so far.
+    class Output;
 
-    nlohmann::json& values_;
+    explicit KeyedArchiver(Output& out);
+    static void encodeInto(Output& out, const Archivable& object);
+    void writeKey(const std::string& key);
+
+    Output& out_;
 };
 
 }  // namespace platform

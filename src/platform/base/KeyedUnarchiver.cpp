@@ -2,26 +2,28 @@
 
 #include "platform/base/Base64.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace platform {
 
 namespace {
 
-constexpr const char* ArchiverName = "OrvantaKeyedArchive";
-constexpr int ArchiveVersion = 1;
+using Kind = KeyedArchiveDocument::Kind;
+using Value = KeyedArchiveDocument::Value;
+
+constexpr std::string_view ArchiverName = "OrvantaKeyedArchive";
+constexpr std::uint64_t ArchiveVersion = 1;
 // Far deeper than any archive we write; keeps hostile input from exhausting the stack.
 constexpr int MaxObjectDepth = 64;
 constexpr int MaxJsonNesting = 4 * MaxObjectDepth + 16;
 
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, KeyedUnarchiver::Decoder> decoders;
+    std::map<std::string, KeyedUnarchiver::Decoder, std::less<>> decoders;
 };
 
 Registry& registry()
@@ -30,66 +32,62 @@ Registry& registry()
     return instance;
 }
 
-KeyedUnarchiver::Decoder decoderFor(const std::string& className)
-{
-    auto& shared = registry();
-    std::lock_guard lock(shared.mutex);
-    auto found = shared.decoders.find(className);
-    return found == shared.decoders.end() ? KeyedUnarchiver::Decoder() : found->second;
-}
+}  // namespace
 
-// The JSON parser itself copes with any nesting, but the values it builds are
-// walked recursively; refuse absurd nesting before parsing.
-bool nestingWithinLimit(const std::vector<std::uint8_t>& data)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (std::uint8_t c : data) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > MaxJsonNesting)
-                return false;
-        } else if (c == ']' || c == '}')
-            --depth;
+struct KeyedUnarchiver::Session {
+    explicit Session(KeyedArchiveDocument&& parsed)
+        : document(std::move(parsed))
+    {
     }
-    return true;
-}
+
+    // Looks each class up in the registry once per archive; an empty decoder
+    // stands for a class that is not registered.
+    const Decoder& decoderFor(std::string_view className)
+    {
+        auto found = decoders.find(className);
+        if (found != decoders.end())
+            return found->second;
+        Decoder decoder;
+        {
+            auto& shared = registry();
+            std::lock_guard lock(shared.mutex);
+            auto registered = shared.decoders.find(className);
+            if (registered != shared.decoders.end())
+                decoder = registered->second;
+        }
+        return decoders.emplace(className, std::move(decoder)).first->second;
+    }
+
+    const Value* member(const Value& object, std::string_view key) const { return document.find(object, key); }
+    const Value* member(const Value& object, std::string_view key, std::uint32_t& cursor) const
+    {
+        return document.find(object, key, cursor);
+    }
+
+    KeyedArchiveDocument document;
+    std::unordered_map<std::string_view, Decoder> decoders;
+};
+
+namespace {
 
 // The archive's root value, or nothing when the bytes are not an archive of ours.
-std::optional<nlohmann::json> parseArchive(const std::vector<std::uint8_t>& data)
+const Value* archiveRoot(const KeyedArchiveDocument& document)
 {
-    if (!nestingWithinLimit(data))
-        return std::nullopt;
-    auto archive = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
-    if (archive.is_discarded() || !archive.is_object())
-        return std::nullopt;
-    auto archiver = archive.find("$archiver");
-    auto version = archive.find("$version");
-    auto root = archive.find("$root");
-    if (archiver == archive.end() || *archiver != ArchiverName || version == archive.end()
-        || !version->is_number_integer() || *version != ArchiveVersion || root == archive.end())
-        return std::nullopt;
-    return std::move(*root);
+    const Value& archive = document.root();
+    auto archiver = document.find(archive, "$archiver");
+    auto version = document.find(archive, "$version");
+    if (!archiver || archiver->kind != Kind::String || archiver->string() != ArchiverName || !version
+        || version->kind != Kind::Unsigned || version->unsignedInteger != ArchiveVersion)
+        return nullptr;
+    return document.find(archive, "$root");
 }
 
 // The single tagged member of {"$tag": value}, or nullptr.
-const nlohmann::json* tagged(const nlohmann::json& value, const char* tag)
+const Value* tagged(const KeyedArchiveDocument& document, const Value& value, std::string_view tag)
 {
-    if (!value.is_object() || value.size() != 1)
+    if (value.kind != Kind::Object || value.count != 1)
         return nullptr;
-    auto found = value.find(tag);
-    return found == value.end() ? nullptr : &*found;
+    return document.find(value, tag);
 }
 
 }  // namespace
@@ -108,25 +106,25 @@ void KeyedUnarchiver::unregisterClass(const std::string& className)
     shared.decoders.erase(className);
 }
 
-KeyedUnarchiver::KeyedUnarchiver(const nlohmann::json& values, int depth)
-    : values_(values)
+KeyedUnarchiver::KeyedUnarchiver(Session& session, const Value& values, int depth)
+    : session_(session)
+    , values_(values)
     , depth_(depth)
 {
 }
 
-std::shared_ptr<Archivable> KeyedUnarchiver::decodeValue(const nlohmann::json& value, int depth)
+std::shared_ptr<Archivable> KeyedUnarchiver::decodeValue(Session& session, const Value& value, int depth)
 {
-    if (depth > MaxObjectDepth || !value.is_object())
+    if (depth > MaxObjectDepth || value.kind != Kind::Object)
         return nullptr;
-    auto className = value.find("$class");
-    auto values = value.find("$values");
-    if (className == value.end() || !className->is_string() || values == value.end() || !values->is_object())
+    auto className = session.member(value, "$class");
+    if (!className || className->kind != Kind::String)
         return nullptr;
-    auto decoder = decoderFor(className->get_ref<const std::string&>());
+    const auto& decoder = session.decoderFor(className->string());
     if (!decoder)
         return nullptr;
     try {
-        KeyedUnarchiver coder(*values, depth);
+        KeyedUnarchiver coder(session, value, depth);
         auto object = decoder(coder);
         return coder.hasFailed() ? nullptr : object;
     } catch (...) {
@@ -135,15 +133,14 @@ std::shared_ptr<Archivable> KeyedUnarchiver::decodeValue(const nlohmann::json& v
     }
 }
 
-std::optional<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::decodeArray(
-    const nlohmann::json& value, int depth)
+std::optional<KeyedUnarchiver::Objects> KeyedUnarchiver::decodeArray(Session& session, const Value& value, int depth)
 {
-    if (!value.is_array())
+    if (value.kind != Kind::Array)
         return std::nullopt;
-    std::vector<std::shared_ptr<Archivable>> objects;
-    objects.reserve(value.size());
-    for (const auto& element : value) {
-        if (auto object = decodeValue(element, depth + 1))
+    Objects objects;
+    objects.reserve(value.count);
+    for (const auto& element : session.document.members(value)) {
+        if (auto object = decodeValue(session, element.value, depth + 1))
             objects.push_back(std::move(object));
     }
     return objects;
@@ -152,8 +149,12 @@ std::optional<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::decodeA
 std::shared_ptr<Archivable> KeyedUnarchiver::unarchiveRootObject(const std::vector<std::uint8_t>& data)
 {
     try {
-        auto root = parseArchive(data);
-        return root ? decodeValue(*root, 0) : nullptr;
+        auto document = KeyedArchiveDocument::parse(data, MaxJsonNesting);
+        if (!document)
+            return nullptr;
+        Session session(std::move(*document));
+        auto root = archiveRoot(session.document);
+        return root ? decodeValue(session, *root, 0) : nullptr;
     } catch (...) {
         return nullptr;
     }
@@ -163,19 +164,25 @@ std::optional<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::unarchi
     const std::vector<std::uint8_t>& data)
 {
     try {
-        auto root = parseArchive(data);
+        auto document = KeyedArchiveDocument::parse(data, MaxJsonNesting);
+        if (!document)
+            return std::nullopt;
+        Session session(std::move(*document));
+        auto root = archiveRoot(session.document);
         if (!root)
             return std::nullopt;
-        return decodeArray(*root, 0);
+        return decodeArray(session, *root, 0);
     } catch (...) {
         return std::nullopt;
     }
 }
 
-const nlohmann::json* KeyedUnarchiver::find(const std::string& key) const
+// The object's own keys that begin with "$" were written with one more "$".
+const Value* KeyedUnarchiver::find(const std::string& key) const
 {
-    auto found = values_.find(key);
-    return found == values_.end() ? nullptr : &*found;
+    if (!key.empty() && key[0] == '$')
+        return session_.member(values_, "$" + key, cursor_);
+    return session_.member(values_, key, cursor_);
 }
 
 bool KeyedUnarchiver::containsValueForKey(const std::string& key) const
@@ -188,11 +195,11 @@ std::optional<std::string> KeyedUnarchiver::decodeString(const std::string& key)
     auto value = find(key);
     if (!value)
         return std::nullopt;
-    if (!value->is_string()) {
+    if (value->kind != Kind::String) {
         failed_ = true;
         return std::nullopt;
     }
-    return value->get<std::string>();
+    return std::string(value->string());
 }
 
 bool KeyedUnarchiver::decodeBool(const std::string& key)
@@ -200,11 +207,11 @@ bool KeyedUnarchiver::decodeBool(const std::string& key)
     auto value = find(key);
     if (!value)
         return false;
-    if (!value->is_boolean()) {
+    if (value->kind != Kind::Boolean) {
         failed_ = true;
         return false;
     }
-    return value->get<bool>();
+    return value->boolean;
 }
 
 std::int64_t KeyedUnarchiver::decodeInt64(const std::string& key)
@@ -212,13 +219,10 @@ std::int64_t KeyedUnarchiver::decodeInt64(const std::string& key)
     auto value = find(key);
     if (!value)
         return 0;
-    if (value->is_number_unsigned()) {
-        auto number = value->get<std::uint64_t>();
-        if (number <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return std::int64_t(number);
-    } else if (value->is_number_integer()) {
-        return value->get<std::int64_t>();
-    }
+    if (value->kind == Kind::Integer)
+        return value->integer;
+    if (value->kind == Kind::Unsigned && value->unsignedInteger <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return std::int64_t(value->unsignedInteger);
     failed_ = true;
     return 0;
 }
@@ -228,10 +232,10 @@ double KeyedUnarchiver::decodeDouble(const std::string& key)
     auto value = find(key);
     if (!value)
         return 0;
-    if (value->is_number())
-        return value->get<double>();
-    if (auto nonFinite = tagged(*value, "$double"); nonFinite && nonFinite->is_string()) {
-        const auto& text = nonFinite->get_ref<const std::string&>();
+    if (value->isNumber())
+        return value->asDouble();
+    if (auto nonFinite = tagged(session_.document, *value, "$double"); nonFinite && nonFinite->kind == Kind::String) {
+        auto text = nonFinite->string();
         if (text == "nan")
             return std::numeric_limits<double>::quiet_NaN();
         if (text == "inf")
@@ -248,12 +252,12 @@ std::optional<Date> KeyedUnarchiver::decodeDate(const std::string& key)
     auto value = find(key);
     if (!value)
         return std::nullopt;
-    auto seconds = tagged(*value, "$date");
-    if (!seconds || !seconds->is_number() || !std::isfinite(seconds->get<double>())) {
+    auto seconds = tagged(session_.document, *value, "$date");
+    if (!seconds || !seconds->isNumber() || !std::isfinite(seconds->asDouble())) {
         failed_ = true;
         return std::nullopt;
     }
-    return Date::fromSecondsSince1970(seconds->get<double>());
+    return Date::fromSecondsSince1970(seconds->asDouble());
 }
 
 std::optional<std::vector<std::uint8_t>> KeyedUnarchiver::decodeData(const std::string& key)
@@ -261,10 +265,10 @@ std::optional<std::vector<std::uint8_t>> KeyedUnarchiver::decodeData(const std::
     auto value = find(key);
     if (!value)
         return std::nullopt;
-    auto text = tagged(*value, "$data");
+    auto text = tagged(session_.document, *value, "$data");
     std::optional<std::vector<std::uint8_t>> bytes;
-    if (text && text->is_string())
-        bytes = Base64::decode(text->get_ref<const std::string&>());
+    if (text && text->kind == Kind::String)
+        bytes = Base64::decode(std::string(text->string()));
     if (!bytes)
         failed_ = true;
     return bytes;
@@ -273,7 +277,7 @@ std::optional<std::vector<std::uint8_t>> KeyedUnarchiver::decodeData(const std::
 std::shared_ptr<Archivable> KeyedUnarchiver::decodeObject(const std::string& key)
 {
     auto value = find(key);
-    return value ? decodeValue(*value, depth_ + 1) : nullptr;
+    return value ? decodeValue(session_, *value, depth_ + 1) : nullptr;
 }
 
 std::optional<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::decodeObjects(const std::string& key)
@@ -281,7 +285,7 @@ std::optional<std::vector<std::shared_ptr<Archivable>>> KeyedUnarchiver::decodeO
     auto value = find(key);
     if (!value)
         return std::nullopt;
-    auto objects = decodeArray(*value, depth_);
+    auto objects = decodeArray(session_, *value, depth_);
     if (!objects)
         failed_ = true;
     return objects;
@@ -292,19 +296,20 @@ std::optional<std::vector<std::string>> KeyedUnarchiver::decodeStrings(const std
     auto value = find(key);
     if (!value)
         return std::nullopt;
-    std::vector<std::string> strings;
-    if (value->is_array()) {
-        for (const auto& element : *value) {
-            if (!element.is_string()) {
-                failed_ = true;
-                return std::nullopt;
-            }
-            strings.push_back(element.get<std::string>());
-        }
-        return strings;
+    if (value->kind != Kind::Array) {
+        failed_ = true;
+        return std::nullopt;
     }
-    failed_ = true;
-    return std::nullopt;
+    std::vector<std::string> strings;
+    strings.reserve(value->count);
+    for (const auto& element : session_.document.members(*value)) {
+        if (element.value.kind != Kind::String) {
+            failed_ = true;
+            return std::nullopt;
+        }
+        strings.emplace_back(element.value.string());
+    }
+    return strings;
 }
 
 }  // namespace platform

@@ -2,8 +2,7 @@
 
 #include "platform/base/Archivable.h"
 #include "platform/base/Date.h"
-
-#include <nlohmann/json_fwd.hpp>
+#include "platform/base/KeyedArchiveDocument.h"
 
 #include <cstdint>
 #include <functional>
@@ -69,12 +68,20 @@ public:
     KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
 
 private:
-    KeyedUnarchiver(const nlohmann::json& values, int depth);
-    const nlohmann::json* find(const std::string& key) const;
-    static std::shared_ptr<Archivable> decodeValue(const nlohmann::json& value, int depth);
-    static std::optional<std::vector<std::shared_ptr<Archivable>>> decodeArray(const nlohmann::json& value, int depth);
+    using Value = KeyedArchiveDocument::Value;
+    using Objects = std::vector<std::shared_ptr<Archivable>>;
+    // The archive being read and the decoders looked up for it so far.
+    struct Session;
 
-    const nlohmann::json& values_;
+    KeyedUnarchiver(Session& session, const Value& values, int depth);
+    const Value* find(const std::string& key) const;
+    static std::shared_ptr<Archivable> decodeValue(Session& session, const Value& value, int depth);
+    static std::optional<Objects> decodeArray(Session& session, const Value& value, int depth);
+
+    Session& session_;
+    const Value& values_;
+    // Where the next key is looked for first; decoders mostly ask in written order.
+    mutable std::uint32_t cursor_ = 0;
     int depth_;
     bool failed_ = false;
 };

@@ -94,6 +94,29 @@ struct Record : Archivable {
     }
 };
 
+// Free text under an ordinary key and under keys of the archive's own form.
+struct Note : Archivable {
+    std::string text;
+    std::string dollarText;
+    double number = 0;
+
+    std::string className() const override { return "TestNote"; }
+    void encodeWithCoder(KeyedArchiver& coder) const override
+    {
+        coder.encodeString("Text", text);
+        coder.encodeString("$class", dollarText);
+        coder.encodeDouble("$$Number", number);
+    }
+    static std::shared_ptr<Archivable> decode(KeyedUnarchiver& coder)
+    {
+        auto note = std::make_shared<Note>();
+        note->text = coder.decodeString("Text").value_or("-");
+        note->dollarText = coder.decodeString("$class").value_or("-");
+        note->number = coder.decodeDouble("$$Number");
+        return note;
+    }
+};
+
 std::shared_ptr<Record> makeRecord(const std::string& name)
 {
     auto record = std::make_shared<Record>();
@@ -121,11 +144,13 @@ protected:
     {
         KeyedUnarchiver::registerClass("TestPlace", &Place::decode);
         KeyedUnarchiver::registerClass("TestRecord", &Record::decode);
+        KeyedUnarchiver::registerClass("TestNote", &Note::decode);
     }
     void TearDown() override
     {
         KeyedUnarchiver::unregisterClass("TestPlace");
         KeyedUnarchiver::unregisterClass("TestRecord");
+        KeyedUnarchiver::unregisterClass("TestNote");
     }
 };
 
@@ -180,6 +205,49 @@ TEST_F(KeyedArchiveTest, EveryValueTypeRoundTrips)
     EXPECT_FALSE(decodedBare->data);
 }
 
+TEST_F(KeyedArchiveTest, TextAndNumbersRoundTripExactly)
+{
+    const char withControls[] = "control \x01\x1f and NUL \0 inside";
+    struct Case {
+        std::string text;
+        std::string expected;  // invalid UTF-8 comes back with replacement characters
+    };
+    const Case texts[] = {
+        { "", "" },
+        { "plain ASCII that is longer than sixteen bytes", "plain ASCII that is longer than sixteen bytes" },
+        { "quote \" backslash \\ slash / tab \t newline \n", "quote \" backslash \\ slash / tab \t newline \n" },
+        { std::string(withControls, sizeof withControls - 1), std::string(withControls, sizeof withControls - 1) },
+        { "ü € 😀 \x7f", "ü € 😀 \x7f" },
+        { "cut \xe2\x82 lone \xff surrogate \xed\xa0\x80 end", "cut \uFFFD\uFFFD lone \uFFFD surrogate \uFFFD\uFFFD\uFFFD end" },
+    };
+    for (const auto& c : texts) {
+        SCOPED_TRACE(c.text);
+        Note note;
+        note.text = c.text;
+        note.dollarText = c.text;
+        auto decoded = std::dynamic_pointer_cast<Note>(
+            KeyedUnarchiver::unarchiveRootObject(KeyedArchiver::archivedDataWithRootObject(note)));
+        // A key of the object's own that looks like "$class" neither replaces the
+        // class nor is lost.
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->text, c.expected);
+        EXPECT_EQ(decoded->dollarText, c.expected);
+    }
+
+    const double numbers[] = { 0.1, 1.0 / 3, -0.0, 1700000000.25, 123456789.123456789, 9007199254740993.0, 1e22, 1e23,
+        -2.5e-8, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 4503599627370497.5 };
+    for (double number : numbers) {
+        SCOPED_TRACE(number);
+        Note note;
+        note.number = number;
+        auto decoded = std::dynamic_pointer_cast<Note>(
+            KeyedUnarchiver::unarchiveRootObject(KeyedArchiver::archivedDataWithRootObject(note)));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->number, number);
+        EXPECT_EQ(std::signbit(decoded->number), std::signbit(number));
+    }
+}
+
 TEST_F(KeyedArchiveTest, RootArrayKeepsOrderAndLeavesOutWhatDoesNotDecode)
 {
     auto broken = makeRecord("broken");
@@ -208,11 +276,11 @@ TEST_F(KeyedArchiveTest, RootArrayKeepsOrderAndLeavesOutWhatDoesNotDecode)
 TEST_F(KeyedArchiveTest, DamagedOrHostileInputDecodesToNothing)
 {
     std::string good = text(KeyedArchiver::archivedDataWithRootArray({ makeRecord("good") }));
-    auto element = [](const std::string& values) {
-        return R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":[{"$class":"TestRecord","$values":)" + values
-            + "}]}";
+    // A root array holding one record with the given members.
+    auto element = [](const std::string& members) {
+        return R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":[{"$class":"TestRecord",)" + members + "}]}";
     };
-    const std::string place = R"("UserPathKey":{"$class":"TestPlace","$values":{"URLKey":"u"}})";
+    const std::string place = R"("UserPathKey":{"$class":"TestPlace","URLKey":"u"})";
     const std::string time = R"("AccessTimeKey":{"$date":1})";
 
     struct Case {
@@ -229,28 +297,43 @@ TEST_F(KeyedArchiveTest, DamagedOrHostileInputDecodesToNothing)
         { "newer version", R"({"$archiver":"OrvantaKeyedArchive","$version":2,"$root":[]})", -1 },
         { "root not an array", R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":{}})", -1 },
         { "deep nesting", std::string(200000, '[') + std::string(200000, ']'), -1 },
+        { "trailing text", good + "x", -1 },
+        { "two documents", good + good, -1 },
+        { "raw control character in a string", element(place + "," + time + ",\"ThumbnailKey\":\"a\tb\""), -1 },
+        { "invalid UTF-8 in a string", element(place + "," + time + ",\"ThumbnailKey\":\"a\xc0\xaf" "b\""), -1 },
+        { "unknown escape", element(place + "," + time + R"(,"ThumbnailKey":"a\qb")"), -1 },
+        { "lone surrogate escape", element(place + "," + time + R"(,"ThumbnailKey":"\ud800x")"), -1 },
+        { "short unicode escape", element(place + "," + time + R"(,"ThumbnailKey":"\u12")"), -1 },
+        { "leading zero", element(place + "," + time + R"(,"CountKey":01)"), -1 },
+        { "bare minus", element(place + "," + time + R"(,"CountKey":-)"), -1 },
+        { "missing comma", element(place + " " + time), -1 },
+        { "trailing comma", element(place + "," + time + ","), -1 },
+        { "single quotes", R"({'$archiver':'OrvantaKeyedArchive','$version':1,'$root':[]})", -1 },
+        { "escapes decoded", element(R"("UserPathKey":{"$class":"Test\u0050lace","URL\u004bey":"\ud83d\ude00 \"\/"},)" + time), 1 },
+        { "whitespace between tokens", " \n\t{ \"$archiver\" : \"OrvantaKeyedArchive\" ,\"$version\":1,\"$root\":[ ] }\r\n", 0 },
+        { "repeated key, the last wins", element(place + "," + time + R"(,"HasChangesKey":"no","HasChangesKey":true)"), 1 },
         { "intact", good, 1 },
         { "element not an object", R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":[1,"x",null,[]]})", 0 },
-        { "unknown class", R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":[{"$class":"Evil","$values":{}}]})", 0 },
-        { "class not a string", R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":[{"$class":7,"$values":{}}]})", 0 },
-        { "values not an object", element("[]"), 0 },
-        { "valid element", element("{" + place + "," + time + "}"), 1 },
-        { "string where a bool is", element("{" + place + "," + time + R"(,"HasChangesKey":"yes"})"), 0 },
-        { "bool where a string is", element("{" + place + "," + time + R"(,"ThumbnailKey":true})"), 0 },
-        { "huge integer", element("{" + place + "," + time + R"(,"CountKey":99999999999999999999})"), 0 },
-        { "integer above int64", element("{" + place + "," + time + R"(,"CountKey":9223372036854775808})"), 0 },
-        { "float where an integer is", element("{" + place + "," + time + R"(,"CountKey":1.5})"), 0 },
-        { "huge double", element("{" + place + "," + time + R"(,"RatioKey":1e400})"), -2 },
-        { "date as a string", element("{" + place + R"(,"AccessTimeKey":"2024-01-01"})"), 0 },
-        { "date with extra members", element("{" + place + R"(,"AccessTimeKey":{"$date":1,"x":2}})"), 0 },
-        { "bad base64", element("{" + place + "," + time + R"(,"DataKey":{"$data":"@@@="}})"), 0 },
-        { "nested object of the wrong class", element(R"({"UserPathKey":{"$class":"TestRecord","$values":{}},)" + time + "}"), 0 },
-        { "deep chain of objects", element("{" + time + R"(,"UserPathKey":)" + [] {
-              std::string chain = R"({"$class":"TestPlace","$values":{"URLKey":"u"}})";
+        { "unknown class", R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":[{"$class":"Evil"}]})", 0 },
+        { "class not a string", R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":[{"$class":7}]})", 0 },
+        { "no class", R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":[{"URLKey":"u"}]})", 0 },
+        { "valid element", element(place + "," + time), 1 },
+        { "string where a bool is", element(place + "," + time + R"(,"HasChangesKey":"yes")"), 0 },
+        { "bool where a string is", element(place + "," + time + R"(,"ThumbnailKey":true)"), 0 },
+        { "huge integer", element(place + "," + time + R"(,"CountKey":99999999999999999999)"), 0 },
+        { "integer above int64", element(place + "," + time + R"(,"CountKey":9223372036854775808)"), 0 },
+        { "float where an integer is", element(place + "," + time + R"(,"CountKey":1.5)"), 0 },
+        { "huge double", element(place + "," + time + R"(,"RatioKey":1e400)"), -2 },
+        { "date as a string", element(place + R"(,"AccessTimeKey":"2024-01-01")"), 0 },
+        { "date with extra members", element(place + R"(,"AccessTimeKey":{"$date":1,"x":2})"), 0 },
+        { "bad base64", element(place + "," + time + R"(,"DataKey":{"$data":"@@@="})"), 0 },
+        { "nested object of the wrong class", element(R"("UserPathKey":{"$class":"TestRecord"},)" + time), 0 },
+        { "deep chain of objects", element(time + R"(,"UserPathKey":)" + [] {
+              std::string chain = R"({"$class":"TestPlace","URLKey":"u"})";
               for (int i = 0; i < 70; ++i)
-                  chain = R"({"$class":"TestRecord","$values":{"ChildrenKey":[)" + chain + "]}}";
+                  chain = R"({"$class":"TestRecord","ChildrenKey":[)" + chain + "]}";
               return chain;
-          }() + "}"), 0 },
+          }()), 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
