@@ -1,0 +1,425 @@
+#include "vexo/VEXODocumentViewController.h"
+
+#include "vexo/BackendDocument.h"
+#include "vexo/TULKDocErrorHandler.h"
+#include "vexo/TULKFileState.h"
+#include "vexo/TULKPasteboard.h"
+#include "vexo/VEXODoc.h"
+#include "vexo/VEXODocSession.h"
+#include "vexo/VEXODocumentSettings.h"
+#include "vexo/VEXOLib.h"
+#include "vexo/VEXOPageView.h"
+
+#include "platform/base/Image.h"
+#include "platform/base/Localization.h"
+#include "platform/base/Path.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace vexo {
+
+namespace {
+
+constexpr double ToolbarHeight = 44;
+constexpr double PageGap = 12;
+constexpr double PixelScale = 2.0;
+
+}  // namespace
+
+std::shared_ptr<VEXODocumentViewController> VEXODocumentViewController::viewControllerForSession(
+    const std::shared_ptr<VEXODocSession>& session, std::int64_t openOnPage)
+{
+    if (!session || session->isClosed())
+        return nullptr;
+    auto controller = std::make_shared<VEXODocumentViewController>(session, openOnPage);
+    controller->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    return controller;
+}
+
+VEXODocumentViewController::VEXODocumentViewController(std::shared_ptr<VEXODocSession> session, std::int64_t openOnPage)
+    : session_(std::move(session))
+    , openOnPage_(std::max<std::int64_t>(0, openOnPage))
+    , settings_(session_->docSettings())
+{
+}
+
+VEXODocumentViewController::~VEXODocumentViewController()
+{
+    if (observer_)
+        session_->removeChangeObserver(observer_);
+}
+
+bool VEXODocumentViewController::documentHasBeenModified() const
+{
+    return session_->doc()->hasBeenModified();
+}
+
+void VEXODocumentViewController::loadView()
+{
+    auto root = std::make_shared<ui::View>();
+    root->setBackgroundColor(ui::Color::white(0.92));
+    root->setAccessibilityIdentifier("documentScreen");
+    pages_ = std::make_shared<ui::ScrollView>();
+    pages_->setAccessibilityIdentifier("documentPages");
+    root->addSubview(pages_);
+    toolbar_ = std::make_shared<ui::View>();
+    toolbar_->setBackgroundColor(ui::Color::white(0.98));
+    toolbar_->setAccessibilityIdentifier("documentToolbar");
+    root->addSubview(toolbar_);
+    setView(root);
+
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    observer_ = session_->addChangeObserver([weak] {
+        if (auto self = weak.lock()) {
+            self->buildToolbar();
+            self->layoutPages();
+        }
+    });
+    session_->setLinkHandler([weak](const std::string& link) {
+        auto self = weak.lock();
+        if (!self || !self->openUrlHandler_)
+            return;
+        if (auto url = platform::Url::parse(link))
+            self->openUrlHandler_(self, *url);
+    });
+    errorHandler_ = TULKDocErrorHandler::errorHandlerForViewController(self(), session_->doc());
+}
+
+void VEXODocumentViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    buildToolbar();
+}
+
+void VEXODocumentViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    session_->documentWasShown();
+    if (auto error = session_->lastError(); error && !shownOnce_ && session_->loadedPages() == 0)
+        showError(*error);
+    shownOnce_ = true;
+}
+
+void VEXODocumentViewController::viewDidLayoutSubviews()
+{
+    auto bounds = view()->bounds();
+    toolbar_->setFrame(ui::Rect(0, 0, bounds.width(), ToolbarHeight));
+    pages_->setFrame(ui::Rect(0, ToolbarHeight, bounds.width(), std::max(0.0, bounds.height() - ToolbarHeight)));
+    double x = 8;
+    for (auto& subview : toolbar_->subviews()) {
+        subview->setFrame(ui::Rect(x, 4, 96, ToolbarHeight - 8));
+        x += 100;
+    }
+    layoutPages();
+}
+
+void VEXODocumentViewController::buildToolbar()
+{
+    if (!toolbar_)
+        return;
+    struct Entry {
+        const char* identifier;
+        const char* title;
+        bool shown;
+        void (VEXODocumentViewController::*action)();
+    };
+    bool readonly = session_->fileState()->isReadonly();
+    const Entry entries[] = {
+        { "doneButton", "Done", true, &VEXODocumentViewController::done },
+        { "saveButton", "Save", !readonly, &VEXODocumentViewController::save },
+        { "saveAsButton", "Save As", bool(saveAsHandler_), &VEXODocumentViewController::saveAs },
+        { "saveToButton", "Save To", bool(saveToHandler_), &VEXODocumentViewController::saveTo },
+        { "savePdfButton", "Save as PDF", bool(savePdfHandler_), &VEXODocumentViewController::savePdf },
+        { "openInButton", "Open In", bool(openInHandler_), &VEXODocumentViewController::openIn },
+        { "shareButton", "Share", bool(shareHandler_), &VEXODocumentViewController::share },
+        { "openPdfInButton", "Open PDF In", bool(openPdfInHandler_), &VEXODocumentViewController::openPdfIn },
+    };
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    for (auto& entry : entries) {
+        auto found = buttons_.find(entry.identifier);
+        if (!entry.shown) {
+            if (found != buttons_.end()) {
+                found->second->removeFromSuperview();
+                buttons_.erase(found);
+            }
+            continue;
+        }
+        if (found != buttons_.end())
+            continue;
+        auto button = std::make_shared<ui::Button>();
+        button->setTitle(platform::localized(entry.title));
+        button->setAccessibilityIdentifier(entry.identifier);
+        button->addTarget([weak, action = entry.action](ui::Control&) {
+            if (auto self = weak.lock())
+                ((*self).*action)();
+        }, ui::ControlEvents::TouchUpInside);
+        toolbar_->addSubview(button);
+        buttons_[entry.identifier] = button;
+    }
+    if (auto save = buttons_.find("saveButton"); save != buttons_.end())
+        save->second->setEnabled(documentHasBeenModified() || session_->fileState()->requiresCopyBack());
+    view()->setNeedsLayout();
+}
+
+std::shared_ptr<ui::Button> VEXODocumentViewController::buttonWithIdentifier(const std::string& identifier) const
+{
+    auto found = buttons_.find(identifier);
+    return found == buttons_.end() ? nullptr : found->second;
+}
+
+void VEXODocumentViewController::layoutPages()
+{
+    if (!pages_)
+        return;
+    auto doc = session_->doc();
+    auto count = doc->pageCount();
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    while (static_cast<std::int64_t>(pageViews_.size()) < count) {
+        auto pageView = std::make_shared<VEXOPageView>();
+        auto index = static_cast<std::int64_t>(pageViews_.size());
+        pageView->setDoc(doc);
+        pageView->setAccessibilityIdentifier("page" + std::to_string(index));
+        auto tap = std::make_shared<ui::TapGestureRecognizer>();
+        tap->addTarget([weak, index](ui::GestureRecognizer& recognizer) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            // From the page view's points to the page's own points.
+            auto& pageView = self->pageViews_[index];
+            auto point = recognizer.locationInView(pageView.get());
+            auto size = self->session_->doc()->getPage(index, nullptr).size;
+            double scale = pageView->bounds().width() > 0 ? size.width / pageView->bounds().width() : 1;
+            self->tapPage(index, point.x * scale, point.y * scale);
+        });
+        pageView->addGestureRecognizer(tap);
+        pages_->addSubview(pageView);
+        pageViews_.push_back(pageView);
+    }
+    double width = pages_->bounds().width();
+    double y = PageGap;
+    for (std::int64_t index = 0; index < count; ++index) {
+        auto size = doc->getPage(index, nullptr).size;
+        double pageWidth = std::max(0.0, width - 2 * PageGap);
+        double pageHeight = size.width > 0 ? pageWidth * size.height / size.width : pageWidth;
+        pageViews_[index]->setFrame(ui::Rect(PageGap, y, pageWidth, pageHeight));
+        y += pageHeight + PageGap;
+    }
+    pages_->setContentSize(ui::Size { width, y });
+    if (openOnPage_ > 0 && openOnPage_ < count) {
+        pages_->setContentOffset(ui::Point { 0, pageViews_[openOnPage_]->frame().y() - PageGap });
+        openOnPage_ = 0;
+    }
+    renderPages();
+}
+
+void VEXODocumentViewController::renderPages()
+{
+    auto visible = pages_->bounds();
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    for (std::size_t index = 0; index < pageViews_.size(); ++index) {
+        auto& pageView = pageViews_[index];
+        auto frame = pageView->frame();
+        if (!frame.intersects(visible))
+            continue;
+        int width = std::max(1, static_cast<int>(std::lround(frame.width() * PixelScale)));
+        int height = std::max(1, static_cast<int>(std::lround(frame.height() * PixelScale)));
+        auto size = std::make_pair(width, height);
+        bool edited = documentHasBeenModified();
+        if (renderedSizes_[index] == size && !edited)
+            continue;
+        renderedSizes_[index] = size;
+        session_->doc()->backendDocument().renderPage(index, width, height,
+            [weak, index](std::shared_ptr<platform::Image> image) {
+                auto self = weak.lock();
+                if (self && image && index < self->pageViews_.size())
+                    self->pageViews_[index]->setPageImage(index, image);
+            });
+    }
+}
+
+void VEXODocumentViewController::insertText(const std::string& text)
+{
+    if (!settings_ || settings_->editingEnabled())
+        session_->doc()->backendDocument().typeText(text);
+}
+
+void VEXODocumentViewController::deleteBackward()
+{
+    if (!settings_ || settings_->editingEnabled())
+        session_->doc()->backendDocument().deleteBackward(1);
+}
+
+void VEXODocumentViewController::selectAll()
+{
+    session_->doc()->backendDocument().selectAll();
+}
+
+void VEXODocumentViewController::copy()
+{
+    auto pasteboard = pasteboard_;
+    session_->doc()->backendDocument().copyText([pasteboard](std::optional<std::string> text) {
+        if (pasteboard && text)
+            pasteboard->TULKPasteboard_setString(*text);
+    });
+}
+
+void VEXODocumentViewController::paste()
+{
+    if (!pasteboard_ || !pasteboard_->TULKPasteboard_hasStrings())
+        return;
+    if (auto text = pasteboard_->TULKPasteboard_string())
+        session_->doc()->backendDocument().pasteText(*text);
+}
+
+void VEXODocumentViewController::tapPage(std::int64_t page, double x, double y)
+{
+    session_->doc()->backendDocument().tap(page, x, y);
+}
+
+void VEXODocumentViewController::showError(int code)
+{
+    errorHandler_->handlerError(code);
+}
+
+void VEXODocumentViewController::save()
+{
+    if (session_->fileState()->isReadonly())
+        return;
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    session_->saveAndCopyBack([weak](int result, int error, bool) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (result != SaveResultSaved)
+            self->showError(error);
+        self->buildToolbar();
+    });
+}
+
+void VEXODocumentViewController::done()
+{
+    if (closing_)
+        return;
+    if (!documentHasBeenModified() || session_->fileState()->isReadonly()) {
+        closeSession();
+        return;
+    }
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    auto alert = ui::AlertController::make(platform::localized("Save changes?"),
+        platform::localized("The document has changes that have not been saved."), ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("Save"), ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->closing_ = true;
+        self->session_->saveAndCopyBack([weak](int result, int error, bool) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->closing_ = false;
+            if (result == SaveResultSaved)
+                self->closeSession();
+            else
+                self->showError(error);
+        });
+    }));
+    alert->addAction(ui::AlertAction::make(platform::localized("Discard"), ui::AlertActionStyle::Destructive,
+        [weak](ui::AlertAction&) {
+            if (auto self = weak.lock())
+                self->closeSession();
+        }));
+    alert->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
+    presentViewController(alert, true);
+}
+
+void VEXODocumentViewController::closeSession()
+{
+    session_->close();
+    if (!unwindToAction(UnwindAction, std::any()))
+        dismissViewController(true);
+}
+
+std::string VEXODocumentViewController::documentName() const
+{
+    auto name = platform::Path::lastPathComponent(session_->fileState()->displayPath());
+    return name.empty() ? platform::Path::lastPathComponent(session_->fileState()->absoluteInternalPath()) : name;
+}
+
+std::string VEXODocumentViewController::sendFolder() const
+{
+    auto folder = platform::Path::appendingPathComponent(session_->lib()->temporaryPath(), "send");
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
+
+void VEXODocumentViewController::saveAs()
+{
+    if (saveAsHandler_)
+        saveAsHandler_(self(), documentName(), session_);
+}
+
+void VEXODocumentViewController::saveTo()
+{
+    if (saveToHandler_)
+        saveToHandler_(self(), documentName(), session_);
+}
+
+void VEXODocumentViewController::savePdf()
+{
+    if (savePdfHandler_)
+        savePdfHandler_(self(), documentName(), session_);
+}
+
+void VEXODocumentViewController::openIn()
+{
+    send(openInHandler_, "openInButton", false);
+}
+
+void VEXODocumentViewController::share()
+{
+    send(shareHandler_, "shareButton", false);
+}
+
+void VEXODocumentViewController::openPdfIn()
+{
+    send(openPdfInHandler_, "openPdfInButton", true);
+}
+
+// Writes the document as it now is (or its PDF) into the library's temporary
+// folder, then hands it to the handler.
+void VEXODocumentViewController::send(const SendHandler& handler, const std::string& identifier, bool pdf)
+{
+    if (!handler)
+        return;
+    auto name = documentName();
+    if (pdf)
+        name = platform::Path::appendingPathExtension(platform::Path::deletingPathExtension(name), "pdf");
+    auto path = platform::Path::appendingPathComponent(sendFolder(), name);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    auto prepared = [weak, handler, identifier, path, name](int result, int error) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (result != SaveResultSaved) {
+            self->showError(error);
+            return;
+        }
+        handler(TULKHandlerInfo { path, name, self->buttonWithIdentifier(identifier), self }, [] {});
+    };
+    if (pdf)
+        session_->doc()->exportPDFTo(path, 0, prepared);
+    else
+        session_->saveTo(path, prepared);
+}
+
+}  // namespace vexo

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "vexo/TULKHandlerInfo.h"
+
+#include "platform/base/Url.h"
+#include "platform/ui/ViewController.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+class Button;
+class ScrollView;
+}
+
+namespace vexo {
+
+class TULKDocErrorHandler;
+class TULKPasteboard;
+class VEXODocSession;
+class VEXODocumentSettings;
+class VEXOPageView;
+
+// The document screen: the pages one below the other, typing at the cursor,
+// Save, Done and a button for each handler the application installed. Closing
+// it ends the session and unwinds to "vexo_unwindAction:".
+class VEXODocumentViewController : public ui::ViewController {
+public:
+    using SaveHandler = std::function<void(const std::shared_ptr<ui::ViewController>& presenting,
+        const std::string& name, const std::shared_ptr<VEXODocSession>& session)>;
+    using SendHandler = std::function<void(const TULKHandlerInfo& info, std::function<void()> done)>;
+    using OpenUrlHandler = std::function<void(const std::shared_ptr<ui::ViewController>& controller, const platform::Url& url)>;
+
+    static constexpr const char* UnwindAction = "vexo_unwindAction:";
+
+    // Nothing without a session or for one that has closed.
+    static std::shared_ptr<VEXODocumentViewController> viewControllerForSession(
+        const std::shared_ptr<VEXODocSession>& session, std::int64_t openOnPage);
+
+    VEXODocumentViewController(std::shared_ptr<VEXODocSession> session, std::int64_t openOnPage);
+    ~VEXODocumentViewController() override;
+    std::string className() const override { return "VEXODocumentViewController"; }
+
+    bool documentHasBeenModified() const;
+    const std::shared_ptr<VEXODocSession>& session() const { return session_; }
+
+    void setSaveAsHandler(SaveHandler handler) { saveAsHandler_ = std::move(handler); }
+    void setSaveToHandler(SaveHandler handler) { saveToHandler_ = std::move(handler); }
+    void setSavePdfHandler(SaveHandler handler) { savePdfHandler_ = std::move(handler); }
+    void setOpenInHandler(SendHandler handler) { openInHandler_ = std::move(handler); }
+    void setShareHandler(SendHandler handler) { shareHandler_ = std::move(handler); }
+    void setOpenPdfInHandler(SendHandler handler) { openPdfInHandler_ = std::move(handler); }
+    void setOpenUrlHandler(OpenUrlHandler handler) { openUrlHandler_ = std::move(handler); }
+    void setPasteboard(std::shared_ptr<TULKPasteboard> pasteboard) { pasteboard_ = std::move(pasteboard); }
+    void setSettings(std::shared_ptr<VEXODocumentSettings> settings) { settings_ = std::move(settings); }
+    const std::shared_ptr<VEXODocumentSettings>& settings() const { return settings_; }
+
+    // Editing, for the keyboard and the menu.
+    void insertText(const std::string& text);
+    void deleteBackward();
+    void copy();
+    void paste();
+    void selectAll();
+    void tapPage(std::int64_t page, double x, double y);
+
+    // The buttons' actions.
+    void save();
+    void done();
+    void saveAs();
+    void saveTo();
+    void savePdf();
+    void openIn();
+    void share();
+    void openPdfIn();
+
+    // The button with that accessibility identifier, when it shows.
+    std::shared_ptr<ui::Button> buttonWithIdentifier(const std::string& identifier) const;
+
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    void buildToolbar();
+    void layoutPages();
+    void renderPages();
+    void closeSession();
+    void showError(int code);
+    std::string documentName() const;
+    std::string sendFolder() const;
+    void send(const SendHandler& handler, const std::string& identifier, bool pdf);
+
+    std::shared_ptr<VEXODocSession> session_;
+    std::int64_t openOnPage_;
+    std::shared_ptr<VEXODocumentSettings> settings_;
+    std::shared_ptr<TULKPasteboard> pasteboard_;
+    std::shared_ptr<TULKDocErrorHandler> errorHandler_;
+    SaveHandler saveAsHandler_, saveToHandler_, savePdfHandler_;
+    SendHandler openInHandler_, shareHandler_, openPdfInHandler_;
+    OpenUrlHandler openUrlHandler_;
+    std::shared_ptr<ui::View> toolbar_;
+    std::map<std::string, std::shared_ptr<ui::Button>> buttons_;
+    std::shared_ptr<ui::ScrollView> pages_;
+    std::vector<std::shared_ptr<VEXOPageView>> pageViews_;
+    std::map<std::int64_t, std::pair<int, int>> renderedSizes_;
+    int observer_ = 0;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace vexo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ui/CollectionViewCell.h"
+
+#include <memory>
+
+namespace platform {
+class Image;
+}
+namespace ui {
+class ImageView;
+}
+
+namespace vexo {
+
+class VEXODoc;
+
+// A page cell: shows the image the renderer draws for it, fitted into the cell
+// with the page's aspect, clamped to the largest aspect allowed.
+class VEXOPageView : public ui::CollectionViewCell {
+public:
+    VEXOPageView();
+    std::string className() const override { return "VEXOPageView"; }
+
+    double maxAspect() const { return maxAspect_; }
+    void setMaxAspect(double aspect) { maxAspect_ = aspect; }
+    const std::shared_ptr<VEXODoc>& doc() const { return doc_; }
+    void setDoc(std::shared_ptr<VEXODoc> doc) { doc_ = std::move(doc); }
+
+    // Set by the renderer.
+    void setPageImage(std::int64_t page, std::shared_ptr<platform::Image> image);
+    std::int64_t page() const { return page_; }
+    std::shared_ptr<platform::Image> pageImage() const;
+
+    void prepareForReuse() override;
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<ui::ImageView> imageView_;
+    std::shared_ptr<VEXODoc> doc_;
+    double maxAspect_ = 8.0;
+    std::int64_t page_ = -1;
+};
+
+}  // namespace vexo

@@ -1,0 +1,134 @@
+#include "vexo/VEXOSlideShowViewController.h"
+
+#include "vexo/BackendDocument.h"
+#include "vexo/VEXODoc.h"
+#include "vexo/VEXODocSession.h"
+
+#include "platform/base/Image.h"
+#include "platform/base/Localization.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace vexo {
+
+std::shared_ptr<VEXOSlideShowViewController> VEXOSlideShowViewController::viewControllerForSession(
+    const std::shared_ptr<VEXODocSession>& session)
+{
+    if (!session)
+        return nullptr;
+    auto controller = std::make_shared<VEXOSlideShowViewController>(session);
+    controller->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    return controller;
+}
+
+VEXOSlideShowViewController::VEXOSlideShowViewController(std::shared_ptr<VEXODocSession> session)
+    : session_(std::move(session))
+{
+}
+
+void VEXOSlideShowViewController::loadView()
+{
+    auto root = std::make_shared<ui::View>();
+    root->setBackgroundColor(ui::Color::blackColor());
+    root->setAccessibilityIdentifier("slideShow");
+    slide_ = std::make_shared<ui::ImageView>();
+    slide_->setAccessibilityIdentifier("slide");
+    root->addSubview(slide_);
+    counter_ = std::make_shared<ui::Label>();
+    counter_->setTextColor(ui::Color::whiteColor());
+    root->addSubview(counter_);
+    auto weak = std::weak_ptr<VEXOSlideShowViewController>(selfAs<VEXOSlideShowViewController>());
+    auto addButton = [&](const std::string& title, const std::string& identifier, void (VEXOSlideShowViewController::*action)()) {
+        auto button = std::make_shared<ui::Button>();
+        button->setTitle(platform::localized(title));
+        button->setTitleColor(ui::Color::whiteColor());
+        button->setAccessibilityIdentifier(identifier);
+        button->addTarget([weak, action](ui::Control&) {
+            if (auto self = weak.lock())
+                ((*self).*action)();
+        }, ui::ControlEvents::TouchUpInside);
+        root->addSubview(button);
+    };
+    addButton("Previous", "previousSlideButton", &VEXOSlideShowViewController::previous);
+    addButton("Next", "nextSlideButton", &VEXOSlideShowViewController::next);
+    addButton("Close", "closeSlideShowButton", &VEXOSlideShowViewController::close);
+    setView(root);
+}
+
+void VEXOSlideShowViewController::viewDidLayoutSubviews()
+{
+    auto bounds = view()->bounds();
+    constexpr double bar = 44;
+    slide_->setFrame(ui::Rect(0, 0, bounds.width(), std::max(0.0, bounds.height() - bar)));
+    auto& subviews = view()->subviews();
+    double x = 8;
+    for (auto& subview : subviews) {
+        if (subview == slide_)
+            continue;
+        double width = subview == counter_ ? 120 : 90;
+        subview->setFrame(ui::Rect(x, bounds.height() - bar, width, bar));
+        x += width + 8;
+    }
+    show();
+}
+
+void VEXOSlideShowViewController::updatePageCount(std::int64_t pages, bool loadingComplete)
+{
+    pages_ = pages;
+    loadingComplete_ = loadingComplete;
+    current_ = std::clamp<std::int64_t>(current_, 0, std::max<std::int64_t>(0, pages_ - 1));
+    show();
+}
+
+void VEXOSlideShowViewController::next()
+{
+    if (current_ + 1 < pages_) {
+        ++current_;
+        show();
+    }
+}
+
+void VEXOSlideShowViewController::previous()
+{
+    if (current_ > 0) {
+        --current_;
+        show();
+    }
+}
+
+void VEXOSlideShowViewController::close()
+{
+    dismissViewController(true);
+}
+
+void VEXOSlideShowViewController::show()
+{
+    if (!slide_)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%lld / %lld", static_cast<long long>(pages_ ? current_ + 1 : 0),
+        static_cast<long long>(pages_));
+    counter_->setText(text);
+    auto doc = session_->doc();
+    auto size = doc->getPage(current_, nullptr).size;
+    auto frame = slide_->frame();
+    if (pages_ == 0 || size.width <= 0 || size.height <= 0 || frame.isEmpty())
+        return;
+    double fit = std::min(frame.width() / size.width, frame.height() / size.height) * 2;
+    auto generation = ++renderGeneration_;
+    auto weak = std::weak_ptr<VEXOSlideShowViewController>(selfAs<VEXOSlideShowViewController>());
+    doc->backendDocument().renderPage(current_, std::max(1, int(std::lround(size.width * fit))),
+        std::max(1, int(std::lround(size.height * fit))), [weak, generation](std::shared_ptr<platform::Image> image) {
+            auto self = weak.lock();
+            if (self && self->renderGeneration_ == generation && image)
+                self->slide_->setImage(image);
+        });
+}
+
+}  // namespace vexo
