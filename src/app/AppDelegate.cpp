@@ -1,5 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "engine/AppDocumentViewController.h"
+#include "engine/DocumentSettingsFactory.h"
+#include "engine/Settings.h"
+#include "records/AppFileState.h"
+#include "records/FileDatabase.h"
+#include "storage/AppFileLocal.h"
 #include "storage/FileManagerFactory.h"
 
 #include "platform/base/Directories.h"
@@ -14,11 +20,18 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "vexo/TULKSettings.h"
+#include "vexo/VEXODocumentViewController.h"
 #include "vexo/VEXOLib.h"
 
 namespace orvanta {
 
 namespace {
+
+std::shared_ptr<ui::ViewController>& rootScreen()
+{
+    static std::shared_ptr<ui::ViewController> root;
+    return root;
+}
 
 struct SharedLibrary {
     platform::OnceGuard guard;
@@ -71,6 +84,161 @@ void AppDelegate::removeSharedLib()
     auto& shared = sharedLibrary();
     shared.lib.reset();
     shared.guard.rearm();
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::rootVC()
+{
+    return rootScreen();
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::topViewController()
+{
+    auto window = ui::Application::shared().keyWindow();
+    auto top = window ? window->rootViewController() : nullptr;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::LaunchOptions&)
+{
+    rootScreen() = window() ? window()->rootViewController() : nullptr;
+    initFileDatabase();
+    return true;
+}
+
+bool AppDelegate::openURL(ui::Application&, const platform::Url& url, const ui::OpenUrlOptions&)
+{
+    // Anything that is no sign-in redirect is a file handed in by another program.
+    auto file = AppFileLocal::openInFilePath(url);
+    openDocument(file, DocumentSettingsFactory::defaultDocumentSettings(), true);
+    return false;
+}
+
+void AppDelegate::didEnterBackground(ui::Application&)
+{
+    saveActiveSessions();
+}
+
+void AppDelegate::initFileDatabase()
+{
+    std::lock_guard lock(restoreMutex_);
+    if (initFileDatabaseDone_)
+        return;
+    auto active = FileDatabase::sharedFileDatabase()->activeFiles();
+    if (!active.empty()) {
+        auto record = active.front();
+        if (record->safeToLoad()) {
+            if (!openDocument(record->relativeUserPath(), DocumentSettingsFactory::defaultDocumentSettings()))
+                record->sessionDidClose();
+        } else {
+            record->sessionDidClose();
+        }
+    }
+    initFileDatabaseDone_ = true;
+}
+
+bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings)
+{
+    auto record = FileDatabase::sharedFileDatabase()->stateForPath(file);
+    // The block keeps the record, the settings and the delegate until the working
+    // copy is ready; only a success goes on, and nothing is shown otherwise.
+    record->prepareInternalFileWithProgress(
+        [record, settings, self = shared_from_this()](double, TransferState state) {
+            if (state != TransferStateSucceeded)
+                return;
+            auto session = record->createSession(settings);
+            auto screen = AppDocumentViewController::viewControllerForSession(session, 0);
+            auto root = rootScreen();
+            if (!screen || !root)
+                return;
+            root->view()->setHidden(true);
+            if (auto window = self->window())
+                window->makeKeyAndVisible();
+            root->presentViewController(screen, false, [root] { root->view()->setHidden(false); });
+        });
+    return record != nullptr;
+}
+
+void AppDelegate::dismissPendingQuestion()
+{
+    if (!openInAlert_)
+        return;
+    if (auto presenter = openInAlert_->presentingViewController())
+        presenter->dismissViewController(false);
+}
+
+bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings,
+    bool promptForSaveAndClose)
+{
+    if (!promptForSaveAndClose)
+        return openDocument(file, settings);
+    dismissPendingQuestion();
+    auto root = window() ? window()->rootViewController() : nullptr;
+    auto top = root ? std::dynamic_pointer_cast<vexo::VEXODocumentViewController>(root->presentedViewController()) : nullptr;
+    if (top) {
+        if (top->documentHasBeenModified())
+            showDiscardQueryForDocVC(top, file, settings);
+        else
+            closeCurrentThenOpen(top, file, settings);
+        return false;
+    }
+    return openDocument(file, settings);
+}
+
+void AppDelegate::closeCurrentThenOpen(const std::shared_ptr<vexo::VEXODocumentViewController>&,
+    const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings)
+{
+    platform::MainQueue::main().async([self = shared_from_this(), file, settings] {
+        auto root = rootScreen();
+        if (!root)
+            return;
+        root->dismissViewController(true, [self, file, settings] { self->openDocument(file, settings); });
+    });
+}
+
+void AppDelegate::showDiscardQueryForDocVC(const std::shared_ptr<vexo::VEXODocumentViewController>& screen,
+    const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings)
+{
+    auto alert = ui::AlertController::make(platform::localized("Edit session in progress"),
+        platform::localized("Opening this new document will discard any unsaved changes made to the document in the "
+                            "existing edit session"),
+        ui::AlertControllerStyle::Alert);
+    openInAlert_ = alert;
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    std::weak_ptr<vexo::VEXODocumentViewController> weakScreen = screen;
+    alert->addAction(ui::AlertAction::make(platform::localized("Open document in new edit session"),
+        ui::AlertActionStyle::Destructive, [weak, weakScreen, file, settings](ui::AlertAction&) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->openInAlert_.reset();
+            self->closeCurrentThenOpen(weakScreen.lock(), file, settings);
+        }));
+    alert->addAction(ui::AlertAction::make(platform::localized("Continue with existing edit session"),
+        ui::AlertActionStyle::Cancel, [weak](ui::AlertAction&) {
+            if (auto self = weak.lock())
+                self->openInAlert_.reset();
+        }));
+    screen->presentViewController(alert, true);
+}
+
+void AppDelegate::closeDocument()
+{
+    dismissPendingQuestion();
+    auto root = window() ? window()->rootViewController() : nullptr;
+    if (!root || !std::dynamic_pointer_cast<vexo::VEXODocumentViewController>(root->presentedViewController()))
+        return;
+    platform::MainQueue::main().async([] {
+        if (auto screen = rootScreen())
+            screen->dismissViewController(true, [] { });
+    });
+}
+
+void AppDelegate::saveActiveSessions()
+{
+    for (const auto& record : FileDatabase::sharedFileDatabase()->activeFiles())
+        record->saveInternal();
 }
 
 }  // namespace orvanta

@@ -1,25 +1,85 @@
 #pragma once
 
+#include "platform/base/Error.h"
 #include "platform/ui/ApplicationDelegate.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+
+namespace ui {
+class AlertController;
+class ViewController;
+}
 
 namespace vexo {
+class VEXODocumentViewController;
 class VEXOLib;
 }
 
 namespace orvanta {
 
-// The application delegate: launch, incoming URLs, the background save, and the
-// opening of documents straight into the document screen. It also keeps the one
-// engine library of the process.
-class AppDelegate : public ui::ApplicationDelegate {
+class AppFile;
+class Settings;
+
+// The application delegate: launch, incoming URLs, the background save, the
+// reopening of an interrupted document, and the opening of documents straight
+// into the document screen over the root screen. It also keeps the one engine
+// library of the process.
+class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
+    using AuthenticationCallback = std::function<void(std::optional<platform::Error> error)>;
+
     // The engine library, made on the first call. Nothing when making it failed;
     // the failure is shown once, and later calls do not try again.
     static std::shared_ptr<vexo::VEXOLib> sharedLib();
     // Drops the library and lets the next sharedLib() make a new one.
     static void removeSharedLib();
+    // The window's root screen as it was at launch; documents are presented on it.
+    static std::shared_ptr<ui::ViewController> rootVC();
+    // The last controller of the key window's chain of presented controllers.
+    static std::shared_ptr<ui::ViewController> topViewController();
+
+    bool didFinishLaunchingWithOptions(ui::Application& application, const ui::LaunchOptions& options) override;
+    bool openURL(ui::Application& application, const platform::Url& url, const ui::OpenUrlOptions& options) override;
+    void didEnterBackground(ui::Application& application) override;
+
+    void initFileDatabase();
+    // Whether the file's record was found or made; the opening then goes on
+    // once the working copy is ready.
+    bool openDocument(const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings);
+    // NO when a document screen already showing took the request over.
+    bool openDocument(const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings,
+        bool promptForSaveAndClose);
+    void closeCurrentThenOpen(const std::shared_ptr<vexo::VEXODocumentViewController>& screen,
+        const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings);
+    void showDiscardQueryForDocVC(const std::shared_ptr<vexo::VEXODocumentViewController>& screen,
+        const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings);
+    void closeDocument();
+    void saveActiveSessions();
+
+    bool initFileDatabaseDone() const { return initFileDatabaseDone_; }
+    void setInitFileDatabaseDone(bool done) { initFileDatabaseDone_ = done; }
+    const AuthenticationCallback& dropboxAuthenticationCallback() const { return dropboxAuthenticationCallback_; }
+    void setDropboxAuthenticationCallback(AuthenticationCallback callback) { dropboxAuthenticationCallback_ = std::move(callback); }
+    const std::shared_ptr<ui::AlertController>& openInAlert() const { return openInAlert_; }
+    void setOpenInAlert(std::shared_ptr<ui::AlertController> alert) { openInAlert_ = std::move(alert); }
+    const AuthenticationCallback& googleDriveAuthenticationBlock() const { return googleDriveAuthenticationBlock_; }
+    void setGoogleDriveAuthenticationBlock(AuthenticationCallback block) { googleDriveAuthenticationBlock_ = std::move(block); }
+    std::shared_ptr<ui::ViewController> googleDriveRequestingViewController() const { return googleDriveRequestingViewController_.lock(); }
+    void setGoogleDriveRequestingViewController(const std::shared_ptr<ui::ViewController>& controller) { googleDriveRequestingViewController_ = controller; }
+
+private:
+    void dismissPendingQuestion();
+
+    bool initFileDatabaseDone_ = false;
+    AuthenticationCallback dropboxAuthenticationCallback_;
+    std::shared_ptr<ui::AlertController> openInAlert_;
+    AuthenticationCallback googleDriveAuthenticationBlock_;
+    std::weak_ptr<ui::ViewController> googleDriveRequestingViewController_;
+    // The launch restore runs under this lock.
+    std::mutex restoreMutex_;
 };
 
 }  // namespace orvanta

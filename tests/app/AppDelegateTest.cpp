@@ -1,0 +1,263 @@
+#include "records/RecordsFixture.h"
+
+#include "engine/DocumentSettingsFactory.h"
+#include "engine/Settings.h"
+
+#include "platform/base/Exception.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
+#include "vexo/VEXODocSession.h"
+#include "vexo/VEXODocumentViewController.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+class AppDelegateTest : public RecordsFixture {
+protected:
+    AppDelegateTest()
+    {
+        delegate->setWindow(window);
+        delegate->didFinishLaunchingWithOptions(ui::Application::shared(), {});
+    }
+
+    // A file handed in by another program, as the platform delivers it.
+    platform::Url handIn(const std::string& name, const std::string& content = "handed in")
+    {
+        std::string inbox = AppFileLocal::documentsPath() + "/Inbox";
+        std::filesystem::create_directories(inbox);
+        std::ofstream(inbox + "/" + name) << content;
+        return platform::Url::fileURLWithPath(inbox + "/" + name);
+    }
+
+    bool deliver(const platform::Url& url) { return delegate->openURL(ui::Application::shared(), url, {}); }
+
+    std::shared_ptr<vexo::VEXODocumentViewController> documentScreen() const
+    {
+        return std::dynamic_pointer_cast<vexo::VEXODocumentViewController>(root->presentedViewController());
+    }
+
+    std::shared_ptr<ui::AlertController> question() const
+    {
+        auto screen = documentScreen();
+        return screen ? std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController()) : nullptr;
+    }
+
+    void settle() { platform::MainQueue::main().advance(1); }
+
+    bool hasRecordFor(const std::string& name)
+    {
+        for (const auto& record : database()->recentFiles())
+            if (platform::Path::lastPathComponent(record->displayPath()) == name)
+                return true;
+        return false;
+    }
+
+    void chooseInQuestion(const std::string& title)
+    {
+        auto alert = question();
+        ASSERT_TRUE(alert);
+        ASSERT_TRUE(alert->chooseAction(alert->actionWithTitle(title)));
+    }
+
+    std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+};
+
+}  // namespace
+
+TEST_F(AppDelegateTest, HandedInFileOpensOverTheHiddenRootWithoutAnimation)
+{
+    EXPECT_EQ(AppDelegate::rootVC(), root);
+    EXPECT_FALSE(deliver(handIn("Letter.docx"))) << "a handed-in file answers NO even when it opens";
+    EXPECT_FALSE(documentScreen()) << "nothing shows before the working copy is ready";
+
+    platform::MainQueue::main().runUntilIdle();
+    auto screen = documentScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(root->view()->isHidden()) << "the root view shows again once the presentation completed";
+    EXPECT_EQ(AppDelegate::topViewController(), screen);
+    EXPECT_TRUE(screen->session()->fileState()->isReadonly());
+    auto history = ui::Animation::history();
+    EXPECT_TRUE(std::none_of(history.begin(), history.end(), [](const auto& record) { return record.kind == "present"; }))
+        << "presented without animation";
+}
+
+TEST_F(AppDelegateTest, RootStaysHiddenOnlyUntilThePresentationCompletes)
+{
+    deliver(handIn("Letter.docx"));
+    // The working copy is ready on the first turn; the presentation without
+    // animation completes on the next one.
+    platform::MainQueue::main().runUntilIdle();
+    EXPECT_FALSE(root->view()->isHidden());
+}
+
+TEST_F(AppDelegateTest, AnUnmodifiedScreenIsReplacedWithoutAQuestion)
+{
+    deliver(handIn("First.docx"));
+    settle();
+    auto first = documentScreen();
+    ASSERT_TRUE(first);
+
+    EXPECT_FALSE(deliver(handIn("Second.docx")));
+    EXPECT_FALSE(question());
+    settle();
+    auto second = documentScreen();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->session()->fileState()->displayPath(), "Storage/Inbox/Second.docx");
+    auto dismissal = ui::Animation::last("dismiss");
+    EXPECT_TRUE(dismissal.has_value()) << "the old screen is dismissed with animation";
+}
+
+TEST_F(AppDelegateTest, AModifiedScreenAsksAndContinuingKeepsEverything)
+{
+    deliver(handIn("Draft.docx"));
+    settle();
+    auto first = documentScreen();
+    ASSERT_TRUE(first);
+    backend->lastDocument()->setModified(true);
+    settle();
+
+    deliver(handIn("Other.docx"));
+    settle();
+    auto alert = question();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Edit session in progress");
+    EXPECT_EQ(alert->message(),
+        "Opening this new document will discard any unsaved changes made to the document in the existing edit session");
+    ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[0]->title(), "Open document in new edit session");
+    EXPECT_EQ(alert->actions()[0]->style(), ui::AlertActionStyle::Destructive);
+    EXPECT_EQ(alert->actions()[1]->title(), "Continue with existing edit session");
+    EXPECT_EQ(alert->actions()[1]->style(), ui::AlertActionStyle::Cancel);
+    EXPECT_EQ(delegate->openInAlert(), alert);
+
+    chooseInQuestion("Continue with existing edit session");
+    settle();
+    EXPECT_EQ(documentScreen(), first);
+    EXPECT_FALSE(delegate->openInAlert());
+    EXPECT_FALSE(hasRecordFor("Other.docx")) << "no record is made for the file that was not opened";
+}
+
+TEST_F(AppDelegateTest, OpeningInANewSessionReplacesTheModifiedScreen)
+{
+    deliver(handIn("Draft.docx"));
+    settle();
+    backend->lastDocument()->setModified(true);
+    deliver(handIn("Newer.docx"));
+    settle();
+    chooseInQuestion("Open document in new edit session");
+    settle();
+    ASSERT_TRUE(documentScreen());
+    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Inbox/Newer.docx");
+    EXPECT_FALSE(delegate->openInAlert());
+}
+
+TEST_F(AppDelegateTest, ASecondFileWhileAskingAsksAgainForTheNewerFile)
+{
+    deliver(handIn("Draft.docx"));
+    settle();
+    backend->lastDocument()->setModified(true);
+    deliver(handIn("Second.docx"));
+    settle();
+    auto firstQuestion = question();
+    ASSERT_TRUE(firstQuestion);
+
+    deliver(handIn("Third.docx"));
+    auto secondQuestion = question();
+    ASSERT_TRUE(secondQuestion);
+    EXPECT_NE(secondQuestion, firstQuestion);
+    settle();
+    chooseInQuestion("Open document in new edit session");
+    settle();
+    ASSERT_TRUE(documentScreen());
+    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Inbox/Third.docx");
+    EXPECT_FALSE(hasRecordFor("Second.docx"));
+}
+
+TEST_F(AppDelegateTest, AnotherScreenOverTheRootIsNoDocumentScreen)
+{
+    auto support = std::make_shared<ui::ViewController>();
+    root->presentViewController(support, false);
+    settle();
+    deliver(handIn("Note.docx"));
+    settle();
+    EXPECT_FALSE(std::dynamic_pointer_cast<ui::AlertController>(support->presentedViewController()));
+    EXPECT_TRUE(hasRecordFor("Note.docx")) << "the opening went on as with no document screen";
+}
+
+TEST_F(AppDelegateTest, LaunchRestoreReopensOnlyWhatTheEngineSaved)
+{
+    struct Case {
+        bool hasWorkingCopy;
+        bool safeToLoad;
+        bool opens;
+        bool keepsWorkingCopy;
+    };
+    const Case cases[] = {
+        { false, false, false, false },
+        { true, false, false, false },
+        { true, true, true, true },
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(FileDatabase::databasePath());
+        FileDatabase::resetSharedForTesting();
+        auto record = database()->stateForPath(document("Report.docx"));
+        if (c.hasWorkingCopy)
+            std::ofstream(record->absoluteInternalPath()) << "saved by the engine";
+        record->setSafeToLoad(c.safeToLoad);
+        database()->save();
+        relaunch();
+        if (root->presentedViewController()) {
+            root->dismissViewController(false);
+            settle();
+        }
+
+        auto launched = std::make_shared<AppDelegate>();
+        launched->setWindow(window);
+        launched->didFinishLaunchingWithOptions(ui::Application::shared(), {});
+        settle();
+        EXPECT_EQ(documentScreen() != nullptr, c.opens) << c.hasWorkingCopy << c.safeToLoad;
+        EXPECT_EQ(database()->activeFiles().size(), c.keepsWorkingCopy ? 1u : 0u);
+        EXPECT_TRUE(launched->initFileDatabaseDone());
+
+        // A second restore does nothing.
+        auto before = database()->activeFiles().size();
+        launched->initFileDatabase();
+        EXPECT_EQ(database()->activeFiles().size(), before);
+    }
+}
+
+TEST_F(AppDelegateTest, GoingToTheBackgroundSavesEveryActiveSession)
+{
+    delegate->didEnterBackground(ui::Application::shared());
+    EXPECT_EQ(backend->openCount(), 0);
+
+    deliver(handIn("Open.docx"));
+    settle();
+    auto document = backend->lastDocument();
+    ASSERT_TRUE(document);
+    int saves = document->saveCount();
+    delegate->didEnterBackground(ui::Application::shared());
+    settle();
+    EXPECT_EQ(document->saveCount(), saves + 1);
+}
+
+TEST_F(AppDelegateTest, AfterTheLibraryFailedNothingOpensAndNothingMoreIsShown)
+{
+    vexo::VEXOLib::setBackendFactory([](const vexo::TULKSettings&) -> std::shared_ptr<vexo::Backend> {
+        throw platform::Exception("EngineUnavailable", "No office.");
+    });
+    AppDelegate::removeSharedLib();
+    deliver(handIn("A.docx"));
+    settle();
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(root->presentedViewController());
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(alert->chooseAction(alert->actions()[0]));
+    settle();
+
+    deliver(handIn("B.docx"));
+    settle();
+    EXPECT_FALSE(root->presentedViewController());
+}
