@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
+#include <cstdlib>
 
 namespace platform {
 
@@ -20,7 +21,13 @@ std::optional<std::vector<std::uint8_t>> Bookmark::dataForURL(const Url& url)
 {
     if (!url.isFileURL())
         return std::nullopt;
-    std::string path = url.resolvingSymlinksInPath().path();
+    // Only an existing item gets a bookmark; realpath both checks that and
+    // resolves its links in one call.
+    char* resolved = ::realpath(url.path().c_str(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    std::string path(resolved);
+    std::free(resolved);
     struct stat info;
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
