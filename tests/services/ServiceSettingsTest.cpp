@@ -1,0 +1,157 @@
+#include "services/ServiceSettings.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+using services::ServiceSettings;
+using Status = ServiceSettings::Status;
+
+namespace {
+
+constexpr const char* GoodGoogleId = "123456789012-abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com";
+
+class ServiceSettingsTest : public testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder.file(name)) << text;
+        return folder.file(name);
+    }
+
+    std::string shipped() const
+    {
+        auto path = ServiceSettings::defaultsPath();
+        EXPECT_TRUE(path.has_value());
+        return path.value_or("");
+    }
+
+    orvanta::test::TemporaryFolder folder;
+};
+
+}  // namespace
+
+TEST_F(ServiceSettingsTest, ShippedFileHasEveryKeyWithPlaceholderCredentialsOfTheRightForms)
+{
+    auto settings = ServiceSettings::fromFiles({ shipped() });
+    EXPECT_TRUE(settings.problems().empty());
+    for (auto key : ServiceSettings::keys()) {
+        SCOPED_TRACE(std::string(key));
+        // Placeholder means the value passed its form check. The services' own
+        // addresses are real; the help desk's address is the builder's to give.
+        Status expected = key.ends_with("Url") ? Status::Configured : Status::Placeholder;
+        EXPECT_EQ(settings.status(key), expected);
+        EXPECT_EQ(settings.value(key).has_value(), expected == Status::Configured);
+    }
+}
+
+TEST_F(ServiceSettingsTest, UserFileOverridesKeyByKey)
+{
+    auto user = write("user.json", R"({
+        "dropbox": { "appKey": "abcdefghij12345", "apiUrl": "http://127.0.0.1:8080" },
+        "google": { "clientId": ")" + std::string(GoodGoogleId) + R"(" }
+    })");
+    auto settings = ServiceSettings::fromFiles({ shipped(), user });
+
+    EXPECT_EQ(settings.value(ServiceSettings::DropboxAppKey), "abcdefghij12345");
+    EXPECT_EQ(settings.value(ServiceSettings::DropboxApiUrl), "http://127.0.0.1:8080");
+    EXPECT_EQ(settings.value(ServiceSettings::DropboxContentUrl), "https://content.dropboxapi.com");
+    EXPECT_EQ(settings.value(ServiceSettings::GoogleClientId), GoodGoogleId);
+    EXPECT_EQ(settings.value(ServiceSettings::GoogleDriveUrl), "https://www.googleapis.com/drive/v3");
+    EXPECT_EQ(settings.status(ServiceSettings::BoxClientId), Status::Placeholder);
+    EXPECT_TRUE(settings.problems().empty());
+}
+
+TEST_F(ServiceSettingsTest, MalformedUserValueLeavesTheSettingNotConfiguredAndIsReportedWithoutItsValue)
+{
+    auto user = write("user.json", R"({ "box": { "clientId": "SECRETVALUE", "clientSecret": 12 } })");
+    auto settings = ServiceSettings::fromFiles({ shipped(), user });
+
+    EXPECT_EQ(settings.status(ServiceSettings::BoxClientId), Status::Malformed);
+    EXPECT_EQ(settings.status(ServiceSettings::BoxClientSecret), Status::Malformed);
+    EXPECT_FALSE(settings.value(ServiceSettings::BoxClientId));
+    ASSERT_EQ(settings.problems().size(), 2u);
+    EXPECT_NE(settings.problems()[0].find("box.clientId"), std::string::npos);
+    for (const auto& problem : settings.problems())
+        EXPECT_EQ(problem.find("SECRETVALUE"), std::string::npos) << problem;
+}
+
+TEST_F(ServiceSettingsTest, MissingFilesLeaveEverythingNotConfigured)
+{
+    auto settings = ServiceSettings::fromFiles({ folder.file("none.json"), folder.file("neither.json") });
+    for (auto key : ServiceSettings::keys())
+        EXPECT_EQ(settings.status(key), Status::Missing) << key;
+    EXPECT_TRUE(settings.problems().empty());
+}
+
+TEST_F(ServiceSettingsTest, UnreadableOrStrangeFileContentIsReportedAndSkipped)
+{
+    auto broken = write("broken.json", "{ \"dropbox\": ");
+    auto strange = write("strange.json", R"({ "_note": 1, "dropbox": "x", "box": { "clientld": "typo", "_c": 2 } })");
+    auto good = write("good.json", R"({ "dropbox": { "appKey": "abcdefghij12345" } })");
+    auto settings = ServiceSettings::fromFiles({ good, broken, strange });
+
+    EXPECT_EQ(settings.value(ServiceSettings::DropboxAppKey), "abcdefghij12345");
+    ASSERT_EQ(settings.problems().size(), 3u);
+    EXPECT_NE(settings.problems()[0].find("broken.json"), std::string::npos);
+    EXPECT_NE(settings.problems()[1].find("box.clientld"), std::string::npos);
+    EXPECT_NE(settings.problems()[2].find("\"dropbox\""), std::string::npos);
+}
+
+TEST_F(ServiceSettingsTest, LoadReadsTheUserFileInTheConfigurationFolder)
+{
+    std::ofstream(ServiceSettings::userPath()) << R"({ "helpDesk": { "url": "https://help.example.com" } })";
+    auto settings = ServiceSettings::load();
+    std::remove(ServiceSettings::userPath().c_str());
+
+    EXPECT_EQ(settings.value(ServiceSettings::HelpDeskUrl), "https://help.example.com");
+    EXPECT_EQ(settings.status(ServiceSettings::HelpDeskAppId), Status::Placeholder);
+    EXPECT_EQ(ServiceSettings::userPath(), orvanta::test::TestEnvironment::home() + "/Config/services.json");
+}
+
+TEST(ServiceSettingsForms, EachKeyChecksItsForm)
+{
+    const std::string hex48(48, 'a');
+    const std::string hex20 = "0123456789abcdefABCD";
+    struct Case {
+        std::string_view key;
+        std::string value;
+        Status expected;
+    } cases[] = {
+        { ServiceSettings::HelpDeskAppId, "0123456789abcdefABCDEF0123456789abcdef0123456789", Status::Configured },
+        { ServiceSettings::HelpDeskAppId, hex48 + "0", Status::Malformed },
+        { ServiceSettings::HelpDeskAppId, std::string(47, 'a') + "g", Status::Malformed },
+        { ServiceSettings::HelpDeskClientId, "mobile_sdk_client_" + hex20, Status::Configured },
+        { ServiceSettings::HelpDeskClientId, "mobile_sdk_client_" + hex20.substr(1), Status::Malformed },
+        { ServiceSettings::HelpDeskClientId, "other_sdk_client__" + hex20, Status::Malformed },
+        { ServiceSettings::BoxClientId, "abcdefghijklmnopqrstuvwxyz012345", Status::Configured },
+        { ServiceSettings::BoxClientId, "Abcdefghijklmnopqrstuvwxyz012345", Status::Malformed },
+        { ServiceSettings::BoxClientSecret, "AbcdefghijklmnopqrstuvwxyZ012345", Status::Configured },
+        { ServiceSettings::BoxClientSecret, "Abcdefghijklmnopqrstuvwxy-012345", Status::Malformed },
+        { ServiceSettings::DropboxAppKey, "abcdefghij12345", Status::Configured },
+        { ServiceSettings::DropboxAppKey, "abcdefghij1234", Status::Malformed },
+        { ServiceSettings::DropboxAppKey, "ABCDEFGHIJ12345", Status::Malformed },
+        { ServiceSettings::DropboxAppKey, "", Status::Missing },
+        { ServiceSettings::GoogleClientId, GoodGoogleId, Status::Configured },
+        { ServiceSettings::GoogleClientId, "12345678901-abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com", Status::Malformed },
+        { ServiceSettings::GoogleClientId, "123456789012-abcdefghijklmnopqrstuvwxyz012345.apps.example.com", Status::Malformed },
+        { ServiceSettings::GoogleClientId, "123456789012_abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com", Status::Malformed },
+        { ServiceSettings::GoogleClientId, "000000000000-00000000000000000000000000000000.apps.googleusercontent.com", Status::Placeholder },
+        { ServiceSettings::HelpDeskUrl, "https://help.example.com/hc", Status::Configured },
+        { ServiceSettings::HelpDeskUrl, "http://help.example.com", Status::Malformed },
+        { ServiceSettings::HelpDeskUrl, "https://support.invalid", Status::Placeholder },
+        { ServiceSettings::DropboxApiUrl, "http://127.0.0.1:4000", Status::Configured },
+        { ServiceSettings::DropboxApiUrl, "http://localhost:4000/base", Status::Configured },
+        { ServiceSettings::DropboxApiUrl, "http://[::1]:4000", Status::Configured },
+        { ServiceSettings::DropboxApiUrl, "http://127.0.0.2", Status::Malformed },
+        { ServiceSettings::DropboxApiUrl, "ftp://127.0.0.1", Status::Malformed },
+        { ServiceSettings::DropboxApiUrl, "https:///nohost", Status::Malformed },
+        { ServiceSettings::DropboxApiUrl, "not a url", Status::Malformed },
+        { "dropbox.unknown", "abcdefghij12345", Status::Missing },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ServiceSettings::check(c.key, c.value), c.expected) << c.key << " = " << c.value;
+}

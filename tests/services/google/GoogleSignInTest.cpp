@@ -1,0 +1,97 @@
+#include "services/google/GoogleSignIn.h"
+
+#include "platform/base/MainQueue.h"
+#include "platform/base/Url.h"
+
+#include <gtest/gtest.h>
+
+using services::google::GoogleSignIn;
+using services::google::GoogleSignInDelegate;
+using services::google::GoogleUser;
+
+namespace {
+
+const std::string ClientId = "123456789012-abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com";
+
+struct RecordingDelegate : GoogleSignInDelegate {
+    void didSignInForUser(std::shared_ptr<GoogleUser> user, std::optional<platform::Error> error) override
+    {
+        reports.push_back({ user, error });
+    }
+    void didDisconnectWithUser(std::shared_ptr<GoogleUser>, std::optional<platform::Error>) override { }
+
+    std::vector<std::pair<std::shared_ptr<GoogleUser>, std::optional<platform::Error>>> reports;
+};
+
+}  // namespace
+
+TEST(GoogleSignInTest, KeepsItsConfigurationAndHoldsDelegatesWeakly)
+{
+    GoogleSignIn client;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    client.setClientID(ClientId);
+    client.setDelegate(delegate);
+    client.setScopes({ GoogleSignIn::DriveScope });
+
+    EXPECT_TRUE(client.isConfigured());
+    EXPECT_EQ(client.delegate(), delegate);
+    EXPECT_EQ(client.scopes(), std::vector<std::string> { "https://www.googleapis.com/auth/drive" });
+    delegate.reset();
+    EXPECT_EQ(client.delegate(), nullptr);
+
+    client.setClientID("000000000000-00000000000000000000000000000000.apps.googleusercontent.com");
+    EXPECT_FALSE(client.isConfigured());
+}
+
+TEST(GoogleSignInTest, ClaimsNoUrlWhileNoSignInIsRunning)
+{
+    GoogleSignIn client;
+    client.setClientID(ClientId);
+    for (const char* text : { "com.googleusercontent.apps.123456789012-abcdefghijklmnopqrstuvwxyz012345:/oauth2redirect?code=c",
+             "http://127.0.0.1:5555/?code=c&state=s", "file:///tmp/report.docx" }) {
+        EXPECT_FALSE(client.handleURL(*platform::Url::parse(text), "", "")) << text;
+    }
+    EXPECT_FALSE(client.hasAuthInKeychain());
+}
+
+TEST(GoogleSignInTest, SignInsEndInTheDelegateWithAnErrorAfterTheCallReturns)
+{
+    struct Case {
+        std::string clientId;
+        bool silent;
+        long code;
+    } cases[] = {
+        { "", false, GoogleSignIn::NotConfigured },
+        { "", true, GoogleSignIn::NotConfigured },
+        { ClientId, true, GoogleSignIn::HasNoAuthInKeychain },
+        { ClientId, false, GoogleSignIn::Unavailable },
+    };
+    for (const auto& c : cases) {
+        GoogleSignIn client;
+        auto delegate = std::make_shared<RecordingDelegate>();
+        client.setClientID(c.clientId);
+        client.setDelegate(delegate);
+        c.silent ? client.signInSilently() : client.signIn();
+        EXPECT_TRUE(delegate->reports.empty());
+        platform::MainQueue::main().runUntilIdle();
+
+        ASSERT_EQ(delegate->reports.size(), 1u);
+        EXPECT_EQ(delegate->reports[0].first, nullptr);
+        ASSERT_TRUE(delegate->reports[0].second);
+        EXPECT_EQ(delegate->reports[0].second->domain(), GoogleSignIn::ErrorDomain);
+        EXPECT_EQ(delegate->reports[0].second->code(), c.code);
+        EXPECT_FALSE(delegate->reports[0].second->localizedDescription().empty());
+    }
+}
+
+TEST(GoogleSignInTest, ADelegateGoneBeforeTheReportIsNotCalled)
+{
+    GoogleSignIn client;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    client.setDelegate(delegate);
+    client.signIn();
+    std::weak_ptr<RecordingDelegate> watch = delegate;
+    delegate.reset();
+    EXPECT_TRUE(watch.expired());
+    platform::MainQueue::main().runUntilIdle();
+}
