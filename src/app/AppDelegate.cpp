@@ -19,6 +19,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "services/ServiceSettings.h"
+#include "services/box/BoxClient.h"
+#include "services/dropbox/DropboxClient.h"
+#include "services/google/DriveService.h"
+#include "services/google/GoogleSignIn.h"
+#include "services/google/GoogleUser.h"
+#include "services/helpdesk/HelpDeskClient.h"
+#include "services/telemetry/CrashReporter.h"
 #include "vexo/TULKSettings.h"
 #include "vexo/VEXODocumentViewController.h"
 #include "vexo/VEXOLib.h"
@@ -102,14 +110,56 @@ std::shared_ptr<ui::ViewController> AppDelegate::topViewController()
 
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::LaunchOptions&)
 {
+    using services::ServiceSettings;
     rootScreen() = window() ? window()->rootViewController() : nullptr;
+
+    services::telemetry::CrashReporter::shared().startWithKits({ "Analytics" });
+
+    // Credentials come from the settings; a client given a missing or malformed
+    // value reports itself as not configured.
+    const auto& settings = ServiceSettings::shared();
+    auto setting = [&settings](std::string_view key) { return settings.value(key).value_or(""); };
+    auto& helpDesk = services::helpdesk::HelpDeskClient::shared();
+    helpDesk.setLoggingEnabled(true);
+    helpDesk.initializeWithAppId(setting(ServiceSettings::HelpDeskAppId), setting(ServiceSettings::HelpDeskUrl),
+        setting(ServiceSettings::HelpDeskClientId));
+
+    services::box::BoxClient::shared().setClientIdAndSecret(setting(ServiceSettings::BoxClientId),
+        setting(ServiceSettings::BoxClientSecret));
+    services::dropbox::DropboxClient::shared().setupWithAppKey(setting(ServiceSettings::DropboxAppKey));
+
+    auto& google = services::google::GoogleSignIn::sharedInstance();
+    google.setClientID(setting(ServiceSettings::GoogleClientId));
+    google.setDelegate(std::static_pointer_cast<services::google::GoogleSignInDelegate>(shared_from_this()));
+    google.setPresentingDelegate(std::static_pointer_cast<services::google::GoogleSignInUIDelegate>(shared_from_this()));
+    google.setScopes({ services::google::GoogleSignIn::DriveScope });
+
+    googleDriveService_ = std::make_shared<services::google::DriveService>();
+    googleDriveService_->setShouldFetchNextPages(true);
+    googleDriveService_->setRetryEnabled(true);
+
     initFileDatabase();
     return true;
 }
 
-bool AppDelegate::openURL(ui::Application&, const platform::Url& url, const ui::OpenUrlOptions&)
+bool AppDelegate::openURL(ui::Application&, const platform::Url& url, const ui::OpenUrlOptions& options)
 {
-    // Anything that is no sign-in redirect is a file handed in by another program.
+    if (auto result = services::dropbox::DropboxClient::shared().handleRedirectURL(url)) {
+        std::optional<platform::Error> error;
+        if (!result->isSuccess())
+            error = platform::Error::posix(13);
+        if (dropboxAuthenticationCallback_)
+            dropboxAuthenticationCallback_(error);
+        return true;
+    }
+    auto option = [&options](const char* key) {
+        auto found = options.find(key);
+        return found == options.end() ? std::string() : found->second;
+    };
+    if (services::google::GoogleSignIn::sharedInstance().handleURL(url, option("sourceApplication"), option("annotation")))
+        return true;
+
+    // Anything else is a file handed in by another program.
     auto file = AppFileLocal::openInFilePath(url);
     openDocument(file, DocumentSettingsFactory::defaultDocumentSettings(), true);
     return false;
@@ -239,6 +289,38 @@ void AppDelegate::saveActiveSessions()
 {
     for (const auto& record : FileDatabase::sharedFileDatabase()->activeFiles())
         record->saveInternal();
+}
+
+void AppDelegate::authenticateGoogleDriveFromVc(const std::shared_ptr<ui::ViewController>& viewController,
+    AuthenticationCallback completion)
+{
+    googleDriveAuthenticationBlock_ = std::move(completion);
+    googleDriveRequestingViewController_ = viewController;
+    auto& google = services::google::GoogleSignIn::sharedInstance();
+    if (google.hasAuthInKeychain())
+        google.signInSilently();
+    else
+        google.signIn();
+}
+
+void AppDelegate::didSignInForUser(std::shared_ptr<services::google::GoogleUser> user, std::optional<platform::Error> error)
+{
+    if (googleDriveService_)
+        googleDriveService_->setAuthorizer(user ? user->authorizer() : nullptr);
+    if (googleDriveAuthenticationBlock_)
+        googleDriveAuthenticationBlock_(error);
+}
+
+void AppDelegate::presentViewController(std::shared_ptr<ui::ViewController> viewController)
+{
+    if (auto requester = googleDriveRequestingViewController_.lock())
+        requester->presentViewController(viewController, true);
+}
+
+void AppDelegate::dismissViewController(std::shared_ptr<ui::ViewController> viewController)
+{
+    if (auto presenter = viewController ? viewController->presentingViewController() : nullptr)
+        presenter->dismissViewController(true);
 }
 
 }  // namespace orvanta

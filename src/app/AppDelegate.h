@@ -2,6 +2,8 @@
 
 #include "platform/base/Error.h"
 #include "platform/ui/ApplicationDelegate.h"
+#include "services/google/GoogleSignInDelegate.h"
+#include "services/google/GoogleSignInUIDelegate.h"
 
 #include <functional>
 #include <memory>
@@ -18,6 +20,10 @@ class VEXODocumentViewController;
 class VEXOLib;
 }
 
+namespace services::google {
+class DriveService;
+}
+
 namespace orvanta {
 
 class AppFile;
@@ -26,8 +32,12 @@ class Settings;
 // The application delegate: launch, incoming URLs, the background save, the
 // reopening of an interrupted document, and the opening of documents straight
 // into the document screen over the root screen. It also keeps the one engine
-// library of the process.
-class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+// library of the process, and carries the sign-in glue through which the Google
+// and Dropbox storage places learn the results of their sign-ins.
+class AppDelegate : public ui::ApplicationDelegate,
+                    public services::google::GoogleSignInDelegate,
+                    public services::google::GoogleSignInUIDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
 public:
     using AuthenticationCallback = std::function<void(std::optional<platform::Error> error)>;
 
@@ -59,8 +69,19 @@ public:
     void closeDocument();
     void saveActiveSessions();
 
+    // Google sign-in: the result goes to the completion, nothing on success.
+    void authenticateGoogleDriveFromVc(const std::shared_ptr<ui::ViewController>& viewController,
+        AuthenticationCallback completion);
+    void didSignInForUser(std::shared_ptr<services::google::GoogleUser> user,
+        std::optional<platform::Error> error) override;
+    void didDisconnectWithUser(std::shared_ptr<services::google::GoogleUser>, std::optional<platform::Error>) override { }
+    void signInWillDispatch(std::optional<platform::Error>) override { }
+    void presentViewController(std::shared_ptr<ui::ViewController> viewController) override;
+    void dismissViewController(std::shared_ptr<ui::ViewController> viewController) override;
+
     bool initFileDatabaseDone() const { return initFileDatabaseDone_; }
     void setInitFileDatabaseDone(bool done) { initFileDatabaseDone_ = done; }
+    const std::shared_ptr<services::google::DriveService>& googleDriveService() const { return googleDriveService_; }
     const AuthenticationCallback& dropboxAuthenticationCallback() const { return dropboxAuthenticationCallback_; }
     void setDropboxAuthenticationCallback(AuthenticationCallback callback) { dropboxAuthenticationCallback_ = std::move(callback); }
     const std::shared_ptr<ui::AlertController>& openInAlert() const { return openInAlert_; }
@@ -75,6 +96,7 @@ private:
 
     bool initFileDatabaseDone_ = false;
     AuthenticationCallback dropboxAuthenticationCallback_;
+    std::shared_ptr<services::google::DriveService> googleDriveService_;
     std::shared_ptr<ui::AlertController> openInAlert_;
     AuthenticationCallback googleDriveAuthenticationBlock_;
     std::weak_ptr<ui::ViewController> googleDriveRequestingViewController_;

@@ -6,6 +6,13 @@
 #include "platform/base/Exception.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
+#include "services/dropbox/DropboxClient.h"
+#include "services/google/Authorizer.h"
+#include "services/google/DriveService.h"
+#include "services/google/GoogleSignIn.h"
+#include "services/google/GoogleUser.h"
+#include "services/helpdesk/HelpDeskClient.h"
+#include "services/telemetry/CrashReporter.h"
 #include "vexo/VEXODocSession.h"
 #include "vexo/VEXODocumentViewController.h"
 
@@ -258,6 +265,49 @@ TEST_F(AppDelegateTest, AfterTheLibraryFailedNothingOpensAndNothingMoreIsShown)
     settle();
 
     deliver(handIn("B.docx"));
+    settle();
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(AppDelegateTest, LaunchConfiguresTheServiceClients)
+{
+    EXPECT_TRUE(services::telemetry::CrashReporter::shared().isStarted());
+    EXPECT_TRUE(services::helpdesk::HelpDeskClient::shared().isInitialized());
+    EXPECT_TRUE(services::dropbox::DropboxClient::shared().isSetUp());
+    auto& google = services::google::GoogleSignIn::sharedInstance();
+    EXPECT_EQ(google.delegate().get(), static_cast<services::google::GoogleSignInDelegate*>(delegate.get()));
+    EXPECT_EQ(google.presentingDelegate().get(), static_cast<services::google::GoogleSignInUIDelegate*>(delegate.get()));
+    EXPECT_EQ(google.scopes(), (std::vector<std::string> { "https://www.googleapis.com/auth/drive" }));
+    ASSERT_TRUE(delegate->googleDriveService());
+    EXPECT_TRUE(delegate->googleDriveService()->shouldFetchNextPages());
+    EXPECT_TRUE(delegate->googleDriveService()->retryEnabled());
+}
+
+TEST_F(AppDelegateTest, GoogleSignInResultsGoToTheLatestRequester)
+{
+    std::vector<std::string> told;
+    auto first = std::make_shared<ui::ViewController>();
+    auto second = std::make_shared<ui::ViewController>();
+    delegate->authenticateGoogleDriveFromVc(first, [&](auto) { told.push_back("first"); });
+    delegate->authenticateGoogleDriveFromVc(root, [&](auto error) { told.push_back(error ? "second failed" : "second"); });
+    run();
+    told.clear();
+
+    auto authorizer = std::make_shared<services::google::Authorizer>();
+    delegate->didSignInForUser(std::make_shared<services::google::GoogleUser>("id", "a@b.c", authorizer), std::nullopt);
+    EXPECT_EQ(told, (std::vector<std::string> { "second" }));
+    EXPECT_EQ(delegate->googleDriveService()->authorizer(), authorizer);
+
+    delegate->didSignInForUser(nullptr, platform::Error("GoogleSignIn", -5, "cancelled"));
+    EXPECT_EQ(told, (std::vector<std::string> { "second", "second failed" }));
+    EXPECT_FALSE(delegate->googleDriveService()->authorizer()) << "a failed sign-in leaves no authorizer";
+
+    // The client's screen is presented by the requester, and dismissed by its presenter.
+    auto screen = std::make_shared<ui::ViewController>();
+    delegate->presentViewController(screen);
+    settle();
+    EXPECT_EQ(root->presentedViewController(), screen);
+    delegate->dismissViewController(screen);
     settle();
     EXPECT_FALSE(root->presentedViewController());
 }
