@@ -63,9 +63,9 @@ void CollectionView::loadCountsIfNeeded()
     if (!needsReload_)
         return;
     needsReload_ = false;
-    for (auto& [path, cell] : visible_)
+    for (auto& [path, cell] : visible_.map())
         pool_.enqueue(cell);
-    visible_.clear();
+    visible_.map().clear();
     counts_.clear();
     if (auto source = dataSource()) {
         int sections = source->numberOfSectionsInCollectionView(*this);
@@ -151,13 +151,13 @@ void CollectionView::applyInsertions(const std::vector<IndexPath>& indexPaths)
     std::sort(sorted.begin(), sorted.end());
     for (const auto& p : sorted) {
         std::map<IndexPath, std::shared_ptr<CollectionViewCell>> shifted;
-        for (auto& [path, cell] : visible_) {
+        for (auto& [path, cell] : visible_.map()) {
             IndexPath moved = path;
             if (path.section == p.section && path.item >= p.item)
                 ++moved.item;
             shifted[moved] = cell;
         }
-        visible_ = std::move(shifted);
+        visible_.map() = std::move(shifted);
     }
     counts_ = std::move(actual);
     prepareLayout();
@@ -178,7 +178,7 @@ void CollectionView::tile()
 {
     Rect visibleRect = bounds();
     const auto& frames = layout_->frames();
-    for (auto it = visible_.begin(); it != visible_.end();) {
+    for (auto it = visible_.map().begin(); it != visible_.map().end();) {
         Rect frame = layout_->frameForItem(it->first);
         if (!frame.isEmpty() && frame.intersects(visibleRect)) {
             it->second->setFrame(frame);
@@ -186,7 +186,7 @@ void CollectionView::tile()
             continue;
         }
         pool_.enqueue(it->second);
-        it = visible_.erase(it);
+        it = visible_.map().erase(it);
     }
     auto source = dataSource();
     if (!source)
@@ -195,14 +195,14 @@ void CollectionView::tile()
     for (int s = 0; s < int(frames.size()); ++s) {
         for (int i = 0; i < int(frames[s].size()); ++i) {
             IndexPath path = IndexPath::forItem(i, s);
-            if (!frames[s][i].intersects(visibleRect) || visible_.count(path))
+            if (!frames[s][i].intersects(visibleRect) || visible_.map().count(path))
                 continue;
             auto cell = source->cellForItemAtIndexPath(*this, path);
             if (!cell)
                 continue;
             cell->setFrame(frames[s][i]);
             addSubview(cell);
-            visible_[path] = cell;
+            visible_.map()[path] = cell;
             if (delegate)
                 delegate->willDisplayCell(*this, *cell, path);
         }
@@ -212,35 +212,24 @@ void CollectionView::tile()
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells()
 {
     layoutIfNeeded();
-    std::vector<std::shared_ptr<CollectionViewCell>> cells;
-    for (const auto& [path, cell] : visible_)
-        cells.push_back(cell);
-    return cells;
+    return visible_.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems()
 {
     layoutIfNeeded();
-    std::vector<IndexPath> paths;
-    for (const auto& [path, cell] : visible_)
-        paths.push_back(path);
-    return paths;
+    return visible_.paths();
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& indexPath)
 {
     layoutIfNeeded();
-    auto it = visible_.find(indexPath);
-    return it == visible_.end() ? nullptr : it->second;
+    return visible_.cellAt(indexPath);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const
 {
-    for (const auto& [path, shown] : visible_) {
-        if (shown.get() == &cell)
-            return path;
-    }
-    return std::nullopt;
+    return visible_.pathOf(cell);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point point)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/VisibleCells.h"
+
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ReusableCellPool.h"
 #include "platform/ui/ScrollView.h"
@@ -80,7 +82,7 @@ private:
     ReusableCellPool pool_;
     bool needsReload_ = true;
     std::vector<int> counts_;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
+    VisibleCells<CollectionViewCell> visible_;
     int batchDepth_ = 0;
     std::vector<IndexPath> pendingInsertions_;
 };

@@ -48,9 +48,9 @@ void TableView::loadGeometryIfNeeded()
     if (!needsReload_)
         return;
     needsReload_ = false;
-    for (auto& [path, cell] : visible_)
+    for (auto& [path, cell] : visible_.map())
         pool_.enqueue(cell);
-    visible_.clear();
+    visible_.map().clear();
     rows_.clear();
     auto source = dataSource();
     auto delegate = tableDelegate();
@@ -99,7 +99,7 @@ void TableView::layoutSubviews()
 void TableView::tile()
 {
     Rect visibleRect = bounds();
-    for (auto it = visible_.begin(); it != visible_.end();) {
+    for (auto it = visible_.map().begin(); it != visible_.map().end();) {
         const auto& path = it->first;
         bool stillThere = path.section < int(rows_.size()) && path.row() < int(rows_[path.section].size())
             && rows_[path.section][path.row()].intersects(visibleRect);
@@ -108,7 +108,7 @@ void TableView::tile()
             continue;
         }
         pool_.enqueue(it->second);
-        it = visible_.erase(it);
+        it = visible_.map().erase(it);
     }
     auto source = dataSource();
     if (!source)
@@ -121,7 +121,7 @@ void TableView::tile()
             if (!frame.intersects(visibleRect))
                 continue;
             IndexPath path = IndexPath::forRow(r, s);
-            if (auto found = visible_.find(path); found != visible_.end()) {
+            if (auto found = visible_.map().find(path); found != visible_.map().end()) {
                 found->second->setFrame(frame);
                 continue;
             }
@@ -131,7 +131,7 @@ void TableView::tile()
             cell->setFrame(frame);
             cell->setSelected(selected_ == path);
             addSubview(cell);
-            visible_[path] = cell;
+            visible_.map()[path] = cell;
             if (delegate)
                 delegate->willDisplayCell(*this, *cell, path);
         }
@@ -141,35 +141,24 @@ void TableView::tile()
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells()
 {
     layoutIfNeeded();
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (const auto& [path, cell] : visible_)
-        cells.push_back(cell);
-    return cells;
+    return visible_.cells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows()
 {
     layoutIfNeeded();
-    std::vector<IndexPath> paths;
-    for (const auto& [path, cell] : visible_)
-        paths.push_back(path);
-    return paths;
+    return visible_.paths();
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath)
 {
     layoutIfNeeded();
-    auto it = visible_.find(indexPath);
-    return it == visible_.end() ? nullptr : it->second;
+    return visible_.cellAt(indexPath);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const
 {
-    for (const auto& [path, shown] : visible_) {
-        if (shown.get() == &cell)
-            return path;
-    }
-    return std::nullopt;
+    return visible_.pathOf(cell);
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point)
@@ -218,12 +207,12 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScro
 void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated)
 {
     if (selected_) {
-        if (auto it = visible_.find(*selected_); it != visible_.end())
+        if (auto it = visible_.map().find(*selected_); it != visible_.map().end())
             it->second->setSelected(false, animated);
     }
     selected_ = indexPath;
     if (selected_) {
-        if (auto it = visible_.find(*selected_); it != visible_.end())
+        if (auto it = visible_.map().find(*selected_); it != visible_.map().end())
             it->second->setSelected(true, animated);
     }
 }

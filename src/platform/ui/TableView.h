@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/VisibleCells.h"
+
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ReusableCellPool.h"
 #include "platform/ui/ScrollView.h"
@@ -75,7 +77,7 @@ private:
     double rowHeight_ = 44;
     bool needsReload_ = true;
     std::vector<std::vector<Rect>> rows_;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    VisibleCells<TableViewCell> visible_;
     std::optional<IndexPath> selected_;
 };
 
