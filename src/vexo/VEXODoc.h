@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vexo/DocType.h"
 #include "vexo/EngineTypes.h"
 #include "vexo/VEXOPage.h"
 
@@ -13,23 +14,6 @@
 namespace vexo {
 
 class BackendDocument;
-
-// Document types in the engine's numbering.
-enum DocType : int {
-    DocTypeXls = 0,
-    DocTypeXlsx = 1,
-    DocTypePpt = 2,
-    DocTypePptx = 3,
-    DocTypeDoc = 4,
-    DocTypeDocx = 5,
-    DocTypePdf = 6,
-    DocTypeText = 7,
-    DocTypeImage = 8,
-    DocTypeRtf = 9,
-    DocTypeMetafile = 10,
-    DocTypeOpenDocument = 11,
-    DocTypeUnsupported = 12,
-};
 
 // The document of a session: its pages, modified state, and exports.
 class VEXODoc {
