@@ -28,6 +28,7 @@ void HomePlaceholderPanel::loadView()
     const ui::Rect bounds { 0, 0, 768, 768 };
     auto root = std::make_shared<ui::View>(bounds);
     root->setBackgroundColor(ui::Color::whiteColor());
+    root->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
 
     auto area = std::make_shared<ui::View>(bounds);
     area->setAccessibilityIdentifier("displayArea");
