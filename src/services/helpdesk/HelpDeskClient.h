@@ -1,16 +1,35 @@
 #pragma once
 
-#include <optional>
+#include "services/helpdesk/AnonymousIdentity.h"
+#include "services/helpdesk/RequestCreationConfig.h"
+
+#include <functional>
+#include <memory>
 #include <string>
-#include <utility>
+
+namespace ui {
+class NavigationController;
+class ViewController;
+}
 
 namespace services::helpdesk {
 
-// The help-desk client: its shared configuration (set once at launch) and the
-// identity the support screen registers. Its screens arrive with the support
-// screen; until then it keeps what it is given and says whether that is usable.
+class HelpCenterDelegate;
+
+// The help-desk client: its shared configuration (set once at launch), the
+// user identity requests are made under, and its three screens (help centre,
+// new request, the user's requests).
+//
+// The hosted service is not reached from this program. The help centre shows
+// the articles shipped with the program, a new request is kept on this
+// computer (HelpDeskRequestStore), and every screen says so; when the
+// configuration is missing or the shipped placeholders, the screens say that
+// the help desk is not set up.
 class HelpDeskClient {
 public:
+    // Receives the client (the account) and a fresh request configuration to fill.
+    using RequestConfiguration = std::function<void(const HelpDeskClient& account, RequestCreationConfig& config)>;
+
     static HelpDeskClient& shared();
 
     // When on, the client notes its own configuration on standard error (never
@@ -29,9 +48,26 @@ public:
     const std::string& url() const { return url_; }
     const std::string& clientId() const { return clientId_; }
 
-    // The e-mail address requests are made under; nothing for an anonymous user.
-    void setIdentity(std::optional<std::string> email) { identity_ = std::move(email); }
-    const std::optional<std::string>& identity() const { return identity_; }
+    // The user identity of the shared configuration.
+    void setUserIdentity(AnonymousIdentity identity) { identity_ = std::move(identity); }
+    const AnonymousIdentity& userIdentity() const { return identity_; }
+
+    // Class level: one delegate for every help centre shown. Held weakly; the
+    // application keeps it.
+    static void setHelpCenterDelegate(const std::shared_ptr<HelpCenterDelegate>& delegate);
+    static std::shared_ptr<HelpCenterDelegate> helpCenterDelegate();
+
+    // Replaces the request configuration; it runs for each new request screen.
+    void configureRequests(RequestConfiguration configuration) { requestConfiguration_ = std::move(configuration); }
+    // A fresh configuration with the application's configuration applied.
+    RequestCreationConfig requestCreationConfig() const;
+
+    // The help centre's overview with its default content, pushed.
+    void pushHelpCenterOverview(ui::NavigationController& navigationController, bool animated = true);
+    // The new-request form in its own navigation stack, presented modally.
+    void presentRequestCreationWithViewController(ui::ViewController& presenter);
+    // The list of the user's requests, pushed.
+    void pushRequestListWithNavigationController(ui::NavigationController& navigationController, bool animated = true);
 
 private:
     bool loggingEnabled_ = false;
@@ -39,7 +75,8 @@ private:
     std::string appId_;
     std::string url_;
     std::string clientId_;
-    std::optional<std::string> identity_;
+    AnonymousIdentity identity_;
+    RequestConfiguration requestConfiguration_;
 };
 
 }  // namespace services::helpdesk

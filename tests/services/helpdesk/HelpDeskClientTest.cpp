@@ -1,8 +1,11 @@
 #include "services/helpdesk/HelpDeskClient.h"
+#include "services/helpdesk/RequestCreationConfig.h"
 
 #include <gtest/gtest.h>
 
+using services::helpdesk::AnonymousIdentity;
 using services::helpdesk::HelpDeskClient;
+using services::helpdesk::RequestCreationConfig;
 
 namespace {
 const std::string AppId = "0123456789abcdef0123456789abcdef0123456789abcdef";
@@ -34,12 +37,38 @@ TEST(HelpDeskClientTest, KeepsItsConfigurationAndSaysWhetherItIsUsable)
     }
 }
 
-TEST(HelpDeskClientTest, IdentityIsAnEmailOrAnonymous)
+TEST(HelpDeskClientTest, IdentityHasANameAndAnEmailEitherOfWhichMayBeMissing)
 {
     HelpDeskClient client;
-    EXPECT_FALSE(client.identity());
-    client.setIdentity("someone@example.com");
-    EXPECT_EQ(client.identity(), "someone@example.com");
-    client.setIdentity(std::nullopt);
-    EXPECT_FALSE(client.identity());
+    EXPECT_EQ(client.userIdentity(), AnonymousIdentity {});
+    client.setUserIdentity({ .name = "Someone", .email = "someone@example.com" });
+    EXPECT_EQ(client.userIdentity().name, "Someone");
+    EXPECT_EQ(client.userIdentity().email, "someone@example.com");
+    client.setUserIdentity({});
+    EXPECT_FALSE(client.userIdentity().name);
+    EXPECT_FALSE(client.userIdentity().email);
+}
+
+TEST(HelpDeskClientTest, EachRequestConfigurationStartsFreshFromTheLatestConfigure)
+{
+    HelpDeskClient client;
+    EXPECT_EQ(client.requestCreationConfig().additionalRequestInfo(), "");
+
+    int runs = 0;
+    client.configureRequests([&runs](const HelpDeskClient& account, RequestCreationConfig& config) {
+        ++runs;
+        EXPECT_EQ(account.url(), "https://help.example.com");
+        config.setAdditionalRequestInfo(config.contentSeparator() + "first");
+    });
+    client.initializeWithAppId(AppId, "https://help.example.com", ClientId);
+    auto config = client.requestCreationConfig();
+    EXPECT_EQ(config.additionalRequestInfo(), std::string(RequestCreationConfig::DefaultContentSeparator) + "first");
+    EXPECT_EQ(config.commentFor("It crashed."), "It crashed.\n\nfirst");
+    client.requestCreationConfig();
+    EXPECT_EQ(runs, 2);
+
+    client.configureRequests([](const HelpDeskClient&, RequestCreationConfig& config) {
+        config.setAdditionalRequestInfo("second");
+    });
+    EXPECT_EQ(client.requestCreationConfig().additionalRequestInfo(), "second");
 }

@@ -1,0 +1,121 @@
+#include "services/helpdesk/ui/RequestCreationViewController.h"
+
+#include "platform/base/Localization.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
+#include "services/helpdesk/HelpDeskRequestStore.h"
+#include "services/helpdesk/ui/HelpDeskLayout.h"
+
+namespace services::helpdesk {
+
+RequestCreationViewController::RequestCreationViewController(bool helpDeskConfigured, AnonymousIdentity identity,
+    RequestCreationConfig config)
+    : configured_(helpDeskConfigured)
+    , identity_(std::move(identity))
+    , config_(std::move(config))
+{
+    setTitle(platform::localized("Contact Us"));
+}
+
+void RequestCreationViewController::loadView()
+{
+    using L = HelpDeskLayout;
+    auto root = L::root();
+    root->setAccessibilityIdentifier("requestCreation");
+    auto weak = std::weak_ptr<RequestCreationViewController>(selfAs<RequestCreationViewController>());
+
+    double y = L::Margin;
+    root->addSubview(L::label(platform::localized("Contact Us"), { L::Margin, y, 600, 36 }, 28, true));
+    y += 48;
+
+    auto notice = configured_
+        ? platform::localized("This program does not reach the help desk yet. Your request is kept on this computer and not sent.")
+        : L::notConfiguredText() + " "
+            + platform::localized("Requests cannot be sent. Your request is kept on this computer.");
+    root->addSubview(L::notice(notice, y));
+    y += 64;
+
+    if (identity_.email) {
+        auto from = L::label(platform::localized("From:") + " " + *identity_.email,
+            { L::Margin, y, L::Width - 2 * L::Margin, 24 }, 15);
+        from->setAccessibilityIdentifier("fromLabel");
+        root->addSubview(from);
+        y += 32;
+    }
+
+    auto field = std::make_shared<ui::TextField>();
+    field->setFrame({ L::Margin, y, L::Width - 2 * L::Margin, 40 });
+    field->setPlaceholder(platform::localized("How can we help you?"));
+    field->setAccessibilityIdentifier("descriptionField");
+    field->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    field->setBackgroundColor(ui::Color::white(0.95));
+    root->addSubview(field);
+    descriptionField_ = field;
+    y += 56;
+
+    auto send = L::button(platform::localized("Send"), { L::Margin, y, 120, 36 }, "sendButton");
+    send->addTarget([weak](ui::Control&) {
+        if (auto self = weak.lock())
+            self->send();
+    },
+        ui::ControlEvents::TouchUpInside);
+    root->addSubview(send);
+    sendButton_ = send;
+
+    auto cancel = L::button(platform::localized("Cancel"), { L::Margin + 140, y, 120, 36 }, "cancelButton");
+    cancel->addTarget([weak](ui::Control&) {
+        if (auto self = weak.lock())
+            self->close();
+    },
+        ui::ControlEvents::TouchUpInside);
+    root->addSubview(cancel);
+    cancelButton_ = cancel;
+    y += 52;
+
+    auto status = L::label("", { L::Margin, y, L::Width - 2 * L::Margin, 48 }, 15);
+    status->setAccessibilityIdentifier("statusLabel");
+    root->addSubview(status);
+    statusLabel_ = status;
+
+    setView(root);
+}
+
+void RequestCreationViewController::send()
+{
+    auto field = descriptionField();
+    auto status = statusLabel();
+    if (!field || !status || saved_)
+        return;
+    if (field->text().empty()) {
+        status->setText(platform::localized("Please describe your problem first."));
+        return;
+    }
+    HelpDeskRequest request;
+    request.name = identity_.name;
+    request.email = identity_.email;
+    request.description = field->text();
+    request.comment = config_.commentFor(field->text());
+    request.helpDeskConfigured = configured_;
+    if (!HelpDeskRequestStore::save(request)) {
+        status->setText(platform::localized("Your request could not be kept on this computer."));
+        return;
+    }
+    saved_ = request;
+    status->setText(platform::localized("Your request is kept on this computer. It was not sent to the help desk."));
+    field->setEnabled(false);
+    if (auto send = sendButton())
+        send->setEnabled(false);
+    if (auto cancel = cancelButton())
+        cancel->setTitle(platform::localized("Done"));
+}
+
+void RequestCreationViewController::close()
+{
+    // The form sits in a navigation stack of its own, which was presented.
+    dismissViewController(true);
+}
+
+}  // namespace services::helpdesk
