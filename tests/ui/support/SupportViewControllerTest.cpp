@@ -249,8 +249,8 @@ TEST_F(SupportViewControllerTest, TheHelpCentreOpensWithoutAnAddressAndDoneClose
     EXPECT_FALSE(overview->showsConversationsButton());
     EXPECT_FALSE(overview->showsContactButton());
 
-    navigation->popToRootViewController(false);
-    ui.runUntilIdle();
+    ASSERT_TRUE(tap("backButton"));
+    EXPECT_EQ(navigation->topViewController(), support);
     ASSERT_TRUE(tap("doneButton"));
     EXPECT_FALSE(home->presentedViewController());
 }

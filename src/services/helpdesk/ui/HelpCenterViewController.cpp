@@ -36,7 +36,8 @@ void HelpCenterViewController::loadView()
     root->setAccessibilityIdentifier("helpCenter");
 
     double y = L::Margin;
-    auto heading = L::label(platform::localized("Help Center"), { L::Margin, y, 600, 36 }, 28, true);
+    root->addSubview(L::backButton(*this));
+    auto heading = L::label(platform::localized("Help Center"), { L::Margin + 100, y, 600, 36 }, 28, true);
     root->addSubview(heading);
 
     auto weak = std::weak_ptr<HelpCenterViewController>(selfAs<HelpCenterViewController>());

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 
 namespace services::helpdesk {
@@ -36,6 +37,20 @@ std::shared_ptr<ui::Button> HelpDeskLayout::button(const std::string& title, ui:
     button->setFrame(frame);
     button->setAccessibilityIdentifier(identifier);
     return button;
+}
+
+std::shared_ptr<ui::Button> HelpDeskLayout::backButton(ui::ViewController& owner)
+{
+    auto back = button(platform::localized("Back"), { Margin, Margin, 80, 36 }, "backButton");
+    auto weak = std::weak_ptr<ui::ViewController>(std::static_pointer_cast<ui::ViewController>(owner.shared_from_this()));
+    back->addTarget([weak](ui::Control&) {
+        auto self = weak.lock();
+        auto navigation = self ? self->navigationController() : nullptr;
+        if (navigation && navigation->topViewController() == self)
+            navigation->popViewController(true);
+    },
+        ui::ControlEvents::TouchUpInside);
+    return back;
 }
 
 std::shared_ptr<ui::Label> HelpDeskLayout::notice(const std::string& text, double y)

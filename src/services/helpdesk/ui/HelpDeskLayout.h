@@ -9,6 +9,7 @@ namespace ui {
 class Button;
 class Label;
 class View;
+class ViewController;
 }
 
 namespace services::helpdesk {
@@ -26,6 +27,9 @@ public:
     static std::shared_ptr<ui::Label> label(const std::string& text, ui::Rect frame, double fontSize = 17,
         bool bold = false);
     static std::shared_ptr<ui::Button> button(const std::string& title, ui::Rect frame, const std::string& identifier);
+    // "Back" at the top left: pops the owner off its navigation stack, since the
+    // toolkit draws no navigation bar.
+    static std::shared_ptr<ui::Button> backButton(ui::ViewController& owner);
     // A two-line notice across the top; identifier "helpDeskNotice".
     static std::shared_ptr<ui::Label> notice(const std::string& text, double y);
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/Date.h"
 #include "platform/base/Localization.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
@@ -42,7 +43,8 @@ void RequestListViewController::loadView()
     root->setAccessibilityIdentifier("requestList");
 
     double y = L::Margin;
-    root->addSubview(L::label(platform::localized("My Requests"), { L::Margin, y, 600, 36 }, 28, true));
+    root->addSubview(L::backButton(*this));
+    root->addSubview(L::label(platform::localized("My Requests"), { L::Margin + 100, y, 600, 36 }, 28, true));
     y += 48;
     auto notice = platform::localized("Requests are kept on this computer and have not been sent.");
     if (!configured_)
