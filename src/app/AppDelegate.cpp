@@ -7,6 +7,7 @@
 #include "records/FileDatabase.h"
 #include "storage/AppFileLocal.h"
 #include "storage/FileManagerFactory.h"
+#include "ui/support/SupportViewController.h"
 
 #include "platform/base/Directories.h"
 #include "platform/base/Exception.h"
@@ -123,6 +124,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::Laun
     helpDesk.setLoggingEnabled(true);
     helpDesk.initializeWithAppId(setting(ServiceSettings::HelpDeskAppId), setting(ServiceSettings::HelpDeskUrl),
         setting(ServiceSettings::HelpDeskClientId));
+    SupportViewController::registerIdentity();
 
     services::box::BoxClient::shared().setClientIdAndSecret(setting(ServiceSettings::BoxClientId),
         setting(ServiceSettings::BoxClientSecret));

@@ -2,6 +2,7 @@
 
 #include "ui/browser/BrowserScenes.h"
 #include "ui/home/HomeScenes.h"
+#include "ui/support/SupportViewController.h"
 
 #include "platform/ui/Storyboard.h"
 
@@ -9,6 +10,7 @@ namespace orvanta {
 
 void MainStoryboard::registerStoryboards()
 {
+    SupportViewController::registerStoryboard();
     if (ui::Storyboard::isRegistered(Name))
         return;
     ui::StoryboardDefinition home;
