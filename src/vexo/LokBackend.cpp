@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <link.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -215,6 +217,8 @@ ModifiedReport parseModifiedStatus(const std::string& payload)
     return { true, modified };
 }
 
+void keepExitHandlerLast();
+
 }  // namespace
 
 // The engine thread and the office it owns.
@@ -302,6 +306,7 @@ private:
                 tasks_.pop_front();
             }
             task();
+            keepExitHandlerLast();
             platform::MainQueue::main().endExternalWork();
         }
     }
@@ -645,7 +650,7 @@ public:
         if (type == LOK_CALLBACK_STATE_CHANGED) {
             auto report = parseModifiedStatus(text);
             if (report.present) {
-                toMain(bridge->document, [modified = report.modified](LokDocument& doc) { doc.setModified(modified); });
+                toMain(bridge->document, [modified = report.modified](LokDocument& doc) { doc.officeReportedModified(modified); });
             }
         } else if (type == LOK_CALLBACK_HYPERLINK_CLICKED) {
             auto json = nlohmann::json::parse(text, nullptr, false);
@@ -725,8 +730,18 @@ private:
     // through the kit does not clear it, so the document tracks edits itself too.
     void edited()
     {
-        if (!closed_)
-            setModified(true);
+        if (closed_)
+            return;
+        editedSinceSave_ = true;
+        setModified(true);
+    }
+
+    // The office's first report that the freshly loaded document is unchanged
+    // can arrive after the first typing; it must not hide that edit.
+    void officeReportedModified(bool modified)
+    {
+        if (modified || !editedSinceSave_)
+            setModified(modified);
     }
 
     // pdfResult -1 exports PDF; otherwise saves in the target's own format.
@@ -755,8 +770,10 @@ private:
             }
             platform::MainQueue::main().post([weak, own, result, error, completion = std::move(completion)] {
                 auto self = weak.lock();
-                if (self && own && result == SaveResultSaved)
+                if (self && own && result == SaveResultSaved) {
+                    self->editedSinceSave_ = false;
                     self->setModified(false);
+                }
                 completion(result, error);
             });
         });
@@ -769,6 +786,7 @@ private:
     std::vector<PageSize> pages_;
     bool loaded_ = false;
     bool modified_ = false;
+    bool editedSinceSave_ = false;
     bool closed_ = false;
     bool recountQueued_ = false;
 };
@@ -790,6 +808,27 @@ void endProcessWithOffice(int status, void*)
     std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+// Exit handlers run last registered first. Libraries the office loads as it
+// works (a filter, the signature code) register handlers of their own that tear
+// down what the office's running thread still uses, which then aborts with
+// "Unspecified Application Error". So whenever more libraries are loaded, the
+// handler that ends the process is registered again, to run before theirs.
+void keepExitHandlerLast()
+{
+    static std::mutex mutex;
+    static std::size_t knownObjects = 0;
+    std::size_t objects = 0;
+    dl_iterate_phdr([](dl_phdr_info*, std::size_t, void* count) {
+        ++*static_cast<std::size_t*>(count);
+        return 0;
+    }, &objects);
+    std::lock_guard lock(mutex);
+    if (objects <= knownObjects)
+        return;
+    knownObjects = objects;
+    on_exit(endProcessWithOffice, nullptr);
 }
 
 }  // namespace
@@ -815,7 +854,7 @@ std::shared_ptr<LokBackend> LokBackend::shared(const std::string& temporaryPath)
         throw;
     }
     sharedEngine = engine;
-    on_exit(endProcessWithOffice, nullptr);
+    keepExitHandlerLast();
     sharedBackend = std::make_shared<LokBackend>(engine);
     return sharedBackend;
 }

@@ -231,34 +231,94 @@ void VEXODocumentViewController::renderPages()
         int width = std::max(1, static_cast<int>(std::lround(frame.width() * PixelScale)));
         int height = std::max(1, static_cast<int>(std::lround(frame.height() * PixelScale)));
         auto size = std::make_pair(width, height);
-        bool edited = documentHasBeenModified();
-        if (renderedSizes_[index] == size && !edited)
+        auto page = static_cast<std::int64_t>(index);
+        if (renderedSizes_[page] == size)
             continue;
-        renderedSizes_[index] = size;
-        session_->doc()->backendDocument().renderPage(index, width, height,
-            [weak, index](std::shared_ptr<platform::Image> image) {
+        // One render per page at a time: a page asked for again while one is
+        // in flight renders once more when it arrives.
+        if (rendering_.count(page)) {
+            stale_.insert(page);
+            continue;
+        }
+        renderedSizes_[page] = size;
+        rendering_.insert(page);
+        session_->doc()->backendDocument().renderPage(page, width, height,
+            [weak, page](std::shared_ptr<platform::Image> image) {
                 auto self = weak.lock();
-                if (self && image && index < self->pageViews_.size())
-                    self->pageViews_[index]->setPageImage(index, image);
+                if (!self)
+                    return;
+                self->rendering_.erase(page);
+                if (image && page < static_cast<std::int64_t>(self->pageViews_.size()))
+                    self->pageViews_[page]->setPageImage(page, image);
+                if (self->stale_.erase(page)) {
+                    self->renderedSizes_.erase(page);
+                    self->renderPages();
+                }
             });
+    }
+}
+
+void VEXODocumentViewController::refreshPages()
+{
+    renderedSizes_.clear();
+    if (pages_)
+        renderPages();
+}
+
+bool VEXODocumentViewController::canBecomeFirstResponder() const
+{
+    return isViewLoaded() && pages_ && pages_->window() != nullptr;
+}
+
+bool VEXODocumentViewController::canInsertText() const
+{
+    return !session_->isClosed() && (!settings_ || settings_->editingEnabled());
+}
+
+bool VEXODocumentViewController::canPerformEditAction(ui::EditAction action) const
+{
+    if (session_->isClosed())
+        return false;
+    switch (action) {
+    case ui::EditAction::Copy:
+        return pasteboard_ != nullptr;
+    case ui::EditAction::Paste:
+        return canInsertText() && pasteboard_ && pasteboard_->TULKPasteboard_hasStrings();
+    case ui::EditAction::SelectAll:
+        return true;
+    }
+    return false;
+}
+
+void VEXODocumentViewController::performEditAction(ui::EditAction action)
+{
+    switch (action) {
+    case ui::EditAction::Copy: copy(); break;
+    case ui::EditAction::Paste: paste(); break;
+    case ui::EditAction::SelectAll: selectAll(); break;
     }
 }
 
 void VEXODocumentViewController::insertText(const std::string& text)
 {
-    if (!settings_ || settings_->editingEnabled())
-        session_->doc()->backendDocument().typeText(text);
+    if (!canInsertText())
+        return;
+    session_->doc()->backendDocument().typeText(text);
+    refreshPages();
 }
 
 void VEXODocumentViewController::deleteBackward()
 {
-    if (!settings_ || settings_->editingEnabled())
-        session_->doc()->backendDocument().deleteBackward(1);
+    if (!canInsertText())
+        return;
+    session_->doc()->backendDocument().deleteBackward(1);
+    refreshPages();
 }
 
 void VEXODocumentViewController::selectAll()
 {
     session_->doc()->backendDocument().selectAll();
+    refreshPages();
 }
 
 void VEXODocumentViewController::copy()
@@ -272,15 +332,19 @@ void VEXODocumentViewController::copy()
 
 void VEXODocumentViewController::paste()
 {
-    if (!pasteboard_ || !pasteboard_->TULKPasteboard_hasStrings())
+    if (!canInsertText() || !pasteboard_ || !pasteboard_->TULKPasteboard_hasStrings())
         return;
-    if (auto text = pasteboard_->TULKPasteboard_string())
+    if (auto text = pasteboard_->TULKPasteboard_string()) {
         session_->doc()->backendDocument().pasteText(*text);
+        refreshPages();
+    }
 }
 
 void VEXODocumentViewController::tapPage(std::int64_t page, double x, double y)
 {
+    becomeFirstResponder();
     session_->doc()->backendDocument().tap(page, x, y);
+    refreshPages();
 }
 
 void VEXODocumentViewController::showError(int code)
@@ -307,14 +371,17 @@ void VEXODocumentViewController::done()
 {
     if (closing_)
         return;
-    if (!documentHasBeenModified() || session_->fileState()->isReadonly()) {
+    if (!documentHasBeenModified()) {
         closeSession();
         return;
     }
+    // A read-only document cannot keep its changes here, so the question only
+    // offers to drop them (or to stay and save them elsewhere).
+    bool readonly = session_->fileState()->isReadonly();
     auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
     auto alert = ui::AlertController::make(platform::localized("Save changes?"),
         platform::localized("The document has changes that have not been saved."), ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::make(platform::localized("Save"), ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
+    auto saveAndClose = [weak](ui::AlertAction&) {
         auto self = weak.lock();
         if (!self)
             return;
@@ -329,7 +396,9 @@ void VEXODocumentViewController::done()
             else
                 self->showError(error);
         });
-    }));
+    };
+    if (!readonly)
+        alert->addAction(ui::AlertAction::make(platform::localized("Save"), ui::AlertActionStyle::Default, saveAndClose));
     alert->addAction(ui::AlertAction::make(platform::localized("Discard"), ui::AlertActionStyle::Destructive,
         [weak](ui::AlertAction&) {
             if (auto self = weak.lock())
@@ -341,6 +410,7 @@ void VEXODocumentViewController::done()
 
 void VEXODocumentViewController::closeSession()
 {
+    resignFirstResponder();
     session_->close();
     if (!unwindToAction(UnwindAction, std::any()))
         dismissViewController(true);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,13 +60,20 @@ public:
     void setSettings(std::shared_ptr<VEXODocumentSettings> settings) { settings_ = std::move(settings); }
     const std::shared_ptr<VEXODocumentSettings>& settings() const { return settings_; }
 
-    // Editing, for the keyboard and the menu.
-    void insertText(const std::string& text);
-    void deleteBackward();
+    // Editing, for the keyboard and the menu. A tap on a page makes the screen
+    // the first responder, so that typing reaches the document; Return starts
+    // a new paragraph.
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
     void copy();
     void paste();
     void selectAll();
     void tapPage(std::int64_t page, double x, double y);
+
+    bool canBecomeFirstResponder() const override;
+    bool canInsertText() const override;
+    bool canPerformEditAction(ui::EditAction action) const override;
+    void performEditAction(ui::EditAction action) override;
 
     // The buttons' actions.
     void save();
@@ -89,6 +97,8 @@ private:
     void buildToolbar();
     void layoutPages();
     void renderPages();
+    // Renders the visible pages again once the engine has taken an edit.
+    void refreshPages();
     void closeSession();
     void showError(int code);
     std::string documentName() const;
@@ -108,6 +118,9 @@ private:
     std::shared_ptr<ui::ScrollView> pages_;
     std::vector<std::shared_ptr<VEXOPageView>> pageViews_;
     std::map<std::int64_t, std::pair<int, int>> renderedSizes_;
+    // Pages with a render in flight, and those of them an edit has made stale.
+    std::set<std::int64_t> rendering_;
+    std::set<std::int64_t> stale_;
     int observer_ = 0;
     bool shownOnce_ = false;
     bool closing_ = false;

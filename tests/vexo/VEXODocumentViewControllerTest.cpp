@@ -5,6 +5,7 @@
 #include "vexo/VEXODocumentViewController.h"
 #include "vexo/VEXOSlideShowViewController.h"
 
+#include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
@@ -112,6 +113,36 @@ TEST_F(VEXODocumentViewControllerTest, DiscardClosesWithoutSaving)
     ASSERT_TRUE(ui.chooseAlertAction("Discard"));
     ui.runUntilIdle();
     EXPECT_EQ(fileState->calls, (Calls { "firstPage", "shown", "closed" }));
+    EXPECT_EQ(read(workingCopy), "hello");
+}
+
+// Typing reaches the document through the first responder once a page is
+// tapped; a read-only document's Done question can only drop the changes.
+TEST_F(VEXODocumentViewControllerTest, TappedPageTakesTypingAndReadonlyDoneOffersDiscard)
+{
+    fileState->readonly = true;
+    auto session = open();
+    auto screen = present(session);
+    EXPECT_FALSE(screen->isFirstResponder());
+    ASSERT_TRUE(ui.tap(ui.findView("page0")));
+    auto responder = ui::Responder::currentFirstResponder();
+    ASSERT_EQ(responder, screen);
+    ASSERT_TRUE(responder->canInsertText());
+    responder->insertText(" there");
+    EXPECT_TRUE(screen->documentHasBeenModified());
+
+    ui.tap(ui.findView("doneButton"));
+    ui.advance(1);
+    auto alert = ui.presentedAlert();
+    ASSERT_TRUE(alert);
+    std::vector<std::string> titles;
+    for (auto& action : alert->actions())
+        titles.push_back(action->title());
+    EXPECT_EQ(titles, (std::vector<std::string> { "Discard", "Cancel" }));
+    ASSERT_TRUE(ui.chooseAlertAction("Discard"));
+    ui.runUntilIdle();
+    EXPECT_TRUE(session->isClosed());
+    EXPECT_EQ(ui::Responder::currentFirstResponder(), nullptr);
     EXPECT_EQ(read(workingCopy), "hello");
 }
 

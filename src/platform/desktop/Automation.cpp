@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <stdexcept>
 
 namespace desktop {
@@ -204,6 +205,13 @@ std::optional<json> Automation::execute(const json& command)
     }
     if (cmd == "key") {
         std::string key = stringField(command, "key");
+        static const std::map<std::string, ui::EditAction> editKeys {
+            { "Ctrl+C", ui::EditAction::Copy }, { "Ctrl+V", ui::EditAction::Paste }, { "Ctrl+A", ui::EditAction::SelectAll } };
+        if (auto edit = editKeys.find(key); edit != editKeys.end()) {
+            if (!frontend_.performEditAction(edit->second))
+                throw CommandError("nothing took the key " + key);
+            return ok();
+        }
         Key k;
         if (key == "Return")
             k = Key::Return;
@@ -212,7 +220,7 @@ std::optional<json> Automation::execute(const json& command)
         else if (key == "Escape")
             k = Key::Escape;
         else
-            throw CommandError("key is \"Return\", \"Backspace\" or \"Escape\"");
+            throw CommandError("key is \"Return\", \"Backspace\", \"Escape\", \"Ctrl+C\", \"Ctrl+V\" or \"Ctrl+A\"");
         if (!frontend_.pressKey(k))
             throw CommandError("nothing took the key " + key);
         return ok();

@@ -117,6 +117,11 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
 
     while (running) {
         queue.runUntilIdle();
+        // Layout belongs to every turn, drawn or not: without it a headless
+        // program would start what layout starts (page renders) only when
+        // something draws.
+        frontend.layoutIfNeeded();
+        queue.runUntilIdle();
         SystemPanels::shared().sync();
         if (automation)
             automation->poll();

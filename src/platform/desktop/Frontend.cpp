@@ -12,7 +12,6 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 namespace desktop {
@@ -72,29 +71,60 @@ bool Frontend::pull(const std::shared_ptr<ui::View>& view)
     return false;
 }
 
+std::shared_ptr<ui::Responder> Frontend::keyResponder() const
+{
+    auto responder = ui::Responder::currentFirstResponder();
+    if (!responder)
+        return nullptr;
+    // An alert in front takes the keys from whatever sits behind it.
+    auto w = window();
+    auto alert = w ? frontAlert(*w) : nullptr;
+    if (alert && alert->isViewLoaded()) {
+        auto view = std::dynamic_pointer_cast<ui::View>(responder);
+        if (!view || !view->isDescendantOfView(*alert->view()))
+            return nullptr;
+    }
+    return responder;
+}
+
+std::shared_ptr<ui::Responder> Frontend::textInput() const
+{
+    auto responder = keyResponder();
+    return responder && responder->canInsertText() ? responder : nullptr;
+}
+
 bool Frontend::typeText(const std::string& text)
 {
-    auto field = std::dynamic_pointer_cast<ui::TextField>(ui::Responder::currentFirstResponder());
-    if (!field)
+    auto input = textInput();
+    if (!input)
         return false;
-    field->insertText(text);
+    input->insertText(text);
+    return true;
+}
+
+bool Frontend::performEditAction(ui::EditAction action)
+{
+    auto responder = keyResponder();
+    if (!responder || !responder->canPerformEditAction(action))
+        return false;
+    responder->performEditAction(action);
     return true;
 }
 
 bool Frontend::pressKey(Key key)
 {
     auto w = window();
-    auto field = std::dynamic_pointer_cast<ui::TextField>(ui::Responder::currentFirstResponder());
+    auto input = textInput();
     auto alert = w ? frontAlert(*w) : nullptr;
     switch (key) {
     case Key::Backspace:
-        if (!field)
+        if (!input)
             return false;
-        field->deleteBackward();
+        input->deleteBackward();
         return true;
     case Key::Return:
-        if (field) {
-            field->returnKey();
+        if (input) {
+            input->returnKey();
             return true;
         }
         if (alert && alert->preferredAction())
@@ -156,6 +186,12 @@ bool Frontend::screenshot(const std::string& path, double scale)
     SystemPanels::shared().sync();
     auto png = Renderer::render(*w, scale).pngData();
     return png && platform::FileManager::defaultManager().createFileAtPath(path, *png);
+}
+
+void Frontend::layoutIfNeeded()
+{
+    if (auto w = window())
+        w->layoutIfNeeded();
 }
 
 bool Frontend::isIdle()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Responder.h"
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,13 @@ public:
     // To the first responder; false when nothing takes typing.
     bool typeText(const std::string& text);
     bool pressKey(Key key);
+    // Copy, paste or select all at the first responder; false when it cannot.
+    bool performEditAction(ui::EditAction action);
+
+    // Lays out what changed in the key window, as a platform's run loop does
+    // once per turn before drawing, so that work started by layout (such as
+    // rendering the pages that came into view) begins without a drawing.
+    void layoutIfNeeded();
 
     // A file handed in: copied into Documents/Inbox, then the copy is passed to
     // the delegate's openURL. The copy's path, or nothing when the file cannot
@@ -53,6 +61,11 @@ public:
     static bool isIdle();
 
 private:
+    // The first responder, unless an alert in front of it takes the keys.
+    std::shared_ptr<ui::Responder> keyResponder() const;
+    // The key responder when it takes typing.
+    std::shared_ptr<ui::Responder> textInput() const;
+
     ResizeHandler resizeHandler_;
 };
 

@@ -6,9 +6,7 @@
 #include "platform/desktop/ViewPainter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
-#include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
@@ -256,17 +254,18 @@ void SdlDisplay::handleEvent(const void* raw)
     case SDL_KEYDOWN: {
         auto key = event.key.keysym.sym;
         bool command = (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-        auto field = std::dynamic_pointer_cast<ui::TextField>(ui::Responder::currentFirstResponder());
         if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
             frontend_.pressKey(Key::Return);
         else if (key == SDLK_BACKSPACE)
             frontend_.pressKey(Key::Backspace);
         else if (key == SDLK_ESCAPE)
             frontend_.pressKey(Key::Escape);
-        else if (command && key == SDLK_v && field)
-            frontend_.typeText(ui::Pasteboard::generalPasteboard().string().value_or(""));
-        else if (command && key == SDLK_c && field && !field->isSecureTextEntry())
-            ui::Pasteboard::generalPasteboard().setString(field->text());
+        else if (command && key == SDLK_c)
+            frontend_.performEditAction(ui::EditAction::Copy);
+        else if (command && key == SDLK_v)
+            frontend_.performEditAction(ui::EditAction::Paste);
+        else if (command && key == SDLK_a)
+            frontend_.performEditAction(ui::EditAction::SelectAll);
         break;
     }
     default: break;

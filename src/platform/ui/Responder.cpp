@@ -49,4 +49,18 @@ std::shared_ptr<Responder> Responder::currentFirstResponder()
     return firstResponderSlot().lock();
 }
 
+void Responder::insertText(const std::string&) {}
+
+void Responder::returnKey()
+{
+    insertText("\n");
+}
+
+bool Responder::canPerformEditAction(EditAction) const
+{
+    return false;
+}
+
+void Responder::performEditAction(EditAction) {}
+
 }  // namespace ui

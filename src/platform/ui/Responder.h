@@ -1,11 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace ui {
 
+enum class EditAction { Copy, Paste, SelectAll };
+
 // Base of views and view controllers: the responder chain and the one first
-// responder of the application (the text field that takes typing).
+// responder of the application (a text field, a document page), which takes
+// the keyboard's typing and edit commands.
 class Responder : public std::enable_shared_from_this<Responder> {
 public:
     virtual ~Responder();
@@ -21,6 +25,17 @@ public:
     bool isFirstResponder() const;
 
     static std::shared_ptr<Responder> currentFirstResponder();
+
+    // Text input: a responder that takes typing says so and receives each
+    // piece of it. Return inserts a line break unless the responder acts on it.
+    virtual bool canInsertText() const { return false; }
+    virtual void insertText(const std::string& text);
+    virtual void deleteBackward() {}
+    virtual void returnKey();
+
+    // Copy, paste and select all from the keyboard or a menu.
+    virtual bool canPerformEditAction(EditAction action) const;
+    virtual void performEditAction(EditAction action);
 
 protected:
     virtual void didBecomeFirstResponder() {}

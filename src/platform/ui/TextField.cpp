@@ -1,5 +1,6 @@
 #include "platform/ui/TextField.h"
 
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/Window.h"
 
@@ -35,6 +36,29 @@ void TextField::returnKey()
         should = d->textFieldShouldReturn(*this);
     if (should)
         sendActionsForControlEvents(ControlEvents::EditingDidEndOnExit | ControlEvents::PrimaryActionTriggered);
+}
+
+bool TextField::canPerformEditAction(EditAction action) const
+{
+    switch (action) {
+    case EditAction::Copy:
+        return !secure_ && !text_.empty();
+    case EditAction::Paste:
+        return isEnabled() && Pasteboard::generalPasteboard().hasStrings();
+    case EditAction::SelectAll:
+        return false;
+    }
+    return false;
+}
+
+void TextField::performEditAction(EditAction action)
+{
+    if (!canPerformEditAction(action))
+        return;
+    if (action == EditAction::Copy)
+        Pasteboard::generalPasteboard().setString(text_);
+    else if (action == EditAction::Paste)
+        insertText(Pasteboard::generalPasteboard().string().value_or(""));
 }
 
 bool TextField::handleTap(Point)

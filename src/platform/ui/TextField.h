@@ -46,10 +46,14 @@ public:
     // Only an enabled field in a window takes typing.
     bool canBecomeFirstResponder() const override;
 
-    void insertText(const std::string& text);
+    bool canInsertText() const override { return isEnabled(); }
+    void insertText(const std::string& text) override;
     // Removes the last character (not byte).
-    void deleteBackward();
-    void returnKey();
+    void deleteBackward() override;
+    void returnKey() override;
+    // Copy takes the whole text (never a secure field's); paste appends, as typing does.
+    bool canPerformEditAction(EditAction action) const override;
+    void performEditAction(EditAction action) override;
 
     bool handleTap(Point point) override;
 
