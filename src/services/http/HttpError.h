@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/base/Error.h"
+
+namespace services::http {
+
+// The errors of a transfer that got no usable answer, in the URL loading domain
+// with its familiar codes, so callers can tell a refused connection from a
+// timeout or a cancellation. Texts are fixed: no URL, header or body ever goes
+// into them, since those may carry credentials.
+class HttpError {
+public:
+    static constexpr const char* Domain = "NSURLErrorDomain";
+    // Answers that arrived but were not successful use this domain, with the
+    // HTTP status as the code.
+    static constexpr const char* StatusDomain = "OrvantaHTTPStatusErrorDomain";
+
+    enum Code : long {
+        Unknown = -1,
+        Cancelled = -999,
+        BadURL = -1000,
+        TimedOut = -1001,
+        UnsupportedURL = -1002,
+        CannotFindHost = -1003,
+        CannotConnectToHost = -1004,
+        NetworkConnectionLost = -1005,
+        TooManyRedirects = -1007,
+        BadServerResponse = -1011,
+        SecureConnectionFailed = -1200,
+        ServerCertificateUntrusted = -1202,
+        CannotCreateFile = -3000,
+        CannotOpenFile = -3001,
+        CannotWriteToFile = -3003,
+    };
+
+    static platform::Error make(Code code);
+    static platform::Error status(long httpStatus);
+    static bool isCancellation(const platform::Error& error);
+};
+
+}  // namespace services::http

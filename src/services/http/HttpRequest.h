@@ -1,0 +1,48 @@
+#pragma once
+
+#include "services/http/HttpHeaders.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace services::http {
+
+// One request: what to send, and where the answer's body goes.
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    HttpHeaders headers;
+
+    // The body is either these bytes or, when bodyFile is set, the file's content
+    // read while it is sent (never loaded whole).
+    std::string body;
+    std::optional<std::string> bodyFile;
+
+    // When set, a successful (2xx) answer's body is written to this file as it
+    // arrives, replacing what was there; an unsuccessful answer's body stays in
+    // memory so its error details can be read.
+    std::optional<std::string> responseFile;
+
+    // Seconds; 0 means no limit. The idle limit fails a transfer that moves no
+    // byte for that long, so large transfers need no overall limit.
+    double connectTimeout = 30;
+    double idleTimeout = 60;
+    double timeout = 0;
+    long maxRedirects = 5;
+
+    static HttpRequest get(std::string url);
+    // A body of JSON text with its content type.
+    static HttpRequest json(std::string method, std::string url, const nlohmann::json& body);
+    // A URL-encoded form body with its content type (token endpoints).
+    static HttpRequest form(std::string url, const std::vector<std::pair<std::string, std::string>>& fields);
+
+    void setBearerToken(const std::string& token);
+
+    static std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields);
+};
+
+}  // namespace services::http

@@ -1,0 +1,350 @@
+#include "services/http/HttpClient.h"
+
+#include "platform/base/MainQueue.h"
+#include "services/http/HttpError.h"
+#include "support/FakeHttpServer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace services::http {
+namespace {
+
+using orvanta::test::FakeHttpServer;
+using orvanta::test::TemporaryFolder;
+using Reply = FakeHttpServer::Reply;
+
+constexpr double Timeout = 10;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + i / 251) & 0xff);
+    return bytes;
+}
+
+// A body that trickles out until the client goes away, for cancellation and
+// timeouts.
+Reply endless()
+{
+    Reply reply;
+    reply.contentType = "application/octet-stream";
+    reply.chunks = [](std::size_t index) -> std::optional<std::string> {
+        if (index > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (index > 1000)
+            return std::nullopt;
+        return std::string(1024, 'x');
+    };
+    return reply;
+}
+
+struct Outcome {
+    std::optional<HttpResponse> response;
+    int completions = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+};
+
+class HttpClientTest : public testing::Test {
+protected:
+    std::shared_ptr<HttpTask> send(HttpRequest request, Outcome& outcome, bool withProgress = false)
+    {
+        HttpClient::Progress progress;
+        if (withProgress)
+            progress = [&outcome](std::int64_t done, std::int64_t expected) { outcome.progress.emplace_back(done, expected); };
+        return client.send(
+            std::move(request),
+            [&outcome](HttpResponse response) {
+                ++outcome.completions;
+                outcome.response = std::move(response);
+            },
+            progress);
+    }
+
+    HttpResponse finish(Outcome& outcome)
+    {
+        EXPECT_TRUE(platform::MainQueue::main().runUntil([&] { return outcome.completions > 0; }, Timeout));
+        platform::MainQueue::main().runUntilIdle();
+        EXPECT_EQ(outcome.completions, 1);
+        return outcome.response.value_or(HttpResponse{});
+    }
+
+    HttpResponse fetch(HttpRequest request)
+    {
+        Outcome outcome;
+        send(std::move(request), outcome);
+        return finish(outcome);
+    }
+
+    FakeHttpServer server;
+    HttpClient client;
+    TemporaryFolder folder;
+};
+
+TEST_F(HttpClientTest, GetsJsonWithHeadersAndCompletesAfterSendReturnsWhileCountingAsExternalWork)
+{
+    server.route("GET", "/items", [](const FakeHttpServer::Request&) {
+        Reply reply = Reply::json(R"({"name":"Report.docx","size":42})");
+        reply.headers.emplace_back("X-Request-Id", "abc");
+        return reply;
+    });
+    HttpRequest request = HttpRequest::get(server.url("/items?cursor=a%20b"));
+    request.headers.set("X-Client", "orvanta");
+
+    Outcome outcome;
+    send(request, outcome);
+    EXPECT_EQ(outcome.completions, 0);
+    EXPECT_FALSE(platform::MainQueue::main().isIdle());
+    HttpResponse response = finish(outcome);
+
+    EXPECT_TRUE(platform::MainQueue::main().isIdle());
+    EXPECT_TRUE(response.isSuccess());
+    EXPECT_EQ(response.status, 200);
+    EXPECT_FALSE(response.error());
+    EXPECT_EQ(response.headers.value("x-request-id"), "abc");
+    EXPECT_EQ(response.headers.value("CONTENT-TYPE"), "application/json");
+    ASSERT_TRUE(response.json());
+    EXPECT_EQ((*response.json())["size"], 42);
+
+    auto seen = server.lastRequest("/items");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->method, "GET");
+    EXPECT_EQ(seen->header("X-Client"), "orvanta");
+    EXPECT_EQ(seen->param("cursor"), "a b");
+}
+
+TEST_F(HttpClientTest, PostsJsonAndFormBodies)
+{
+    server.route("POST", "/echo", [](const FakeHttpServer::Request& request) {
+        nlohmann::json echo = { { "contentType", request.header("Content-Type") }, { "body", request.body },
+            { "code", request.param("code") } };
+        return Reply::json(echo.dump());
+    });
+
+    HttpResponse json = fetch(HttpRequest::json("POST", server.url("/echo"), { { "path", "/Docs/a b.docx" } }));
+    ASSERT_TRUE(json.json());
+    EXPECT_EQ((*json.json())["contentType"], "application/json");
+    EXPECT_EQ(nlohmann::json::parse((*json.json())["body"].get<std::string>())["path"], "/Docs/a b.docx");
+
+    HttpResponse form = fetch(HttpRequest::form(server.url("/echo"), { { "code", "a+b c&d=é" }, { "x", "1" } }));
+    ASSERT_TRUE(form.json());
+    EXPECT_EQ((*form.json())["contentType"], "application/x-www-form-urlencoded");
+    EXPECT_EQ((*form.json())["code"], "a+b c&d=é");
+}
+
+TEST_F(HttpClientTest, UnsuccessfulStatusesKeepTheirBodyAndBecomeStatusErrors)
+{
+    for (int status : { 400, 401, 404, 409, 500, 503 }) {
+        SCOPED_TRACE(status);
+        server.route("DELETE", "/status/" + std::to_string(status), [status](const FakeHttpServer::Request&) {
+            return Reply::json(R"({"error_summary":"path/not_found/"})", status);
+        });
+        HttpRequest request = HttpRequest::get(server.url("/status/" + std::to_string(status)));
+        request.method = "DELETE";
+        HttpResponse response = fetch(request);
+
+        EXPECT_FALSE(response.isSuccess());
+        EXPECT_FALSE(response.transportError);
+        EXPECT_EQ(response.status, status);
+        ASSERT_TRUE(response.error());
+        EXPECT_EQ(response.error()->domain(), HttpError::StatusDomain);
+        EXPECT_EQ(response.error()->code(), status);
+        ASSERT_TRUE(response.json());
+        EXPECT_EQ((*response.json())["error_summary"], "path/not_found/");
+    }
+}
+
+TEST_F(HttpClientTest, TransportFailuresAreTypedAndNeverCarryTheRequest)
+{
+    HttpRequest refused = HttpRequest::get(
+        "http://127.0.0.1:" + std::to_string(FakeHttpServer::unusedPort()) + "/files?access_token=SECRET-TOKEN");
+    refused.setBearerToken("SECRET-TOKEN");
+    HttpResponse response = fetch(refused);
+    ASSERT_TRUE(response.transportError);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.transportError->domain(), HttpError::Domain);
+    EXPECT_EQ(response.transportError->code(), HttpError::CannotConnectToHost);
+    EXPECT_EQ(response.transportError->localizedDescription().find("SECRET"), std::string::npos);
+    EXPECT_EQ(response.transportError->localizedDescription().find("127.0.0.1"), std::string::npos);
+
+    HttpResponse unsupported = fetch(HttpRequest::get("ftp://127.0.0.1/file"));
+    ASSERT_TRUE(unsupported.transportError);
+    EXPECT_EQ(unsupported.transportError->code(), HttpError::UnsupportedURL);
+
+    HttpRequest missingBody = HttpRequest::get(server.url("/upload"));
+    missingBody.method = "PUT";
+    missingBody.bodyFile = folder.file("missing.bin");
+    HttpResponse noFile = fetch(missingBody);
+    ASSERT_TRUE(noFile.transportError);
+    EXPECT_EQ(noFile.transportError->code(), HttpError::CannotOpenFile);
+    EXPECT_EQ(server.requestCount("/upload"), 0u);
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsUpToTheLimit)
+{
+    server.route("GET", "/target", [](const FakeHttpServer::Request&) { return Reply::text("arrived"); });
+    server.route("GET", "/hop", [this](const FakeHttpServer::Request&) { return Reply::redirect(server.url("/target")); });
+    server.route("GET", "/loop", [this](const FakeHttpServer::Request&) { return Reply::redirect(server.url("/loop")); });
+
+    HttpResponse hop = fetch(HttpRequest::get(server.url("/hop")));
+    EXPECT_EQ(hop.status, 200);
+    EXPECT_EQ(hop.body, "arrived");
+
+    HttpRequest loop = HttpRequest::get(server.url("/loop"));
+    loop.maxRedirects = 3;
+    HttpResponse looped = fetch(loop);
+    ASSERT_TRUE(looped.transportError);
+    EXPECT_EQ(looped.transportError->code(), HttpError::TooManyRedirects);
+    EXPECT_EQ(server.requestCount("/loop"), 4u);
+}
+
+TEST_F(HttpClientTest, DownloadsStreamIntoTheFileWithProgressEndingAtTheWhole)
+{
+    const std::string content = pattern(3 * 1024 * 1024 + 17);
+    server.route("GET", "/content", [&](const FakeHttpServer::Request&) {
+        Reply reply = Reply::text(content);
+        reply.contentType = "application/octet-stream";
+        return reply;
+    });
+    HttpRequest request = HttpRequest::get(server.url("/content"));
+    request.responseFile = folder.file("download.bin");
+    writeFile(*request.responseFile, "old content that is replaced");
+
+    Outcome outcome;
+    send(request, outcome, /*withProgress=*/true);
+    HttpResponse response = finish(outcome);
+
+    EXPECT_TRUE(response.isSuccess());
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_EQ(readFile(*request.responseFile), content);
+    ASSERT_FALSE(outcome.progress.empty());
+    const auto total = static_cast<std::int64_t>(content.size());
+    EXPECT_EQ(outcome.progress.back(), std::make_pair(total, total));
+    for (std::size_t i = 1; i < outcome.progress.size(); ++i)
+        EXPECT_GE(outcome.progress[i].first, outcome.progress[i - 1].first);
+}
+
+TEST_F(HttpClientTest, AnUnsuccessfulDownloadLeavesTheFileAloneAndKeepsTheErrorBody)
+{
+    server.route("GET", "/gone", [](const FakeHttpServer::Request&) { return Reply::json(R"({"error":"gone"})", 404); });
+    server.route("GET", "/empty", [](const FakeHttpServer::Request&) { return Reply::text(""); });
+
+    HttpRequest gone = HttpRequest::get(server.url("/gone"));
+    gone.responseFile = folder.file("gone.bin");
+    HttpResponse response = fetch(gone);
+    EXPECT_EQ(response.status, 404);
+    EXPECT_EQ(response.body, R"({"error":"gone"})");
+    EXPECT_FALSE(std::ifstream(*gone.responseFile).good());
+
+    HttpRequest empty = HttpRequest::get(server.url("/empty"));
+    empty.responseFile = folder.file("empty.bin");
+    EXPECT_TRUE(fetch(empty).isSuccess());
+    EXPECT_TRUE(std::ifstream(*empty.responseFile).good());
+    EXPECT_EQ(readFile(*empty.responseFile), "");
+}
+
+TEST_F(HttpClientTest, UploadsFromAFileWithProgress)
+{
+    const std::string content = pattern(700 * 1024);
+    writeFile(folder.file("upload.bin"), content);
+    server.route("POST", "/upload", [](const FakeHttpServer::Request& request) {
+        nlohmann::json answer = { { "size", request.body.size() }, { "type", request.header("Content-Type") },
+            { "arg", request.header("Dropbox-API-Arg") } };
+        return Reply::json(answer.dump());
+    });
+
+    HttpRequest request = HttpRequest::get(server.url("/upload"));
+    request.method = "POST";
+    request.bodyFile = folder.file("upload.bin");
+    request.headers.set("Dropbox-API-Arg", R"({"path":"/a.docx"})");
+    Outcome outcome;
+    send(request, outcome, /*withProgress=*/true);
+    HttpResponse response = finish(outcome);
+
+    ASSERT_TRUE(response.isSuccess());
+    EXPECT_EQ((*response.json())["size"], content.size());
+    EXPECT_EQ((*response.json())["type"], "application/octet-stream");
+    EXPECT_EQ((*response.json())["arg"], R"({"path":"/a.docx"})");
+    EXPECT_EQ(server.lastRequest("/upload")->body, content);
+    const auto total = static_cast<std::int64_t>(content.size());
+    ASSERT_FALSE(outcome.progress.empty());
+    EXPECT_EQ(outcome.progress.back(), std::make_pair(total, total));
+}
+
+TEST_F(HttpClientTest, CancellingEndsTheTransferWithACancellationExactlyOnce)
+{
+    server.route("GET", "/slow", [](const FakeHttpServer::Request&) { return endless(); });
+
+    HttpRequest request = HttpRequest::get(server.url("/slow"));
+    request.responseFile = folder.file("slow.bin");
+    Outcome running;
+    auto task = send(request, running, /*withProgress=*/true);
+    ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return !running.progress.empty(); }, Timeout));
+    task->cancel();
+    task->cancel();
+    HttpResponse response = finish(running);
+    EXPECT_TRUE(response.isCancelled());
+    EXPECT_EQ(response.status, 0);
+
+    Outcome early;
+    send(HttpRequest::get(server.url("/slow")), early)->cancel();
+    EXPECT_TRUE(finish(early).isCancelled());
+
+    // Cancelling after the end changes nothing.
+    server.route("GET", "/quick", [](const FakeHttpServer::Request&) { return Reply::text("done"); });
+    Outcome quick;
+    auto done = send(HttpRequest::get(server.url("/quick")), quick);
+    EXPECT_TRUE(finish(quick).isSuccess());
+    done->cancel();
+    platform::MainQueue::main().runUntilIdle();
+    EXPECT_EQ(quick.completions, 1);
+}
+
+TEST_F(HttpClientTest, AStalledAnswerTimesOut)
+{
+    server.route("GET", "/slow", [](const FakeHttpServer::Request&) { return endless(); });
+    HttpRequest request = HttpRequest::get(server.url("/slow"));
+    request.timeout = 0.3;
+    HttpResponse response = fetch(request);
+    ASSERT_TRUE(response.transportError);
+    EXPECT_EQ(response.transportError->code(), HttpError::TimedOut);
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientCancelsWhatIsInFlight)
+{
+    server.route("GET", "/slow", [](const FakeHttpServer::Request&) { return endless(); });
+    Outcome outcome;
+    {
+        HttpClient shortLived;
+        shortLived.send(HttpRequest::get(server.url("/slow")), [&](HttpResponse response) {
+            ++outcome.completions;
+            outcome.response = std::move(response);
+        });
+        EXPECT_EQ(shortLived.activeCount(), 1u);
+    }
+    EXPECT_TRUE(finish(outcome).isCancelled());
+    EXPECT_TRUE(platform::MainQueue::main().isIdle());
+}
+
+}  // namespace
+}  // namespace services::http
