@@ -812,8 +812,8 @@ void endProcessWithOffice(int status, void*)
 
 // Exit handlers run last registered first. Libraries the office loads as it
 // works (a filter, the signature code) register handlers of their own that tear
-// down what the office's running thread still uses, which then aborts with
-// "Unspecified Application Error". So whenever more libraries are loaded, the
+// down what the office's running thread still uses, which then aborts with an
+// application error message. So whenever more libraries are loaded, the
 // handler that ends the process is registered again, to run before theirs.
 void keepExitHandlerLast()
 {
