@@ -68,8 +68,9 @@ TEST(ResourcesLokTest, EveryBuiltInDocumentOpensWithTheEngine)
         ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return loaded || error; }, 90));
         EXPECT_EQ(error, 0);
         EXPECT_GE(pages, 1);
-        if (c.several)
+        if (c.several) {
             EXPECT_GT(pages, 1);
+        }
         record->sessionDidClose();
     }
 }
