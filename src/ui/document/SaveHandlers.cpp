@@ -1,0 +1,274 @@
+#include "ui/document/SaveHandlers.h"
+
+#include "ui/document/OpenInHelper.h"
+#include "ui/document/SaveViewController.h"
+
+#include "records/AppFileState.h"
+#include "records/FileDatabase.h"
+#include "storage/FileManagerFactory.h"
+
+#include "platform/base/FileManager.h"
+#include "platform/base/Localization.h"
+#include "platform/base/Path.h"
+#include "platform/ui/ActivityViewController.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DocumentInteractionController.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/View.h"
+#include "vexo/EngineTypes.h"
+#include "vexo/VEXODoc.h"
+#include "vexo/VEXODocSession.h"
+
+namespace orvanta {
+
+namespace {
+
+using WeakDialog = std::weak_ptr<SaveViewController>;
+using WeakSession = std::weak_ptr<vexo::VEXODocSession>;
+using Step = void (*)(const WeakDialog&, const WeakSession&, const AppFileRef&);
+
+bool isFailure(int result)
+{
+    return result == vexo::SaveResultFailed || result == vexo::SaveResultRefused;
+}
+
+std::shared_ptr<AppFileState> recordOf(const std::shared_ptr<vexo::VEXODocSession>& session)
+{
+    return session ? std::dynamic_pointer_cast<AppFileState>(session->fileState()) : nullptr;
+}
+
+// The session went away under a save flow: nothing more is done, and the dialog
+// goes.
+void abandon(const std::shared_ptr<SaveViewController>& dialog)
+{
+    if (!dialog)
+        return;
+    dialog->hideActivityIndicator();
+    dialog->dismissViewController(true);
+}
+
+// Copies the freshly re-pointed working copy to the record's new user file.
+// When that fails the record goes back to the previous file.
+void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>& record, const AppFileRef& previous,
+    bool showOverlay)
+{
+    auto dialog = weakDialog.lock();
+    if (!record->requiresCopyBack()) {
+        if (dialog) {
+            dialog->hideActivityIndicator();
+            dialog->dismissViewController(true);
+        }
+        return;
+    }
+    if (showOverlay && dialog)
+        dialog->showActivityIndicator();
+    record->sessionRequestedCopyBackOnCompletion(
+        [weakDialog, weakRecord = std::weak_ptr<AppFileState>(record), previous](bool ok) {
+            auto dialog = weakDialog.lock();
+            if (dialog)
+                dialog->hideActivityIndicator();
+            if (ok) {
+                if (dialog)
+                    dialog->dismissViewController(true);
+                return;
+            }
+            if (auto record = weakRecord.lock())
+                record->setRelativeUserPath(previous);
+            SaveHandlers::showFailure(dialog, 0);
+        });
+}
+
+void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination)
+{
+    auto dialog = weakDialog.lock();
+    auto session = weakSession.lock();
+    auto record = recordOf(session);
+    if (!record) {
+        abandon(dialog);
+        return;
+    }
+    AppFileRef previous = record->relativeUserPath();
+    if (!session->doc() || !session->doc()->hasBeenModified()) {
+        // The working copy already holds the document as last saved.
+        record->setRelativeUserPath(destination);
+        copyBack(weakDialog, record, previous, true);
+        return;
+    }
+    if (dialog)
+        dialog->showActivityIndicator();
+    session->saveTo(record->absoluteInternalPath(),
+        [weakDialog, weakSession, destination, previous](int result, int error) {
+            auto dialog = weakDialog.lock();
+            auto record = recordOf(weakSession.lock());
+            if (!record) {
+                abandon(dialog);
+                return;
+            }
+            if (isFailure(result)) {
+                if (dialog)
+                    dialog->hideActivityIndicator();
+                SaveHandlers::showFailure(dialog, error);
+                return;
+            }
+            if (result != vexo::SaveResultSaved)
+                return;
+            record->setRelativeUserPath(destination);
+            copyBack(weakDialog, record, previous, false);
+        });
+}
+
+void removeTemporary(const std::string& path)
+{
+    FileManagerFactory::defaultManager().removeItemAtPath(path);
+}
+
+void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination)
+{
+    auto dialog = weakDialog.lock();
+    auto session = weakSession.lock();
+    if (!session || !session->doc()) {
+        abandon(dialog);
+        return;
+    }
+    if (dialog)
+        dialog->showActivityIndicator();
+    auto temporary = FileDatabase::sharedFileDatabase()->freshInternalPathBasedOn(destination->displayPath().value_or(""));
+    session->doc()->exportPDFTo(temporary, 0, [weakDialog, weakSession, destination, temporary](int result, int error) {
+        auto dialog = weakDialog.lock();
+        if (dialog)
+            dialog->hideActivityIndicator();
+        if (!weakSession.lock()) {
+            abandon(dialog);
+            return;
+        }
+        if (isFailure(result)) {
+            SaveHandlers::showFailure(dialog, error);
+            return;
+        }
+        if (result != vexo::SaveResultSaved)
+            return;
+        destination->updateFromLocalFile(temporary, [weakDialog, temporary](double, TransferState state) {
+            if (state == TransferStateInProgress)
+                return;
+            removeTemporary(temporary);
+            auto dialog = weakDialog.lock();
+            if (state == TransferStateSucceeded) {
+                if (dialog)
+                    dialog->dismissViewController(true);
+            } else {
+                SaveHandlers::showFailure(dialog, 0);
+            }
+        });
+    });
+}
+
+// What confirming the dialog does: the overwrite question first when the
+// destination exists, then the step.
+SaveViewController::SaveCallback continuation(const WeakDialog& weakDialog, const WeakSession& weakSession, Step step)
+{
+    return [weakDialog, weakSession, step](const AppFileRef& destination) {
+        if (!destination)
+            return;
+        if (!destination->exists()) {
+            step(weakDialog, weakSession, destination);
+            return;
+        }
+        auto dialog = weakDialog.lock();
+        if (!dialog)
+            return;
+        auto question = SaveViewController::alertController([weakDialog, weakSession, step, destination] {
+            step(weakDialog, weakSession, destination);
+        });
+        dialog->presentViewController(question, true);
+    };
+}
+
+SaveHandlers::SaveHandler saveHandler(bool pdf)
+{
+    return [pdf](const std::shared_ptr<ui::ViewController>& presenting, const std::string& name,
+               const std::shared_ptr<vexo::VEXODocSession>& session) {
+        auto dialog = SaveViewController::instantiate();
+        if (!dialog || !presenting)
+            return;
+        dialog->setInitialTextFieldText(
+            pdf ? platform::Path::appendingPathExtension(platform::Path::deletingPathExtension(name), "pdf") : name);
+        dialog->setOnSave(continuation(dialog, session, pdf ? pdfStep : saveAsStep));
+        presenting->presentViewController(dialog, true);
+    };
+}
+
+}  // namespace
+
+SaveHandlers::SaveHandler SaveHandlers::saveAsHandler()
+{
+    return saveHandler(false);
+}
+
+SaveHandlers::SaveHandler SaveHandlers::savePdfHandler()
+{
+    return saveHandler(true);
+}
+
+SaveHandlers::SendHandler SaveHandlers::openInHandler()
+{
+    return [](const vexo::TULKHandlerInfo& info, std::function<void()> done) {
+        auto helper = std::make_shared<OpenInHelper>();
+        OpenInHelper::setCurrent(helper);
+        helper->setCompletion(std::move(done));
+        auto menu = ui::DocumentInteractionController::interactionControllerWithURL(platform::Url::fileURLWithPath(info.path));
+        menu->setDelegate(helper);
+        menu->setName(info.filename);
+        helper->setInteractionController(menu);
+        // When no application takes the file no menu shows, and the engine is
+        // not told: the helper waits in the slot for the next open in.
+        menu->presentOpenInMenuFromRect(info.button ? info.button->bounds() : ui::Rect {}, info.button, true);
+    };
+}
+
+SaveHandlers::SendHandler SaveHandlers::shareHandler()
+{
+    return [](const vexo::TULKHandlerInfo& info, std::function<void()> done) {
+        if (!info.presentingVc)
+            return;
+        auto sheet = std::make_shared<ui::ActivityViewController>(
+            std::vector<ui::ActivityItem> { platform::Url::fileURLWithPath(info.path) });
+        sheet->setModalPresentationStyle(ui::ModalPresentationStyle::Popover);
+        sheet->setCompletionWithItemsHandler(
+            [done = std::move(done)](const std::optional<std::string>&, bool, const std::vector<ui::ActivityItem>&) {
+                if (done)
+                    done();
+            });
+        // Anchored before presenting, so the popover has its place from the start.
+        if (auto popover = sheet->popoverPresentationController()) {
+            popover->setSourceView(info.button);
+            if (info.button)
+                popover->setSourceRect(info.button->bounds());
+        }
+        info.presentingVc->presentViewController(sheet, true);
+    };
+}
+
+SaveHandlers::OpenUrlHandler SaveHandlers::openUrlHandler()
+{
+    return [](const std::shared_ptr<ui::ViewController>&, const platform::Url& url) {
+        auto& application = ui::Application::shared();
+        if (application.canOpenURL(url))
+            application.openURL(url);
+    };
+}
+
+void SaveHandlers::showFailure(const std::shared_ptr<SaveViewController>& dialog, int code)
+{
+    if (!dialog)
+        return;
+    auto message = platform::localized("Saving the file failed.\nError code OV%@");
+    if (auto at = message.find("%@"); at != std::string::npos)
+        message.replace(at, 2, std::to_string(code));
+    auto alert = ui::AlertController::make(platform::localized("File could not be saved"), message,
+        ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
+    dialog->presentViewController(alert, true);
+}
+
+}  // namespace orvanta
