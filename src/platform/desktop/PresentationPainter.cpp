@@ -54,12 +54,17 @@ bool PresentationPainter::isAlertTitle(const ui::View& view)
     return view.accessibilityIdentifier() == "alert.title" && view.superview() && isAlertPanel(*view.superview());
 }
 
-bool PresentationPainter::isCancelButton(const ui::View& view)
+bool PresentationPainter::isEmphasisedAlertButton(const ui::View& view)
 {
     auto panel = view.superview();
     auto alert = panel && isAlertPanel(*panel) ? alertOfPanel(*panel) : nullptr;
     auto action = alert ? alert->actionWithTitle(view.accessibilityLabel()) : nullptr;
-    return action && action->style() == ui::AlertActionStyle::Cancel;
+    if (!action)
+        return false;
+    // The preferred action stands out; without one, the cancel action does.
+    if (auto preferred = alert->preferredAction())
+        return preferred == action;
+    return action->style() == ui::AlertActionStyle::Cancel;
 }
 
 void PresentationPainter::drawAlertPanel(cairo_t* cr, ui::View& panel)

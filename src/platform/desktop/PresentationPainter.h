@@ -20,7 +20,7 @@ public:
     static void drawAlertPanel(cairo_t* cr, ui::View& panel);
     static bool isAlertPanel(const ui::View& view);
     static bool isAlertTitle(const ui::View& view);
-    static bool isCancelButton(const ui::View& view);
+    static bool isEmphasisedAlertButton(const ui::View& view);
 };
 
 }  // namespace desktop

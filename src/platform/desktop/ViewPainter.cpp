@@ -60,7 +60,7 @@ void drawButton(cairo_t* cr, ui::Button& button)
     auto bounds = localBounds(button);
     auto title = button.currentTitle().value_or("");
     auto font = button.titleFont();
-    if (PresentationPainter::isCancelButton(button))
+    if (PresentationPainter::isEmphasisedAlertButton(button))
         font.weight = ui::FontWeight::Semibold;
     auto image = button.currentImage();
     ui::Color color = button.isEnabled() ? button.currentTitleColor() : kDisabled;

@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -23,10 +24,20 @@ public:
     void layoutSubviews() override
     {
         double width = std::min(sheet_ ? 400.0 : 270.0, bounds().width() - 20);
-        double y = 12;
+        double inner = width - 32;
+        double y = 16;
         for (const auto& v : panel_->subviews()) {
-            v->setFrame(Rect(8, y, width - 16, 32));
-            y += 40;
+            double height = 40;
+            if (auto label = std::dynamic_pointer_cast<Label>(v)) {
+                // Texts wrap: as many lines as their estimated width needs.
+                double textWidth = label->sizeThatFits({ inner, 0 }).width;
+                double lines = std::max(1.0, std::ceil(textWidth / inner));
+                height = lines * label->font().size * 1.3 + 4;
+            } else if (std::dynamic_pointer_cast<TextField>(v)) {
+                height = 30;
+            }
+            v->setFrame(Rect(16, y, inner, height));
+            y += height + 8;
         }
         double height = y + 4;
         double x = (bounds().width() - width) / 2;
@@ -117,8 +128,13 @@ void AlertController::loadView()
     };
     text(title_, "alert.title");
     text(message_, "alert.message");
-    for (const auto& field : textFields_)
+    for (const auto& field : textFields_) {
+        field->setBackgroundColor(Color::whiteColor());
+        field->layer().setBorderWidth(1);
+        field->layer().setBorderColor(Color::white(0.8));
+        field->layer().setCornerRadius(5);
         panel->addSubview(field);
+    }
     std::weak_ptr<AlertController> weak = selfAs<AlertController>();
     for (const auto& action : actions_) {
         auto button = std::make_shared<Button>();
@@ -140,6 +156,14 @@ void AlertController::loadView()
     root->setBackgroundColor(Color::blackColor().withAlpha(0.2));
     root->addSubview(panel);
     setView(root);
+}
+
+void AlertController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    // As on the platform, typing goes to the first text field at once.
+    if (!textFields_.empty())
+        textFields_.front()->becomeFirstResponder();
 }
 
 void AlertController::validatePresentation(const ViewController& presenter) const

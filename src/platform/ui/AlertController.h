@@ -52,6 +52,7 @@ public:
     bool chooseAction(const std::shared_ptr<AlertAction>& action);
 
     void loadView() override;
+    void viewDidAppear(bool animated) override;
 
 protected:
     // An action sheet in a regular width must be anchored as a popover.
