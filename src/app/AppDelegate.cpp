@@ -7,6 +7,7 @@
 #include "records/FileDatabase.h"
 #include "storage/AppFileLocal.h"
 #include "storage/FileManagerFactory.h"
+#include "ui/document/SaveViewController.h"
 #include "ui/support/SupportViewController.h"
 
 #include "platform/base/Directories.h"
@@ -204,6 +205,7 @@ bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::
             auto root = rootScreen();
             if (!screen || !root)
                 return;
+            SaveViewController::setOrvantaHandlers(screen, settings);
             root->view()->setHidden(true);
             if (auto window = self->window())
                 window->makeKeyAndVisible();

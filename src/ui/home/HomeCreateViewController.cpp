@@ -6,6 +6,7 @@
 #include "records/AppFileState.h"
 #include "records/FileDatabase.h"
 #include "storage/AppFileLocal.h"
+#include "ui/document/SaveViewController.h"
 #include "ui/home/HomeMenuControl.h"
 #include "ui/home/PanelHeader.h"
 #include "ui/home/ThumbnailGrid.h"
@@ -146,9 +147,7 @@ void HomeCreateViewController::didSelectItemAtIndexPath(ui::CollectionView&, con
             auto screen = AppDocumentViewController::viewControllerForSession(session, 0);
             if (!screen)
                 return;
-            // The document screen's handlers (save as, share, ...) are installed
-            // here once the save dialog exists, with a fresh default settings
-            // object.
+            SaveViewController::setOrvantaHandlers(screen, DocumentSettingsFactory::defaultDocumentSettings());
             self->viewTransition_ = ViewTransition::viewTransition();
             screen->setTransitioningDelegate(self->viewTransition_);
             self->presentViewController(screen, true);

@@ -6,6 +6,7 @@
 #include "records/AppFileState.h"
 #include "records/FileDatabase.h"
 #include "storage/AppFileLocal.h"
+#include "ui/document/SaveViewController.h"
 #include "ui/home/HomePanelSwitcher.h"
 #include "ui/widgets/AnimationController.h"
 #include "ui/widgets/ViewTransition.h"
@@ -107,8 +108,7 @@ void HomeViewController::openTemplateFile(const std::string& fileName)
             auto controller = AppDocumentViewController::viewControllerForSession(session, 0);
             if (!controller)
                 return;
-            // The document screen's handlers (save as, share, ...) are installed
-            // here once the save dialog exists, with these same settings.
+            SaveViewController::setOrvantaHandlers(controller, settings);
             self->viewTransition_ = ViewTransition::viewTransition();
             controller->setTransitioningDelegate(self->viewTransition_);
             self->presentViewController(controller, true);
