@@ -2,6 +2,7 @@
 
 #include "ui/browser/BrowserScenes.h"
 #include "ui/document/SaveScenes.h"
+#include "ui/home/ExploreScenes.h"
 #include "ui/home/HomeScenes.h"
 #include "ui/home/RecentScenes.h"
 #include "ui/support/SupportViewController.h"
@@ -19,6 +20,7 @@ void MainStoryboard::registerStoryboards()
     // The panels' own scenes go in before the home screen's, which fills in a
     // placeholder for any panel that is not there.
     BrowserScenes::addTo(home);
+    ExploreScenes::addTo(home);
     SaveScenes::addTo(home);
     RecentScenes::addTo(home);
     HomeScenes::addTo(home);
