@@ -1,6 +1,7 @@
 #include "app/MainStoryboard.h"
 
 #include "ui/browser/BrowserScenes.h"
+#include "ui/document/PreviewViewController.h"
 #include "ui/document/SaveScenes.h"
 #include "ui/home/ExploreScenes.h"
 #include "ui/home/HomeScenes.h"
@@ -14,6 +15,7 @@ namespace orvanta {
 void MainStoryboard::registerStoryboards()
 {
     SupportViewController::registerStoryboard();
+    PreviewViewController::registerStoryboard();
     if (ui::Storyboard::isRegistered(Name))
         return;
     ui::StoryboardDefinition home;

@@ -1,6 +1,7 @@
 #include "ui/home/HomeExploreViewController.h"
 
 #include "ui/browser/DeviceFilesViewController.h"
+#include "ui/document/PreviewViewController.h"
 #include "ui/home/HomeMenuControl.h"
 #include "ui/home/HomePanelStyle.h"
 #include "ui/home/HomePanelSwitcher.h"
@@ -24,16 +25,14 @@ namespace orvanta {
 
 namespace {
 
-// The document preview is not part of the application yet: until it is, an
-// opened file gets its record and session but nothing is pushed.
-std::shared_ptr<ui::ViewController> noPreview(const std::shared_ptr<vexo::VEXODocSession>&)
+std::shared_ptr<ui::ViewController> documentPreview(const std::shared_ptr<vexo::VEXODocSession>& session)
 {
-    return nullptr;
+    return PreviewViewController::viewControllerForSession(session);
 }
 
 HomeExploreViewController::PreviewMaker& previewMaker()
 {
-    static HomeExploreViewController::PreviewMaker maker = noPreview;
+    static HomeExploreViewController::PreviewMaker maker = documentPreview;
     return maker;
 }
 
@@ -43,7 +42,7 @@ constexpr int SortFieldCount = 4;
 
 void HomeExploreViewController::setPreviewMaker(PreviewMaker maker)
 {
-    previewMaker() = maker ? std::move(maker) : PreviewMaker(noPreview);
+    previewMaker() = maker ? std::move(maker) : PreviewMaker(documentPreview);
 }
 
 std::shared_ptr<ui::ViewController> HomeExploreViewController::previewForSession(

@@ -6,6 +6,7 @@
 #include "records/FileDatabase.h"
 #include "storage/AppFile.h"
 #include "storage/AppFileFactory.h"
+#include "ui/document/PreviewViewController.h"
 #include "ui/home/HomeMenuControl.h"
 #include "ui/home/HomePanelSwitcher.h"
 #include "ui/home/PanelHeader.h"
@@ -137,9 +138,9 @@ void HomeRecentViewController::didSelectItemAtIndexPath(ui::CollectionView&, con
 }
 
 std::shared_ptr<ui::ViewController> HomeRecentViewController::previewForSession(
-    const std::shared_ptr<vexo::VEXODocSession>&)
+    const std::shared_ptr<vexo::VEXODocSession>& session)
 {
-    return nullptr;
+    return PreviewViewController::viewControllerForSession(session);
 }
 
 }  // namespace orvanta
