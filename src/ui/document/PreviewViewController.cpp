@@ -343,6 +343,8 @@ std::shared_ptr<ui::CollectionViewCell> PreviewViewController::cellForItemAtInde
         // A hairline keeps a white page apart from the strip's light background.
         page->layer().setBorderWidth(1);
         page->layer().setBorderColor(ui::Color::rgba(0.82, 0.84, 0.87));
+        // Named for automation and accessibility, since a page shows no text.
+        page->setAccessibilityIdentifier("previewPage" + std::to_string(indexPath.item));
     }
     forceRenderLater();
     return cell;
