@@ -1,9 +1,193 @@
 #include "ui/browser/FileAction.h"
 
+#include "ui/document/SaveViewController.h"
+#include "ui/widgets/ProgressViewController.h"
+
+#include "records/AppFileState.h"
+#include "records/FileDatabase.h"
+#include "storage/FileManagerFactory.h"
+
+#include "platform/base/FileManager.h"
+#include "platform/base/Localization.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/Path.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace orvanta {
+
+namespace {
+
+constexpr const char* TransferTitle = "Transferring";
+constexpr const char* TransferBaseName = "tmpFile";
+
+std::string nameOf(const AppFile& file)
+{
+    return platform::Path::lastPathComponent(file.displayPath().value_or(""));
+}
+
+std::string withArgument(const std::string& format, const std::string& argument)
+{
+    std::string text = format;
+    if (auto at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, argument);
+    return text;
+}
+
+void deleteTemporary(const std::string& path)
+{
+    auto& files = FileManagerFactory::defaultManager();
+    if (files.fileExistsAtPath(path))
+        files.removeItemAtPath(path);
+}
+
+std::shared_ptr<ProgressViewController> putUpOverlay(ProgressViewController::CancelBlock onCancel)
+{
+    return ProgressViewController::progressIndicatorForView(ui::Application::shared().keyWindow(),
+        platform::localized(TransferTitle), std::move(onCancel));
+}
+
+void takeDownOverlay(const ProgressViewController& overlay)
+{
+    if (auto view = overlay.viewIfLoaded())
+        view->removeFromSuperview();
+}
+
+// One transfer's overlay, caller's completion and cancelled mark. The progress
+// blocks of the transfer keep it (and so the overlay) alive until their final
+// report; the overlay's cancel action only looks at it.
+class TransferWatch {
+public:
+    explicit TransferWatch(FileAction::TransferCompletion completion)
+        : completion_(std::move(completion))
+    {
+    }
+
+    static std::shared_ptr<TransferWatch> start(FileAction::TransferCompletion completion)
+    {
+        auto watch = std::make_shared<TransferWatch>(std::move(completion));
+        watch->overlay_ = putUpOverlay([weak = std::weak_ptr<TransferWatch>(watch)] {
+            if (auto self = weak.lock())
+                self->cancel();
+        });
+        return watch;
+    }
+
+    // Set once the transfer was cancelled or has ended; nothing that arrives
+    // later is looked at.
+    bool isOver() const { return over_; }
+
+    void setProgress(double percent)
+    {
+        if (!over_ && overlay_)
+            overlay_->setProgress(percent);
+    }
+
+    void end(bool ok)
+    {
+        if (over_)
+            return;
+        over_ = true;
+        if (overlay_)
+            takeDownOverlay(*overlay_);
+        finish(ok);
+    }
+
+    // The transfer itself goes on unwatched: the storage places cannot stop one.
+    void cancel()
+    {
+        if (over_)
+            return;
+        over_ = true;
+        finish(false);
+    }
+
+private:
+    void finish(bool ok)
+    {
+        auto completion = std::move(completion_);
+        completion_ = nullptr;
+        if (completion)
+            completion(ok);
+    }
+
+    std::shared_ptr<ProgressViewController> overlay_;
+    FileAction::TransferCompletion completion_;
+    bool over_ = false;
+};
+
+// The progress of a transfer that is the whole of the watched work.
+TransferProgress singleStage(std::shared_ptr<TransferWatch> watch)
+{
+    return [watch](double percent, TransferState state) {
+        if (watch->isOver())
+            return;
+        switch (state) {
+        case TransferStateInProgress:
+            watch->setProgress(percent);
+            break;
+        case TransferStateSucceeded:
+            watch->end(true);
+            break;
+        case TransferStateFailed:
+            watch->end(false);
+            break;
+        }
+    };
+}
+
+// The upload half of a transfer between two cloud places: the bar's second half.
+TransferProgress uploadStage(std::shared_ptr<TransferWatch> watch, std::string temporary)
+{
+    return [watch, temporary](double percent, TransferState state) {
+        if (watch->isOver()) {
+            // A cancelled transfer runs on; its scratch copy goes when it ends.
+            if (state != TransferStateInProgress)
+                deleteTemporary(temporary);
+            return;
+        }
+        switch (state) {
+        case TransferStateInProgress:
+            watch->setProgress(50 + percent * 0.5);
+            break;
+        case TransferStateSucceeded:
+        case TransferStateFailed:
+            deleteTemporary(temporary);
+            watch->end(state == TransferStateSucceeded);
+            break;
+        }
+    };
+}
+
+// The download half: the bar's first half, then the upload from the scratch copy.
+TransferProgress downloadStage(std::shared_ptr<TransferWatch> watch, std::string temporary, AppFileRef destination)
+{
+    return [watch, temporary, destination](double percent, TransferState state) {
+        if (watch->isOver()) {
+            if (state != TransferStateInProgress)
+                deleteTemporary(temporary);
+            return;
+        }
+        switch (state) {
+        case TransferStateInProgress:
+            watch->setProgress(percent * 0.5);
+            break;
+        case TransferStateSucceeded:
+            destination->updateFromLocalFile(temporary, uploadStage(watch, temporary));
+            break;
+        case TransferStateFailed:
+            deleteTemporary(temporary);
+            watch->end(false);
+            break;
+        }
+    };
+}
+
+}  // namespace
 
 std::shared_ptr<FileAction> FileAction::fileActionFromViewController(const std::shared_ptr<ui::ViewController>& vc)
 {
@@ -15,15 +199,238 @@ FileAction::FileAction(const std::shared_ptr<ui::ViewController>& vc)
 {
 }
 
-// The transfers, the questions and the share menu are not in place yet: until
-// they are, every operation leaves the file alone and calls nothing back, which
-// is what a user who cancels would see.
-void FileAction::deleteFile(const AppFileRef&, DeleteCompletion, CancelCallback) { }
+void FileAction::deleteFile(const AppFileRef& file, DeleteCompletion onCompletion, CancelCallback onCancel)
+{
+    auto screen = vc();
+    if (!file || !screen)
+        return;
+    auto question = ui::AlertController::make(withArgument(platform::localized("Deleting file %@"), nameOf(*file)),
+        platform::localized("Do you wish to delete the file or cancel the operation"), ui::AlertControllerStyle::Alert);
+    question->addAction(ui::AlertAction::make(platform::localized("Delete"), ui::AlertActionStyle::Destructive,
+        [file, onCompletion](ui::AlertAction&) {
+            file->deleteFileOnCompletion([file, onCompletion](bool ok) {
+                if (ok)
+                    FileDatabase::sharedFileDatabase()->stateForPath(file)->remove();
+                if (onCompletion)
+                    onCompletion(ok);
+            });
+        }));
+    question->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel,
+        [onCancel](ui::AlertAction&) {
+            if (onCancel)
+                onCancel();
+        }));
+    screen->presentViewController(question, true);
+}
 
-void FileAction::copyFile(const AppFileRef&, FileCompletion) { }
+void FileAction::copyFile(const AppFileRef& file, FileCompletion onCompletion)
+{
+    transferWithDialog(file, Transfer::Copy, std::move(onCompletion));
+}
 
-void FileAction::renameFile(const AppFileRef&, FileCompletion) { }
+void FileAction::renameFile(const AppFileRef& file, FileCompletion onCompletion)
+{
+    transferWithDialog(file, Transfer::Move, std::move(onCompletion));
+}
 
-void FileAction::shareFile(const AppFileRef&, const std::shared_ptr<ui::View>&) { }
+void FileAction::transferWithDialog(const AppFileRef& file, Transfer kind, FileCompletion onCompletion)
+{
+    auto screen = vc();
+    auto dialog = SaveViewController::instantiate();
+    if (!file || !screen || !dialog)
+        return;
+    saveVc_ = dialog;
+    dialog->setInitialTextFieldText(nameOf(*file));
+    dialog->setButtonText(platform::localized(kind == Transfer::Copy ? "Copy" : "Rename"));
+    // The dialog keeps this block, and this action keeps the dialog: both are
+    // held weakly here.
+    dialog->setOnSave([weak = weak_from_this(), weakDialog = std::weak_ptr<SaveViewController>(dialog), file, kind,
+                          onCompletion](const AppFileRef& destination) {
+        auto self = weak.lock();
+        auto dialog = weakDialog.lock();
+        if (!self || !destination)
+            return;
+        if (destination->exists()) {
+            if (dialog)
+                dialog->presentViewController(alertController(), true);
+            return;
+        }
+        auto done = [weakDialog, file, destination, kind, onCompletion](bool ok) {
+            if (!ok)
+                return;
+            if (kind == Transfer::Move)
+                FileDatabase::sharedFileDatabase()->stateForPath(file)->setRelativeUserPath(destination);
+            if (auto dialog = weakDialog.lock())
+                dialog->dismissViewController(true);
+            if (onCompletion)
+                onCompletion(destination);
+        };
+        if (kind == Transfer::Copy)
+            self->copyPath(file, destination, done);
+        else
+            self->movePath(file, destination, done);
+    });
+    screen->presentViewController(dialog, true);
+}
+
+std::shared_ptr<ui::AlertController> FileAction::alertController()
+{
+    auto alert = ui::AlertController::make(platform::localized("File already exists"),
+        platform::localized("Cannot complete requested operation"), ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("Continue"), ui::AlertActionStyle::Cancel));
+    return alert;
+}
+
+void FileAction::copyPath(const AppFileRef& source, const AppFileRef& destination, TransferCompletion onCompletion)
+{
+    auto watch = TransferWatch::start(std::move(onCompletion));
+    auto sourceUrl = source->url();
+    auto destinationUrl = destination->url();
+
+    if (sourceUrl && destinationUrl) {
+        bool ok = FileManagerFactory::defaultManager().copyItemAtPath(sourceUrl->path(), destinationUrl->path());
+        platform::MainQueue::main().async([watch, ok] { watch->end(ok); });
+    } else if (sourceUrl) {
+        destination->updateFromLocalFile(sourceUrl->path(), singleStage(watch));
+    } else if (destinationUrl) {
+        source->copyToLocalFile(destinationUrl->path(), singleStage(watch));
+    } else {
+        auto temporary = FileDatabase::sharedFileDatabase()->freshInternalPathBasedOn(TransferBaseName);
+        source->copyToLocalFile(temporary, downloadStage(watch, temporary, destination));
+    }
+}
+
+void FileAction::movePath(const AppFileRef& source, const AppFileRef& destination, TransferCompletion onCompletion)
+{
+    auto sourceUrl = source->url();
+    auto destinationUrl = destination->url();
+    if (sourceUrl && destinationUrl) {
+        bool ok = FileManagerFactory::defaultManager().moveItemAtPath(sourceUrl->path(), destinationUrl->path());
+        platform::MainQueue::main().async([onCompletion, ok] { onCompletion(ok); });
+        return;
+    }
+    copyPath(source, destination, [source, onCompletion](bool ok) {
+        if (!ok) {
+            onCompletion(false);
+            return;
+        }
+        // A source that cannot be deleted stays beside its copy; the move
+        // still counts as done.
+        source->deleteFileOnCompletion([onCompletion](bool) { onCompletion(true); });
+    });
+}
+
+void FileAction::shareFile(const AppFileRef& file, const std::shared_ptr<ui::View>& sender)
+{
+    if (!file)
+        return;
+    // The previous share's menu is replaced by this one, so its download has
+    // served; its clean-up must not linger for a later menu.
+    finishSending();
+    std::string name = nameOf(*file);
+    if (auto url = file->url()) {
+        showMenu(url->path(), name, sender);
+        return;
+    }
+
+    auto temporary = FileDatabase::sharedFileDatabase()->freshInternalPathBasedOn(name);
+    onSendingComplete_ = [temporary] { deleteTemporary(temporary); };
+    unsigned share = ++shareNumber_;
+    auto cancelled = std::make_shared<bool>(false);
+    auto overlay = putUpOverlay([weak = weak_from_this(), share, cancelled, temporary] {
+        *cancelled = true;
+        deleteTemporary(temporary);
+        if (auto self = weak.lock())
+            self->dropCleanup(share);
+    });
+    std::weak_ptr<ui::View> weakSender = sender;
+    // The progress block keeps the overlay until the download's final report.
+    file->copyToLocalFile(temporary,
+        [weak = weak_from_this(), share, overlay, cancelled, temporary, name, weakSender](
+            double percent, TransferState state) {
+            if (*cancelled) {
+                // The download ran on after the cancel: what it wrote goes too.
+                if (state != TransferStateInProgress)
+                    deleteTemporary(temporary);
+                return;
+            }
+            auto self = weak.lock();
+            switch (state) {
+            case TransferStateInProgress:
+                overlay->setProgress(percent);
+                break;
+            case TransferStateSucceeded:
+                takeDownOverlay(*overlay);
+                if (self && self->shareNumber_ == share)
+                    self->showMenu(temporary, name, weakSender.lock());
+                else
+                    deleteTemporary(temporary);
+                break;
+            case TransferStateFailed:
+                takeDownOverlay(*overlay);
+                deleteTemporary(temporary);
+                if (self)
+                    self->dropCleanup(share);
+                break;
+            }
+        });
+}
+
+void FileAction::showMenu(const std::string& localPath, const std::string& name, const std::shared_ptr<ui::View>& sender)
+{
+    auto controller = ui::DocumentInteractionController::interactionControllerWithURL(
+        platform::Url::fileURLWithPath(localPath));
+    interactionController_ = controller;
+    controller->setName(name);
+    controller->setDelegate(shared_from_this());
+    sendingToApplication_ = false;
+    controller->presentOptionsMenuFromRect(sender ? sender->bounds() : ui::Rect {}, sender, true);
+}
+
+void FileAction::finishSending()
+{
+    auto cleanup = std::move(onSendingComplete_);
+    onSendingComplete_ = nullptr;
+    if (cleanup)
+        cleanup();
+}
+
+// A share that ended before its menu was shown has deleted its download
+// itself; its clean-up must not run later, when the database may have handed
+// the same name to another file.
+void FileAction::dropCleanup(unsigned share)
+{
+    if (shareNumber_ == share)
+        onSendingComplete_ = nullptr;
+}
+
+bool FileAction::isCurrent(const ui::DocumentInteractionController& controller) const
+{
+    return interactionController_.get() == &controller;
+}
+
+void FileAction::didDismissOptionsMenu(ui::DocumentInteractionController& controller)
+{
+    if (isCurrent(controller) && !sendingToApplication_)
+        finishSending();
+}
+
+void FileAction::didDismissOpenInMenu(ui::DocumentInteractionController& controller)
+{
+    if (isCurrent(controller) && !sendingToApplication_)
+        finishSending();
+}
+
+void FileAction::willBeginSendingToApplication(ui::DocumentInteractionController& controller, const std::string&)
+{
+    if (isCurrent(controller))
+        sendingToApplication_ = true;
+}
+
+void FileAction::didEndSendingToApplication(ui::DocumentInteractionController& controller, const std::string&)
+{
+    if (isCurrent(controller))
+        finishSending();
+}
 
 }  // namespace orvanta

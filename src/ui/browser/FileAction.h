@@ -2,47 +2,111 @@
 
 #include "storage/AppFile.h"
 
+#include "platform/ui/DocumentInteractionControllerDelegate.h"
+
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace ui {
+class AlertController;
+class DocumentInteractionController;
 class View;
 class ViewController;
 }  // namespace ui
 
 namespace orvanta {
 
-// Delete, copy, rename and share one file on behalf of one screen. The browser
-// table and each preview own one, made for themselves when they load.
+class SaveViewController;
+
+// Delete, copy, rename and share one file on behalf of one screen, in any
+// storage place, keeping the file database in step: a deleted file's record
+// goes, a renamed or moved file's record follows it. The browser table and each
+// preview own one, made for themselves when they load.
+//
+// A file is a device file when it has a url; cloud files have none. Transfers
+// put the cancellable "Transferring" overlay over the key window. Nothing here
+// reports a failure to the user: callers decide from the results they get.
 //
 // The operations are virtual so that a screen's owner (and a test) can put
 // another implementation in place with the screen's setFileAction.
-class FileAction : public std::enable_shared_from_this<FileAction> {
+class FileAction : public ui::DocumentInteractionControllerDelegate,
+                   public std::enable_shared_from_this<FileAction> {
 public:
     using DeleteCompletion = std::function<void(bool ok)>;
     using CancelCallback = std::function<void()>;
     using FileCompletion = std::function<void(const AppFileRef& destination)>;
+    using TransferCompletion = std::function<void(bool ok)>;
+    using SendingCompletion = std::function<void()>;
 
     static std::shared_ptr<FileAction> fileActionFromViewController(const std::shared_ptr<ui::ViewController>& vc);
 
     explicit FileAction(const std::shared_ptr<ui::ViewController>& vc);
-    virtual ~FileAction() = default;
+    ~FileAction() override = default;
 
     // Asks first. onCompletion gets the result of the deletion once it was
     // tried; onCancel runs when the user declines. Both may be empty.
     virtual void deleteFile(const AppFileRef& file, DeleteCompletion onCompletion, CancelCallback onCancel);
-    // onCompletion runs only after a successful copy or move, with the
-    // destination; it may be empty.
+    // Through the save dialog. onCompletion runs only after a successful copy
+    // or move, with the destination; it may be empty. A rename may move the
+    // file to any folder of any storage place.
     virtual void copyFile(const AppFileRef& file, FileCompletion onCompletion);
     virtual void renameFile(const AppFileRef& file, FileCompletion onCompletion);
-    // The share menu, anchored on sender.
+    // The options menu, anchored on sender. A cloud file is downloaded first to
+    // a temporary file that goes when the menu's use has ended.
     virtual void shareFile(const AppFileRef& file, const std::shared_ptr<ui::View>& sender);
+
+    // Between any two storage places; onCompletion is called exactly once, with
+    // false at once when the user cancels the overlay.
+    void copyPath(const AppFileRef& source, const AppFileRef& destination, TransferCompletion onCompletion);
+    // A copy followed by the deletion of the source, or a plain move between
+    // device files. The source stays when the copy fails.
+    void movePath(const AppFileRef& source, const AppFileRef& destination, TransferCompletion onCompletion);
+    // Refuses a destination that exists already.
+    static std::shared_ptr<ui::AlertController> alertController();
+
+    // The menu's reports.
+    void didDismissOptionsMenu(ui::DocumentInteractionController& controller) override;
+    void didDismissOpenInMenu(ui::DocumentInteractionController& controller) override;
+    void willBeginSendingToApplication(ui::DocumentInteractionController& controller,
+        const std::string& application) override;
+    void didEndSendingToApplication(ui::DocumentInteractionController& controller,
+        const std::string& application) override;
 
     std::shared_ptr<ui::ViewController> vc() const { return vc_.lock(); }
     void setVc(const std::shared_ptr<ui::ViewController>& vc) { vc_ = vc; }
+    const std::shared_ptr<SaveViewController>& saveVc() const { return saveVc_; }
+    void setSaveVc(std::shared_ptr<SaveViewController> dialog) { saveVc_ = std::move(dialog); }
+    const std::shared_ptr<ui::DocumentInteractionController>& interactionController() const
+    {
+        return interactionController_;
+    }
+    void setInteractionController(std::shared_ptr<ui::DocumentInteractionController> controller)
+    {
+        interactionController_ = std::move(controller);
+    }
+    bool sendingToApplication() const { return sendingToApplication_; }
+    void setSendingToApplication(bool sending) { sendingToApplication_ = sending; }
+    const SendingCompletion& onSendingComplete() const { return onSendingComplete_; }
+    void setOnSendingComplete(SendingCompletion cleanup) { onSendingComplete_ = std::move(cleanup); }
 
 private:
+    enum class Transfer { Copy, Move };
+
+    void transferWithDialog(const AppFileRef& file, Transfer kind, FileCompletion onCompletion);
+    void showMenu(const std::string& localPath, const std::string& name, const std::shared_ptr<ui::View>& sender);
+    // Runs the pending clean-up once and forgets it.
+    void finishSending();
+    void dropCleanup(unsigned share);
+    bool isCurrent(const ui::DocumentInteractionController& controller) const;
+
     std::weak_ptr<ui::ViewController> vc_;
+    std::shared_ptr<SaveViewController> saveVc_;
+    std::shared_ptr<ui::DocumentInteractionController> interactionController_;
+    bool sendingToApplication_ = false;
+    SendingCompletion onSendingComplete_;
+    // Tells the latest share from earlier ones whose downloads still report.
+    unsigned shareNumber_ = 0;
 };
 
 }  // namespace orvanta
