@@ -1,0 +1,250 @@
+#include "cloud/AppFileDropbox.h"
+
+#include "cloud/AppFileDropboxFactory.h"
+
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/MainQueue.h"
+#include "services/auth/OAuthError.h"
+#include "services/dropbox/DropboxClient.h"
+#include "services/dropbox/DropboxUserClient.h"
+#include "vexo/VEXODoc.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace orvanta {
+
+namespace {
+
+using services::dropbox::DropboxError;
+using services::dropbox::DropboxMetadata;
+using services::dropbox::DropboxUserClient;
+using services::dropbox::DropboxWriteMode;
+
+// Callers expect a percentage from 0 to 100 while a transfer runs, also when
+// the expected size is not known yet.
+double percentOf(std::int64_t written, std::int64_t expected)
+{
+    if (expected <= 0)
+        return 0;
+    return std::clamp(100.0 * static_cast<double>(written) / static_cast<double>(expected), 0.0, 100.0);
+}
+
+DropboxUserClient::Progress reportingProgress(const TransferProgress& progress)
+{
+    return [progress](std::int64_t, std::int64_t written, std::int64_t expected) {
+        progress(percentOf(written, expected), TransferStateInProgress);
+    };
+}
+
+}  // namespace
+
+AppFileDropbox::AppFileDropbox(std::vector<std::string> pathComponents)
+    : pathComponents_(std::move(pathComponents))
+{
+}
+
+std::shared_ptr<AppFileDropbox> AppFileDropbox::root()
+{
+    auto top = std::make_shared<AppFileDropbox>(std::vector<std::string> {});
+    top->isDir_ = true;
+    return top;
+}
+
+AppFileFactory& AppFileDropbox::dropboxFactory()
+{
+    static AppFileDropboxFactory factory;
+    return factory;
+}
+
+void AppFileDropbox::ensureClient()
+{
+    if (!client_)
+        client_ = services::dropbox::DropboxClient::shared().authorizedClient();
+}
+
+std::string AppFileDropbox::path() const
+{
+    std::string joined;
+    for (const auto& name : pathComponents_)
+        joined += "/" + name;
+    return joined;
+}
+
+void AppFileDropbox::enumerateDir(EnumerateCompletion completion)
+{
+    ensureClient();
+    if (!client_) {
+        // With no account linked nothing can be listed; the caller still gets
+        // its one completion.
+        platform::MainQueue::main().async([completion = std::move(completion)] {
+            completion({}, services::auth::OAuthError::make(services::auth::OAuthError::NotSignedIn));
+        });
+        return;
+    }
+    // The listing needs only the folder's names, so the folder itself is not kept.
+    auto handle = [components = pathComponents_, completion = std::move(completion)](
+                      std::optional<services::dropbox::DropboxListFolderResult> result,
+                      std::optional<DropboxError> error) {
+        std::vector<AppFileRef> children;
+        if (result) {
+            for (const auto& entry : result->entries) {
+                if (!entry.isFile() && !entry.isFolder())
+                    continue;
+                auto names = components;
+                names.push_back(entry.name);
+                auto child = std::make_shared<AppFileDropbox>(std::move(names));
+                child->isDir_ = entry.isFolder();
+                if (entry.isFile()) {
+                    child->fileSize_ = entry.size;
+                    child->modDate_ = entry.serverModified;
+                }
+                children.push_back(std::move(child));
+            }
+        }
+        // A refusal by the service (a folder that is gone) reads as an empty
+        // folder; only a failure to reach it is an error.
+        std::optional<platform::Error> failure;
+        if (error && !error->isRouteError())
+            failure = error->error;
+        completion(std::move(children), std::move(failure));
+    };
+    // Only the first page is listed; its continuation is not followed.
+    client_->listFolder(path(), std::move(handle));
+}
+
+AppFileRef AppFileDropbox::childWithName(const std::string& name)
+{
+    auto names = pathComponents_;
+    names.push_back(name);
+    return std::make_shared<AppFileDropbox>(std::move(names));
+}
+
+void AppFileDropbox::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
+{
+    transfer(true, localPath, std::move(progress));
+}
+
+void AppFileDropbox::copyToLocalFile(const std::string& localPath, TransferProgress progress)
+{
+    transfer(false, localPath, std::move(progress));
+}
+
+void AppFileDropbox::transfer(bool upload, const std::string& localPath, TransferProgress progress)
+{
+    ensureClient();
+    if (!client_) {
+        platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
+        return;
+    }
+    // The object is held weakly; the caller's progress block strongly, so the
+    // final report comes even when the object is gone.
+    auto finish = [weak = weak_from_this(), progress](std::optional<DropboxMetadata> metadata,
+                      std::optional<DropboxError>) {
+        if (!metadata) {
+            progress(100, TransferStateFailed);
+            return;
+        }
+        if (auto self = weak.lock())
+            self->rev_ = metadata->rev;
+        progress(100, TransferStateSucceeded);
+    };
+    if (upload) {
+        auto mode = rev_ ? DropboxWriteMode::update(*rev_) : DropboxWriteMode::add();
+        client_->upload(path(), mode, localPath, std::move(finish), reportingProgress(progress));
+    } else {
+        client_->download(path(), localPath, /*overwrite=*/true, std::move(finish), reportingProgress(progress));
+    }
+}
+
+void AppFileDropbox::deleteFileOnCompletion(DeleteCompletion completion)
+{
+    ensureClient();
+    if (!client_) {
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    client_->deleteV2(path(), [completion = std::move(completion)](std::optional<DropboxMetadata> metadata,
+                                   std::optional<DropboxError>) { completion(metadata.has_value()); });
+}
+
+std::optional<std::string> AppFileDropbox::displayPath() const
+{
+    // The top folder reads "DropBox"; every item below it "Dropbox" and its path.
+    if (pathComponents_.empty())
+        return std::string("DropBox");
+    return "Dropbox" + path();
+}
+
+int AppFileDropbox::docType() const
+{
+    return vexo::VEXODoc::docTypeFromFileExtension(pathComponents_.empty() ? std::string() : pathComponents_.back());
+}
+
+AppFileRef AppFileDropbox::parentDir() const
+{
+    if (pathComponents_.empty())
+        return nullptr;
+    return std::make_shared<AppFileDropbox>(
+        std::vector<std::string>(pathComponents_.begin(), pathComponents_.end() - 1));
+}
+
+bool AppFileDropbox::isEqual(const AppFile& other) const
+{
+    if (other.type() != type())
+        return false;
+    auto* dropbox = dynamic_cast<const AppFileDropbox*>(&other);
+    return dropbox && dropbox->pathComponents_ == pathComponents_;
+}
+
+std::size_t AppFileDropbox::hash() const
+{
+    std::size_t seed = pathComponents_.size();
+    for (const auto& name : pathComponents_)
+        seed ^= std::hash<std::string> {}(name) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    return seed;
+}
+
+AppFileRef AppFileDropbox::copy() const
+{
+    auto twin = std::make_shared<AppFileDropbox>(pathComponents_);
+    twin->isDir_ = isDir_;
+    twin->fileSize_ = fileSize_;
+    twin->modDate_ = modDate_;
+    return twin;
+}
+
+std::string AppFileDropbox::description() const
+{
+    return "<" + className() + ": " + (pathComponents_.empty() ? std::string("/") : path())
+        + " rev:" + rev_.value_or("(null)") + ">";
+}
+
+void AppFileDropbox::encodeWithCoder(platform::KeyedArchiver& coder) const
+{
+    coder.encodeStrings("PathNamesKey", pathComponents_);
+    coder.encodeString("RevKey", rev_);
+    coder.encodeBool("IsDirKey", isDir_);
+    coder.encodeInt64("FileSizeKey", fileSize_);
+    coder.encodeDate("ModDateKey", modDate_);
+}
+
+std::shared_ptr<AppFileDropbox> AppFileDropbox::decode(platform::KeyedUnarchiver& coder)
+{
+    auto names = coder.decodeStrings("PathNamesKey");
+    auto rev = coder.decodeString("RevKey");
+    bool isDir = coder.decodeBool("IsDirKey");
+    auto size = coder.decodeInt64("FileSizeKey");
+    auto date = coder.decodeDate("ModDateKey");
+    if (!names)
+        return nullptr;
+    auto file = std::make_shared<AppFileDropbox>(std::move(*names));
+    file->rev_ = std::move(rev);
+    file->isDir_ = isDir;
+    file->fileSize_ = size;
+    file->modDate_ = date;
+    return file;
+}
+
+}  // namespace orvanta

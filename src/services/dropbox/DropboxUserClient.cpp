@@ -1,0 +1,205 @@
+#include "services/dropbox/DropboxUserClient.h"
+
+#include "platform/base/MainQueue.h"
+#include "services/auth/OAuthError.h"
+#include "services/auth/OAuthSession.h"
+#include "services/http/HttpClient.h"
+#include "services/http/HttpError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+namespace services::dropbox {
+
+namespace {
+
+DropboxError errorFromResponse(const http::HttpResponse& response)
+{
+    DropboxError error;
+    error.status = response.status;
+    if (response.transportError) {
+        const bool signIn = response.transportError->domain() == auth::OAuthError::Domain;
+        error.kind = signIn ? DropboxError::Kind::Auth : DropboxError::Kind::Transport;
+        error.error = *response.transportError;
+        return error;
+    }
+    if (response.status == 409) {
+        error.kind = DropboxError::Kind::Route;
+        if (auto json = response.json(); json && json->is_object())
+            error.summary = json->value("error_summary", "");
+    } else if (response.status == 401) {
+        error.kind = DropboxError::Kind::Auth;
+    } else {
+        error.kind = DropboxError::Kind::Http;
+    }
+    error.error = platform::Error(DropboxError::Domain, response.status,
+        error.summary.empty() ? "The Dropbox service did not accept the request." : error.summary);
+    return error;
+}
+
+DropboxError badResponse()
+{
+    DropboxError error;
+    error.kind = DropboxError::Kind::BadResponse;
+    error.error = http::HttpError::make(http::HttpError::BadServerResponse);
+    return error;
+}
+
+http::HttpRequest contentRequest(const std::string& url, const nlohmann::json& argument)
+{
+    http::HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.headers.set("Dropbox-API-Arg", dropboxHeaderArgument(argument));
+    return request;
+}
+
+// Answers whose body is the metadata itself, or holds it under "metadata".
+std::optional<DropboxMetadata> metadataFrom(const nlohmann::json& json)
+{
+    if (json.is_object() && json.contains("metadata"))
+        return DropboxMetadata::fromJson(json["metadata"]);
+    return DropboxMetadata::fromJson(json);
+}
+
+std::function<void(http::HttpResponse)> listHandler(DropboxUserClient::ListFolderCompletion completion)
+{
+    return [completion = std::move(completion)](http::HttpResponse response) {
+        if (!response.isSuccess()) {
+            completion(std::nullopt, errorFromResponse(response));
+            return;
+        }
+        auto json = response.json();
+        auto result = json ? DropboxListFolderResult::fromJson(*json) : std::nullopt;
+        if (!result)
+            completion(std::nullopt, badResponse());
+        else
+            completion(std::move(result), std::nullopt);
+    };
+}
+
+// For the RPC answers whose body is metadata (uploads, deletes).
+std::function<void(http::HttpResponse)> metadataHandler(DropboxUserClient::MetadataCompletion completion)
+{
+    return [completion = std::move(completion)](http::HttpResponse response) {
+        if (!response.isSuccess()) {
+            completion(std::nullopt, errorFromResponse(response));
+            return;
+        }
+        auto json = response.json();
+        auto metadata = json ? metadataFrom(*json) : std::nullopt;
+        if (!metadata)
+            completion(std::nullopt, badResponse());
+        else
+            completion(std::move(metadata), std::nullopt);
+    };
+}
+
+}  // namespace
+
+DropboxUserClient::DropboxUserClient(DropboxEndpoints endpoints, http::HttpClient& http,
+    std::shared_ptr<auth::OAuthSession> session)
+    : endpoints_(std::move(endpoints))
+    , http_(http)
+    , session_(std::move(session))
+{
+}
+
+void DropboxUserClient::send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress)
+{
+    // The call keeps this client (and with it the session) alive until it ends,
+    // so its completion always comes.
+    session_->accessToken([self = shared_from_this(), request = std::move(request), handler = std::move(handler),
+                              progress = std::move(progress)](std::optional<std::string> token,
+                              std::optional<platform::Error> tokenError) mutable {
+        if (!token) {
+            http::HttpResponse response;
+            response.transportError = tokenError.value_or(auth::OAuthError::make(auth::OAuthError::NotSignedIn));
+            handler(std::move(response));
+            return;
+        }
+        request.setBearerToken(*token);
+        self->http_.send(std::move(request),
+            [self, handler = std::move(handler)](http::HttpResponse response) {
+                if (response.status == 401)
+                    self->session_->invalidateAccessToken();
+                handler(std::move(response));
+            },
+            std::move(progress));
+    });
+}
+
+DropboxUserClient::ByteProgress DropboxUserClient::byteProgress(Progress progress)
+{
+    if (!progress)
+        return {};
+    return [progress = std::move(progress), last = std::int64_t(0)](std::int64_t done, std::int64_t expected) mutable {
+        const std::int64_t chunk = done - last;
+        last = done;
+        progress(chunk, done, expected);
+    };
+}
+
+void DropboxUserClient::listFolder(const std::string& path, ListFolderCompletion completion)
+{
+    send(http::HttpRequest::json("POST", endpoints_.apiUrl + "/2/files/list_folder", { { "path", path } }),
+        listHandler(std::move(completion)));
+}
+
+void DropboxUserClient::listFolderContinue(const std::string& cursor, ListFolderCompletion completion)
+{
+    send(http::HttpRequest::json("POST", endpoints_.apiUrl + "/2/files/list_folder/continue", { { "cursor", cursor } }),
+        listHandler(std::move(completion)));
+}
+
+void DropboxUserClient::download(const std::string& path, const std::string& localPath, bool overwrite,
+    MetadataCompletion completion, Progress progress)
+{
+    std::error_code ignored;
+    if (!overwrite && std::filesystem::exists(localPath, ignored)) {
+        DropboxError error;
+        error.kind = DropboxError::Kind::Transport;
+        error.error = http::HttpError::make(http::HttpError::CannotCreateFile);
+        platform::MainQueue::main().async(
+            [completion = std::move(completion), error = std::move(error)] { completion(std::nullopt, error); });
+        return;
+    }
+    auto request = contentRequest(endpoints_.contentUrl + "/2/files/download", { { "path", path } });
+    request.responseFile = localPath;
+    auto handle = [completion = std::move(completion)](http::HttpResponse response) {
+        if (!response.isSuccess()) {
+            completion(std::nullopt, errorFromResponse(response));
+            return;
+        }
+        auto header = response.headers.value("Dropbox-API-Result");
+        auto json = nlohmann::json::parse(header.value_or(""), nullptr, /*allow_exceptions=*/false);
+        auto metadata = DropboxMetadata::fromJson(json);
+        if (!metadata)
+            completion(std::nullopt, badResponse());
+        else
+            completion(std::move(metadata), std::nullopt);
+    };
+    send(std::move(request), std::move(handle), byteProgress(std::move(progress)));
+}
+
+void DropboxUserClient::upload(const std::string& path, const DropboxWriteMode& mode, const std::string& localPath,
+    MetadataCompletion completion, Progress progress)
+{
+    nlohmann::json argument = { { "path", path } };
+    // The add mode is the service's default, so it goes unsaid.
+    if (mode.kind != DropboxWriteMode::Kind::Add)
+        argument["mode"] = mode.toJson();
+    auto request = contentRequest(endpoints_.contentUrl + "/2/files/upload", argument);
+    request.headers.set("Content-Type", "application/octet-stream");
+    request.bodyFile = localPath;
+    send(std::move(request), metadataHandler(std::move(completion)), byteProgress(std::move(progress)));
+}
+
+void DropboxUserClient::deleteV2(const std::string& path, MetadataCompletion completion)
+{
+    send(http::HttpRequest::json("POST", endpoints_.apiUrl + "/2/files/delete_v2", { { "path", path } }),
+        metadataHandler(std::move(completion)));
+}
+
+}  // namespace services::dropbox

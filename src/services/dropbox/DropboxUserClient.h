@@ -1,0 +1,69 @@
+#pragma once
+
+#include "services/dropbox/DropboxEndpoints.h"
+#include "services/dropbox/DropboxTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace services::http {
+class HttpClient;
+struct HttpRequest;
+struct HttpResponse;
+}
+
+namespace services::auth {
+class OAuthSession;
+}
+
+namespace services::dropbox {
+
+// The client of one linked account: the files routes, each call authorized
+// with the account's current access token.
+//
+// Every completion runs exactly once, on the main queue, after the call has
+// returned; progress reports run on the main queue before it. Paths are
+// Dropbox paths: "" for the top folder, otherwise "/" and the names.
+class DropboxUserClient : public std::enable_shared_from_this<DropboxUserClient> {
+public:
+    using ListFolderCompletion = std::function<void(std::optional<DropboxListFolderResult>, std::optional<DropboxError>)>;
+    using MetadataCompletion = std::function<void(std::optional<DropboxMetadata>, std::optional<DropboxError>)>;
+    // Bytes in this report, bytes written (or sent) so far, bytes expected
+    // (0 while unknown).
+    using Progress = std::function<void(std::int64_t bytesInChunk, std::int64_t totalBytesWritten,
+        std::int64_t totalBytesExpected)>;
+
+    DropboxUserClient(DropboxEndpoints endpoints, http::HttpClient& http, std::shared_ptr<auth::OAuthSession> session);
+
+    // files/list_folder: the first page of the folder's entries.
+    void listFolder(const std::string& path, ListFolderCompletion completion);
+    // files/list_folder/continue: the next page after a result's cursor.
+    void listFolderContinue(const std::string& cursor, ListFolderCompletion completion);
+    // files/download straight into the local file, which is replaced when
+    // overwrite is set and otherwise must not exist yet.
+    void download(const std::string& path, const std::string& localPath, bool overwrite, MetadataCompletion completion,
+        Progress progress = {});
+    // files/upload of the local file, read while it is sent.
+    void upload(const std::string& path, const DropboxWriteMode& mode, const std::string& localPath,
+        MetadataCompletion completion, Progress progress = {});
+    // files/delete_v2: the deleted item's metadata.
+    void deleteV2(const std::string& path, MetadataCompletion completion);
+
+private:
+    using ResponseHandler = std::function<void(http::HttpResponse)>;
+    using ByteProgress = std::function<void(std::int64_t done, std::int64_t expected)>;
+
+    // Sends the request with the account's token; a token that cannot be had
+    // ends the call with an Auth error.
+    void send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress = {});
+    static ByteProgress byteProgress(Progress progress);
+
+    DropboxEndpoints endpoints_;
+    http::HttpClient& http_;
+    std::shared_ptr<auth::OAuthSession> session_;
+};
+
+}  // namespace services::dropbox

@@ -1,0 +1,484 @@
+#include "cloud/AppFileDropbox.h"
+
+#include "app/AppDelegate.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/MainQueue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/RecordingUrlOpener.h"
+#include "services/ServiceSettings.h"
+#include "services/auth/SecretStore.h"
+#include "services/dropbox/DropboxClient.h"
+#include "services/http/HttpClient.h"
+#include "services/dropbox/FakeDropboxService.h"
+#include "storage/AppFileFactory.h"
+#include "support/TestEnvironment.h"
+#include "vexo/VEXODoc.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+namespace orvanta {
+namespace {
+
+using services::dropbox::DropboxClient;
+using test::FakeDropboxService;
+using test::TemporaryFolder;
+
+constexpr double Timeout = 10;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::shared_ptr<AppFileDropbox> dropboxFile(std::vector<std::string> names)
+{
+    return std::make_shared<AppFileDropbox>(std::move(names));
+}
+
+// Everything a transfer reported, checked against the TransferState sequence.
+struct Reports {
+    std::vector<std::pair<double, TransferState>> calls;
+    bool returned = false;
+
+    TransferProgress progress()
+    {
+        return [this](double percent, TransferState state) {
+            EXPECT_TRUE(returned) << "reported before the call returned";
+            EXPECT_TRUE(calls.empty() || calls.back().second == TransferStateInProgress) << "report after the final one";
+            calls.emplace_back(percent, state);
+        };
+    }
+    bool finished() const { return !calls.empty() && calls.back().second != TransferStateInProgress; }
+    void wait()
+    {
+        returned = true;
+        ASSERT_TRUE(platform::MainQueue::main().runUntil([this] { return finished(); }, Timeout));
+        platform::MainQueue::main().runUntilIdle();
+        double last = 0;
+        for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].second, TransferStateInProgress);
+            EXPECT_GE(calls[i].first, last);
+            EXPECT_LE(calls[i].first, 100);
+            last = calls[i].first;
+        }
+        EXPECT_EQ(calls.back().first, 100);
+    }
+    TransferState final() const { return calls.back().second; }
+};
+
+class AppFileDropboxTest : public testing::Test {
+protected:
+    AppFileDropboxTest()
+    {
+        auto& client = DropboxClient::shared();
+        client.setEndpoints(fake.endpoints());
+        client.setupWithAppKey(FakeDropboxService::AppKey);
+        FakeDropboxService::link(services::auth::SecretStore::shared());
+        platform::KeyedUnarchiver::registerClass(AppFileDropbox::ClassName,
+            [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> {
+                return AppFileDropbox::decode(coder);
+            });
+    }
+    ~AppFileDropboxTest() override
+    {
+        auto& client = DropboxClient::shared();
+        client.unlinkAndResetClients();
+        client.setEndpoints(services::dropbox::DropboxEndpoints::fromSettings(services::ServiceSettings::shared()));
+        ui::Application::shared().reset();
+    }
+
+    std::vector<AppFileRef> list(AppFileDropbox& folder, std::optional<platform::Error>* error = nullptr)
+    {
+        int calls = 0;
+        bool returned = false;
+        std::vector<AppFileRef> children;
+        folder.enumerateDir([&](std::vector<AppFileRef> found, std::optional<platform::Error> e) {
+            EXPECT_TRUE(returned);
+            ++calls;
+            children = std::move(found);
+            if (error)
+                *error = e;
+        });
+        returned = true;
+        EXPECT_TRUE(platform::MainQueue::main().runUntil([&] { return calls > 0; }, Timeout));
+        platform::MainQueue::main().runUntilIdle();
+        EXPECT_EQ(calls, 1);
+        return children;
+    }
+
+    std::optional<std::string> uploadMode()
+    {
+        auto request = fake.server.lastRequest("/2/files/upload");
+        if (!request)
+            return std::nullopt;
+        auto argument = nlohmann::json::parse(request->header("dropbox-api-arg"));
+        return argument.contains("mode") ? argument["mode"].dump() : "add";
+    }
+
+    FakeDropboxService fake;
+    TemporaryFolder folder;
+};
+
+TEST_F(AppFileDropboxTest, PathsNamesAndFlagsFollowTheNames)
+{
+    auto root = AppFileDropbox::root();
+    EXPECT_EQ(root->path(), "");
+    EXPECT_EQ(root->displayPath(), "DropBox");
+    EXPECT_TRUE(root->isDir());
+    EXPECT_FALSE(root->parentDir());
+
+    struct Case {
+        std::vector<std::string> names;
+        std::string path;
+        std::string displayPath;
+    };
+    for (const auto& [names, path, displayPath] : std::vector<Case> {
+             { { "a.docx" }, "/a.docx", "Dropbox/a.docx" },
+             { { "Work", "Q3", "plan.xlsx" }, "/Work/Q3/plan.xlsx", "Dropbox/Work/Q3/plan.xlsx" },
+             { { "Ünï côde" }, "/Ünï côde", "Dropbox/Ünï côde" },
+         }) {
+        auto file = dropboxFile(names);
+        EXPECT_EQ(file->path(), path);
+        EXPECT_EQ(file->displayPath(), displayPath);
+        EXPECT_FALSE(file->isDir());
+        EXPECT_EQ(file->docType(), vexo::VEXODoc::docTypeFromFileExtension(names.back()));
+    }
+
+    auto file = dropboxFile({ "a.docx" });
+    EXPECT_EQ(file->type(), AppFileTypeDropbox);
+    EXPECT_EQ(file->typeStr(), "dropbox");
+    EXPECT_FALSE(file->url());
+    EXPECT_FALSE(file->isReadonly() || file->isTemporary() || file->exists());
+    EXPECT_EQ(file->fileSize(), 0);
+    EXPECT_FALSE(file->modDate());
+    EXPECT_FALSE(file->rev());
+    EXPECT_EQ(&file->factory(), &AppFileDropbox::dropboxFactory());
+
+    auto parent = file->parentDir();
+    ASSERT_TRUE(parent);
+    EXPECT_TRUE(parent->isEqual(*root));
+    EXPECT_FALSE(parent->isDir()) << "a parent made from a path is not known to be a folder";
+    auto child = root->childWithName("b.pptx");
+    EXPECT_TRUE(child->isEqual(*dropboxFile({ "b.pptx" })));
+    EXPECT_FALSE(child->isDir());
+    auto deep = dropboxFile({ "Work", "Q3" })->childWithName("plan.xlsx");
+    EXPECT_EQ(std::static_pointer_cast<AppFileDropbox>(deep)->path(), "/Work/Q3/plan.xlsx");
+    EXPECT_EQ(std::static_pointer_cast<AppFileDropbox>(deep->parentDir())->pathComponents(),
+        (std::vector<std::string> { "Work", "Q3" }));
+}
+
+TEST_F(AppFileDropboxTest, IdentityIsTheListOfNamesExactly)
+{
+    auto a = dropboxFile({ "Work", "a.docx" });
+    auto same = dropboxFile({ "Work", "a.docx" });
+    same->setRev("rev9");
+    EXPECT_TRUE(a->isEqual(*same)) << "the revision takes no part";
+    EXPECT_EQ(a->hash(), same->hash());
+    EXPECT_FALSE(a->isEqual(*dropboxFile({ "work", "a.docx" }))) << "names are compared case-sensitively";
+    EXPECT_FALSE(a->isEqual(*dropboxFile({ "Work/a.docx" })));
+    EXPECT_FALSE(a->isEqual(*dropboxFile({ "Work" })));
+
+    std::unordered_map<AppFileRef, int, AppFileHash, AppFileEqual> map;
+    map[a] = 1;
+    EXPECT_EQ(map.count(same), 1u);
+}
+
+TEST_F(AppFileDropboxTest, ACopyKeepsTheListingFieldsButNoRevisionOrClient)
+{
+    fake.addFile("/a.docx", "abc");
+    auto children = list(*AppFileDropbox::root());
+    ASSERT_EQ(children.size(), 1u);
+    auto listed = std::static_pointer_cast<AppFileDropbox>(children[0]);
+    listed->setRev("rev1");
+    listed->ensureClient();
+    ASSERT_TRUE(listed->client());
+
+    auto twin = std::static_pointer_cast<AppFileDropbox>(listed->copy());
+    EXPECT_NE(twin, listed);
+    EXPECT_TRUE(twin->isEqual(*listed));
+    EXPECT_EQ(twin->fileSize(), 3);
+    EXPECT_EQ(twin->modDate(), listed->modDate());
+    EXPECT_EQ(twin->isDir(), listed->isDir());
+    EXPECT_FALSE(twin->rev());
+    EXPECT_FALSE(twin->client());
+}
+
+TEST_F(AppFileDropboxTest, TheArchiveKeepsEveryFieldUnderItsKey)
+{
+    auto file = dropboxFile({ "Work", "a.docx" });
+    file->setRev("015f1a2b");
+    auto folderItem = AppFileDropbox::root();
+
+    auto data = platform::KeyedArchiver::archivedDataWithRootObject(*file);
+    auto json = nlohmann::json::parse(std::string(data.begin(), data.end()))["$root"];
+    EXPECT_EQ(json["$class"], "AppFileDropbox");
+    EXPECT_EQ(json["PathNamesKey"], nlohmann::json({ "Work", "a.docx" }));
+    EXPECT_EQ(json["RevKey"], "015f1a2b");
+    EXPECT_EQ(json["IsDirKey"], false);
+    EXPECT_EQ(json["FileSizeKey"], 0);
+
+    auto back = std::dynamic_pointer_cast<AppFileDropbox>(platform::KeyedUnarchiver::unarchiveRootObject(data));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isEqual(*file));
+    EXPECT_EQ(back->rev(), "015f1a2b");
+
+    auto root = std::dynamic_pointer_cast<AppFileDropbox>(
+        platform::KeyedUnarchiver::unarchiveRootObject(platform::KeyedArchiver::archivedDataWithRootObject(*folderItem)));
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->pathComponents().empty());
+    EXPECT_TRUE(root->isDir());
+    EXPECT_FALSE(root->rev());
+}
+
+TEST_F(AppFileDropboxTest, ListingMakesChildrenOfTheFirstPageAndSkipsDeletedOnes)
+{
+    fake.addFolder("/Work");
+    fake.addFile("/Work/a.docx", "12345");
+    fake.addFolder("/Work/Old");
+    fake.addDeleted("/Work/gone.docx");
+
+    std::optional<platform::Error> error;
+    auto children = list(*dropboxFile({ "Work" }), &error);
+    EXPECT_FALSE(error);
+    ASSERT_EQ(children.size(), 2u);
+    std::map<std::string, std::shared_ptr<AppFileDropbox>> byName;
+    for (const auto& child : children) {
+        auto dropbox = std::dynamic_pointer_cast<AppFileDropbox>(child);
+        ASSERT_TRUE(dropbox);
+        byName[dropbox->pathComponents().back()] = dropbox;
+    }
+    auto file = byName.at("a.docx");
+    EXPECT_EQ(file->pathComponents(), (std::vector<std::string> { "Work", "a.docx" }));
+    EXPECT_FALSE(file->isDir());
+    EXPECT_EQ(file->fileSize(), 5);
+    ASSERT_TRUE(file->modDate());
+    EXPECT_EQ(file->modDate()->secondsSince1970(), FakeDropboxService::ModifiedAt);
+    auto sub = byName.at("Old");
+    EXPECT_TRUE(sub->isDir());
+    EXPECT_EQ(sub->fileSize(), 0);
+    EXPECT_FALSE(sub->modDate());
+
+    fake.setPageSize(1);
+    EXPECT_EQ(list(*dropboxFile({ "Work" })).size(), 1u);
+    EXPECT_EQ(fake.server.requestCount("/2/files/list_folder/continue"), 0u);
+}
+
+TEST_F(AppFileDropboxTest, ARefusedListingIsEmptyButAFailedOneIsAnError)
+{
+    std::optional<platform::Error> error;
+    EXPECT_TRUE(list(*dropboxFile({ "No such folder" }), &error).empty());
+    EXPECT_FALSE(error) << "a folder the service refuses reads as empty";
+
+    fake.failWith(503);
+    EXPECT_TRUE(list(*AppFileDropbox::root(), &error).empty());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 503);
+
+    fake.failWith(0);
+    DropboxClient::shared().unlinkAndResetClients();
+    EXPECT_TRUE(list(*AppFileDropbox::root(), &error).empty());
+    EXPECT_TRUE(error) << "with no account linked the listing still completes, with an error";
+}
+
+TEST_F(AppFileDropboxTest, ADownloadReportsProgressAndKeepsTheRevisionForTheNextUpload)
+{
+    std::string content(200000, 'd');
+    auto rev = fake.addFile("/a.docx", content);
+    std::ofstream(folder.file("work.docx")) << "stale";
+
+    auto file = dropboxFile({ "a.docx" });
+    Reports download;
+    file->copyToLocalFile(folder.file("work.docx"), download.progress());
+    download.wait();
+    EXPECT_EQ(download.final(), TransferStateSucceeded);
+    EXPECT_EQ(readFile(folder.file("work.docx")), content);
+    EXPECT_EQ(file->rev(), rev);
+
+    std::ofstream(folder.file("work.docx")) << "edited";
+    Reports upload;
+    file->updateFromLocalFile(folder.file("work.docx"), upload.progress());
+    upload.wait();
+    EXPECT_EQ(upload.final(), TransferStateSucceeded);
+    EXPECT_EQ(uploadMode(), nlohmann::json({ { ".tag", "update" }, { "update", rev } }).dump());
+    EXPECT_EQ(fake.item("/a.docx")->content, "edited");
+    EXPECT_EQ(file->rev(), fake.item("/a.docx")->rev);
+    EXPECT_NE(file->rev(), rev);
+}
+
+TEST_F(AppFileDropboxTest, UploadsWithoutARevisionAddAndNeverOverwrite)
+{
+    fake.addFile("/a.docx", "theirs");
+    std::ofstream(folder.file("mine.docx")) << "mine";
+
+    auto opened = dropboxFile({ "a.docx" });
+    opened->setRev(fake.item("/a.docx")->rev);
+    auto twin = std::static_pointer_cast<AppFileDropbox>(opened->copy());
+    Reports overCopy;
+    twin->updateFromLocalFile(folder.file("mine.docx"), overCopy.progress());
+    overCopy.wait();
+    EXPECT_EQ(uploadMode(), "add");
+    EXPECT_EQ(overCopy.final(), TransferStateFailed);
+    EXPECT_EQ(fake.item("/a.docx")->content, "theirs");
+    EXPECT_FALSE(twin->rev());
+
+    auto child = AppFileDropbox::root()->childWithName("new.docx");
+    Reports created;
+    child->updateFromLocalFile(folder.file("mine.docx"), created.progress());
+    created.wait();
+    EXPECT_EQ(uploadMode(), "add");
+    EXPECT_EQ(created.final(), TransferStateSucceeded);
+    EXPECT_EQ(fake.item("/new.docx")->content, "mine");
+    EXPECT_EQ(std::static_pointer_cast<AppFileDropbox>(child)->rev(), fake.item("/new.docx")->rev);
+}
+
+TEST_F(AppFileDropboxTest, AFailedTransferKeepsTheRevision)
+{
+    fake.addFile("/a.docx", "v1");
+    std::ofstream(folder.file("mine.docx")) << "mine";
+    auto file = dropboxFile({ "a.docx" });
+    file->setRev("rev-the-server-no-longer-holds");
+
+    Reports stale;
+    file->updateFromLocalFile(folder.file("mine.docx"), stale.progress());
+    stale.wait();
+    EXPECT_EQ(stale.final(), TransferStateFailed);
+    EXPECT_EQ(file->rev(), "rev-the-server-no-longer-holds");
+    EXPECT_EQ(fake.item("/a.docx")->content, "v1");
+
+    Reports missing;
+    dropboxFile({ "missing.docx" })->copyToLocalFile(folder.file("out.docx"), missing.progress());
+    missing.wait();
+    EXPECT_EQ(missing.final(), TransferStateFailed);
+
+    DropboxClient::shared().unlinkAndResetClients();
+    Reports unlinked;
+    dropboxFile({ "a.docx" })->copyToLocalFile(folder.file("out2.docx"), unlinked.progress());
+    unlinked.wait();
+    EXPECT_EQ(unlinked.final(), TransferStateFailed);
+}
+
+TEST_F(AppFileDropboxTest, TheFinalReportComesEvenWhenTheObjectIsGone)
+{
+    fake.addFile("/a.docx", "content");
+    Reports reports;
+    {
+        auto file = dropboxFile({ "a.docx" });
+        file->copyToLocalFile(folder.file("out.docx"), reports.progress());
+    }
+    reports.wait();
+    EXPECT_EQ(reports.final(), TransferStateSucceeded);
+    EXPECT_EQ(readFile(folder.file("out.docx")), "content");
+}
+
+TEST_F(AppFileDropboxTest, DeleteTellsWhetherTheServiceDeletedTheItem)
+{
+    fake.addFile("/a.docx", "x");
+    for (bool expected : { true, false }) {
+        int calls = 0;
+        bool ok = !expected;
+        bool returned = false;
+        dropboxFile({ "a.docx" })->deleteFileOnCompletion([&](bool result) {
+            EXPECT_TRUE(returned);
+            ++calls;
+            ok = result;
+        });
+        returned = true;
+        ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return calls > 0; }, Timeout));
+        EXPECT_EQ(ok, expected);
+    }
+    EXPECT_FALSE(fake.item("/a.docx"));
+}
+
+class DropboxSignInFixture : public AppFileDropboxTest {
+protected:
+    DropboxSignInFixture()
+    {
+        ui::Application::shared().reset();
+        delegate = std::make_shared<AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
+        DropboxClient::shared().unlinkAndResetClients();
+    }
+
+    // Signs in and lets the browser come back with the query; returns what the
+    // completion got.
+    std::optional<platform::Error> signIn(const std::string& query)
+    {
+        int calls = 0;
+        std::optional<platform::Error> result;
+        AppFileDropbox::dropboxFactory().authenticateFromVc(nullptr, [&](std::optional<platform::Error> error) {
+            ++calls;
+            result = error;
+        });
+        auto opener = std::dynamic_pointer_cast<ui::RecordingUrlOpener>(ui::Application::shared().urlOpener());
+        EXPECT_TRUE(opener && !opener->openedUrls().empty());
+        if (!opener || opener->openedUrls().empty())
+            return std::nullopt;
+        auto page = opener->openedUrls().back();
+        EXPECT_TRUE(delegate->dropboxAuthenticationCallback());
+
+        bool answered = false;
+        auto target = page.queryValue("redirect_uri").value_or("") + "?" + query + "&state="
+            + page.queryValue("state").value_or("");
+        services::http::HttpClient::shared().send(
+            services::http::HttpRequest::get(target), [&](services::http::HttpResponse) { answered = true; });
+        EXPECT_TRUE(platform::MainQueue::main().runUntil([&] { return answered && calls > 0; }, Timeout));
+        platform::MainQueue::main().runUntilIdle();
+        EXPECT_EQ(calls, 1);
+        return result;
+    }
+
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+TEST_F(DropboxSignInFixture, SignInThroughTheIncomingUrlRoadAndLogOut)
+{
+    auto refused = signIn("error=access_denied");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->domain(), platform::Error::PosixDomain);
+    EXPECT_EQ(refused->code(), 13);
+    EXPECT_FALSE(DropboxClient::shared().isLinked());
+
+    EXPECT_FALSE(signIn("code=good-code"));
+    EXPECT_TRUE(DropboxClient::shared().isLinked());
+
+    // Signed in: the completion comes on a later turn without a new sign-in.
+    int calls = 0;
+    std::optional<platform::Error> result = platform::Error::posix(1);
+    AppFileDropbox::dropboxFactory().authenticateFromVc(nullptr, [&](std::optional<platform::Error> error) {
+        ++calls;
+        result = error;
+    });
+    EXPECT_EQ(calls, 0);
+    platform::MainQueue::main().runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(result);
+
+    auto holder = dropboxFile({ "a.docx" });
+    holder->ensureClient();
+    AppFileDropbox::dropboxFactory().logOut();
+    EXPECT_FALSE(DropboxClient::shared().isLinked());
+    EXPECT_TRUE(holder->client()) << "objects that hold a client keep it";
+    auto fresh = dropboxFile({ "a.docx" });
+    fresh->ensureClient();
+    EXPECT_FALSE(fresh->client());
+}
+
+TEST_F(AppFileDropboxTest, FactoryRootIsTheTopFolder)
+{
+    auto root = AppFileDropbox::dropboxFactory().root();
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->isEqual(*AppFileDropbox::root()));
+    EXPECT_TRUE(root->isDir());
+}
+
+}  // namespace
+}  // namespace orvanta

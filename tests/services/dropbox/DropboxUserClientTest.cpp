@@ -1,0 +1,279 @@
+#include "services/dropbox/DropboxUserClient.h"
+
+#include "FakeDropboxService.h"
+#include "platform/base/MainQueue.h"
+#include "services/auth/SecretStore.h"
+#include "services/dropbox/DropboxClient.h"
+#include "services/http/HttpClient.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace services::dropbox {
+namespace {
+
+using orvanta::test::FakeDropboxService;
+using orvanta::test::TemporaryFolder;
+
+constexpr double Timeout = 10;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    bool done = false;
+    std::optional<DropboxMetadata> metadata;
+    std::optional<DropboxError> error;
+
+    DropboxUserClient::MetadataCompletion completion()
+    {
+        return [this](std::optional<DropboxMetadata> m, std::optional<DropboxError> e) {
+            EXPECT_FALSE(done) << "completion called twice";
+            done = true;
+            metadata = std::move(m);
+            error = std::move(e);
+        };
+    }
+    void wait() { ASSERT_TRUE(platform::MainQueue::main().runUntil([this] { return done; }, Timeout)); }
+};
+
+class DropboxUserClientTest : public testing::Test {
+protected:
+    DropboxUserClientTest()
+        : store(nullptr)
+        , dropbox(fake.endpoints(), http, store)
+    {
+        dropbox.setupWithAppKey(FakeDropboxService::AppKey);
+        FakeDropboxService::link(store);
+    }
+
+    std::shared_ptr<DropboxUserClient> account()
+    {
+        auto client = dropbox.authorizedClient();
+        EXPECT_TRUE(client);
+        return client;
+    }
+
+    std::optional<DropboxListFolderResult> list(bool next, const std::string& pathOrCursor,
+        std::optional<DropboxError>* error = nullptr)
+    {
+        bool done = false;
+        std::optional<DropboxListFolderResult> result;
+        auto completion = [&](std::optional<DropboxListFolderResult> r, std::optional<DropboxError> e) {
+            done = true;
+            result = std::move(r);
+            if (error)
+                *error = std::move(e);
+        };
+        if (next)
+            account()->listFolderContinue(pathOrCursor, completion);
+        else
+            account()->listFolder(pathOrCursor, completion);
+        EXPECT_FALSE(done) << "completion ran before the call returned";
+        EXPECT_TRUE(platform::MainQueue::main().runUntil([&] { return done; }, Timeout));
+        return result;
+    }
+
+    FakeDropboxService fake;
+    http::HttpClient http;
+    auth::SecretStore store;
+    DropboxClient dropbox;
+    TemporaryFolder folder;
+};
+
+TEST_F(DropboxUserClientTest, ListsAFolderPageByPageWithItsKinds)
+{
+    fake.addFolder("/Reports");
+    fake.addFile("/Reports/a.docx", "aaaa");
+    fake.addFile("/Reports/b.xlsx", "bb");
+    fake.addFolder("/Reports/Old");
+    fake.addDeleted("/Reports/gone.pptx");
+    fake.setPageSize(2);
+
+    std::vector<DropboxMetadata> all;
+    auto page = list(false, "/Reports");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->hasMore);
+    EXPECT_EQ(page->entries.size(), 2u);
+    all = page->entries;
+    while (page && page->hasMore) {
+        page = list(true, page->cursor);
+        ASSERT_TRUE(page);
+        all.insert(all.end(), page->entries.begin(), page->entries.end());
+    }
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(fake.server.requestCount("/2/files/list_folder/continue"), 1u);
+
+    std::map<std::string, DropboxMetadata> byName;
+    for (const auto& entry : all)
+        byName[entry.name] = entry;
+    EXPECT_TRUE(byName.at("a.docx").isFile());
+    EXPECT_EQ(byName.at("a.docx").size, 4);
+    EXPECT_FALSE(byName.at("a.docx").rev.empty());
+    ASSERT_TRUE(byName.at("a.docx").serverModified);
+    EXPECT_EQ(byName.at("a.docx").serverModified->secondsSince1970(), FakeDropboxService::ModifiedAt);
+    EXPECT_TRUE(byName.at("Old").isFolder());
+    EXPECT_EQ(byName.at("gone.pptx").tag, DropboxMetadata::Tag::Deleted);
+
+    auto request = fake.server.lastRequest("/2/files/list_folder");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(nlohmann::json::parse(request->body), nlohmann::json({ { "path", "/Reports" } }));
+    EXPECT_EQ(request->header("authorization"), "Bearer access-token-1");
+}
+
+TEST_F(DropboxUserClientTest, DownloadGoesIntoTheFileWithProgressUpToTheWhole)
+{
+    std::string content(300000, 'x');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>('a' + i % 26);
+    auto rev = fake.addFile("/Big Ünïcode.docx", content);
+    std::ofstream(folder.file("copy.docx")) << "old content";
+
+    Outcome outcome;
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    std::int64_t chunks = 0;
+    account()->download("/Big Ünïcode.docx", folder.file("copy.docx"), /*overwrite=*/true, outcome.completion(),
+        [&](std::int64_t chunk, std::int64_t written, std::int64_t expected) {
+            EXPECT_FALSE(outcome.done) << "progress after the completion";
+            chunks += chunk;
+            reports.emplace_back(written, expected);
+        });
+    outcome.wait();
+
+    ASSERT_TRUE(outcome.metadata) << (outcome.error ? outcome.error->error.localizedDescription() : "");
+    EXPECT_EQ(outcome.metadata->rev, rev);
+    EXPECT_EQ(outcome.metadata->name, "Big Ünïcode.docx");
+    EXPECT_EQ(readFile(folder.file("copy.docx")), content);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().first, static_cast<std::int64_t>(content.size()));
+    EXPECT_EQ(reports.back().second, static_cast<std::int64_t>(content.size()));
+    EXPECT_EQ(chunks, static_cast<std::int64_t>(content.size()));
+}
+
+TEST_F(DropboxUserClientTest, DownloadWithoutOverwriteLeavesAnExistingFileAlone)
+{
+    fake.addFile("/a.docx", "new");
+    std::ofstream(folder.file("a.docx")) << "mine";
+    Outcome outcome;
+    account()->download("/a.docx", folder.file("a.docx"), /*overwrite=*/false, outcome.completion());
+    EXPECT_FALSE(outcome.done);
+    outcome.wait();
+    EXPECT_FALSE(outcome.metadata);
+    EXPECT_EQ(readFile(folder.file("a.docx")), "mine");
+    EXPECT_EQ(fake.server.requestCount("/2/files/download"), 0u);
+}
+
+TEST_F(DropboxUserClientTest, UploadAddsOrUpdatesOnlyTheKnownRevision)
+{
+    std::ofstream(folder.file("local.docx")) << "version 1";
+    auto upload = [&](const std::string& path, const DropboxWriteMode& mode) {
+        Outcome outcome;
+        account()->upload(path, mode, folder.file("local.docx"), outcome.completion());
+        outcome.wait();
+        return outcome;
+    };
+
+    auto added = upload("/new.docx", DropboxWriteMode::add());
+    ASSERT_TRUE(added.metadata);
+    auto argument = nlohmann::json::parse(fake.server.lastRequest("/2/files/upload")->header("dropbox-api-arg"));
+    EXPECT_EQ(argument, nlohmann::json({ { "path", "/new.docx" } })) << "add is the service's default and goes unsaid";
+    EXPECT_EQ(fake.item("/new.docx")->content, "version 1");
+    EXPECT_EQ(fake.item("/new.docx")->rev, added.metadata->rev);
+
+    auto again = upload("/new.docx", DropboxWriteMode::add());
+    ASSERT_TRUE(again.error);
+    EXPECT_TRUE(again.error->isRouteError());
+
+    std::ofstream(folder.file("local.docx")) << "version 2";
+    auto updated = upload("/new.docx", DropboxWriteMode::update(added.metadata->rev));
+    ASSERT_TRUE(updated.metadata);
+    EXPECT_NE(updated.metadata->rev, added.metadata->rev);
+    argument = nlohmann::json::parse(fake.server.lastRequest("/2/files/upload")->header("dropbox-api-arg"));
+    EXPECT_EQ(argument["mode"], nlohmann::json({ { ".tag", "update" }, { "update", added.metadata->rev } }));
+    EXPECT_EQ(fake.item("/new.docx")->content, "version 2");
+
+    auto stale = upload("/new.docx", DropboxWriteMode::update(added.metadata->rev));
+    ASSERT_TRUE(stale.error);
+    EXPECT_EQ(stale.error->kind, DropboxError::Kind::Route);
+    EXPECT_EQ(stale.error->summary, "path/conflict/file/..");
+    EXPECT_EQ(fake.item("/new.docx")->content, "version 2");
+}
+
+TEST_F(DropboxUserClientTest, DeleteAnswersWithTheItemOrARouteError)
+{
+    fake.addFile("/a.docx", "a");
+    Outcome deleted;
+    account()->deleteV2("/a.docx", deleted.completion());
+    deleted.wait();
+    ASSERT_TRUE(deleted.metadata);
+    EXPECT_EQ(deleted.metadata->name, "a.docx");
+    EXPECT_FALSE(fake.item("/a.docx"));
+
+    Outcome missing;
+    account()->deleteV2("/a.docx", missing.completion());
+    missing.wait();
+    ASSERT_TRUE(missing.error);
+    EXPECT_TRUE(missing.error->isRouteError());
+}
+
+TEST_F(DropboxUserClientTest, FailuresAreToldApartByKind)
+{
+    struct Case {
+        int status;
+        DropboxError::Kind kind;
+    };
+    for (const auto& [status, kind] : std::vector<Case> {
+             { 401, DropboxError::Kind::Auth }, { 500, DropboxError::Kind::Http }, { 429, DropboxError::Kind::Http } }) {
+        fake.failWith(status);
+        std::optional<DropboxError> error;
+        EXPECT_FALSE(list(false, "", &error));
+        ASSERT_TRUE(error) << status;
+        EXPECT_EQ(error->kind, kind) << status;
+        EXPECT_EQ(error->status, status);
+        EXPECT_EQ(error->error.domain(), DropboxError::Domain);
+        EXPECT_EQ(error->error.code(), status);
+    }
+    fake.failWith(0);
+
+    DropboxClient unreachable({ "", "http://127.0.0.1:" + std::to_string(orvanta::test::FakeHttpServer::unusedPort()), "" },
+        http, store);
+    unreachable.setupWithAppKey(FakeDropboxService::AppKey);
+    bool done = false;
+    std::optional<DropboxError> error;
+    unreachable.authorizedClient()->listFolder("", [&](auto, std::optional<DropboxError> e) {
+        done = true;
+        error = e;
+    });
+    ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return done; }, Timeout));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, DropboxError::Kind::Transport);
+}
+
+TEST_F(DropboxUserClientTest, AClientKeptAfterUnlinkFailsWithoutAsking)
+{
+    auto client = account();
+    dropbox.unlinkAndResetClients();
+    EXPECT_FALSE(dropbox.isLinked());
+    EXPECT_FALSE(dropbox.authorizedClient());
+
+    Outcome outcome;
+    client->deleteV2("/a.docx", outcome.completion());
+    EXPECT_FALSE(outcome.done);
+    outcome.wait();
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, DropboxError::Kind::Auth);
+    EXPECT_EQ(fake.server.requestCount("/2/files/delete_v2"), 0u);
+    EXPECT_FALSE(store.load(DropboxClient::SecretService, "default"));
+}
+
+}  // namespace
+}  // namespace services::dropbox
