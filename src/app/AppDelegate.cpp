@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "cloud/AppFileDropbox.h"
 #include "engine/AppDocumentViewController.h"
 #include "engine/DocumentSettingsFactory.h"
 #include "engine/Settings.h"
@@ -7,6 +8,7 @@
 #include "records/FileDatabase.h"
 #include "storage/AppFileLocal.h"
 #include "storage/FileManagerFactory.h"
+#include "storage/FileSystemProvider.h"
 #include "ui/document/SaveViewController.h"
 #include "ui/support/SupportViewController.h"
 
@@ -130,6 +132,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::Laun
     services::box::BoxClient::shared().setClientIdAndSecret(setting(ServiceSettings::BoxClientId),
         setting(ServiceSettings::BoxClientSecret));
     services::dropbox::DropboxClient::shared().setupWithAppKey(setting(ServiceSettings::DropboxAppKey));
+    FileSystemProvider::setCloudFactories(nullptr, nullptr, &AppFileDropbox::dropboxFactory());
 
     auto& google = services::google::GoogleSignIn::sharedInstance();
     google.setClientID(setting(ServiceSettings::GoogleClientId));

@@ -1,6 +1,7 @@
 #include "records/AppFileState.h"
 
 #include "app/AppDelegate.h"
+#include "cloud/AppFileDropbox.h"
 #include "records/FileDatabase.h"
 #include "storage/AppFileLocal.h"
 #include "storage/FileManagerFactory.h"
@@ -312,6 +313,8 @@ void AppFileState::registerArchiveClasses()
         [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return decode(coder); });
     platform::KeyedUnarchiver::registerClass(AppFileLocal::ClassName,
         [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return AppFileLocal::decode(coder); });
+    platform::KeyedUnarchiver::registerClass(AppFileDropbox::ClassName,
+        [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return AppFileDropbox::decode(coder); });
 }
 
 }  // namespace orvanta

@@ -1,7 +1,9 @@
 #include "records/RecordsFixture.h"
 
+#include "cloud/AppFileDropbox.h"
 #include "engine/DocumentSettingsFactory.h"
 #include "engine/Settings.h"
+#include "storage/FileSystemProvider.h"
 
 #include "platform/base/Exception.h"
 #include "platform/ui/AlertAction.h"
@@ -281,6 +283,7 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheServiceClients)
     ASSERT_TRUE(delegate->googleDriveService());
     EXPECT_TRUE(delegate->googleDriveService()->shouldFetchNextPages());
     EXPECT_TRUE(delegate->googleDriveService()->retryEnabled());
+    EXPECT_EQ(FileSystemProvider::providers()[3]->factory(), &AppFileDropbox::dropboxFactory());
 }
 
 TEST_F(AppDelegateTest, GoogleSignInResultsGoToTheLatestRequester)
