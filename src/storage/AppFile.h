@@ -35,6 +35,11 @@ using DeleteCompletion = std::function<void(bool ok)>;
 //   TransferState sequence: zero or more in-progress reports, then exactly one
 //   final report with 100 and Succeeded or Failed, then nothing.
 // - After a failed copy out, whatever lies at the local path belongs to the caller.
+//   Callers copy out to a path where nothing lies yet: the device refuses to
+//   replace an item there, a cloud place may overwrite it.
+// - A copy in replaces content the object read or wrote itself. A cloud place
+//   that guards against overwriting someone else's change (Dropbox, by revision)
+//   refuses to replace an existing file through an object that has not.
 // - Objects are values: equal objects (same type and identifying path) hash
 //   alike, and copy() makes an equal, independent object. They are the keys of
 //   the file database, which copies each key it stores.
