@@ -1,30 +1,95 @@
 #pragma once
 
+#include "platform/base/Error.h"
 #include "services/google/Authorizer.h"
+#include "services/google/GoogleDriveEndpoints.h"
+#include "services/google/GoogleDriveTypes.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+
+namespace services::http {
+class HttpClient;
+struct HttpRequest;
+struct HttpResponse;
+}
 
 namespace services::google {
 
 // The Google Drive REST client's service object, through which every Drive
-// request runs. Requests need an authorizer, which a finished sign-in sets.
-class DriveService {
+// request runs, signed by its authorizer (which a finished sign-in sets;
+// without one requests go out unsigned and the service refuses them).
+//
+// Every completion runs exactly once, on the main queue, after the call has
+// returned; progress reports run on the main queue before it. Errors are the
+// transport's own, or of the HTTP status domain with the status as code.
+class DriveService : public std::enable_shared_from_this<DriveService> {
 public:
+    using FileListCompletion = std::function<void(std::optional<DriveFileList>, std::optional<platform::Error>)>;
+    using FileCompletion = std::function<void(std::optional<DriveFile>, std::optional<platform::Error>)>;
+    using Completion = std::function<void(std::optional<platform::Error>)>;
+    // Bytes in this report, bytes received so far, bytes expected (0 while unknown).
+    using FetchProgress = std::function<void(std::int64_t bytesInChunk, std::int64_t totalBytesReceived,
+        std::int64_t totalBytesExpected)>;
+    // Bytes sent so far, bytes expected.
+    using UploadProgress = std::function<void(std::int64_t totalBytesSent, std::int64_t totalBytesExpected)>;
+
+    // Addresses from the service settings and the shared HTTP client.
+    DriveService();
+    DriveService(GoogleDriveEndpoints endpoints, http::HttpClient& http);
+
+    const GoogleDriveEndpoints& endpoints() const { return endpoints_; }
+    void setEndpoints(GoogleDriveEndpoints endpoints) { endpoints_ = std::move(endpoints); }
+
     // When on, a listing follows every next-page token and answers with all pages merged.
     bool shouldFetchNextPages() const { return shouldFetchNextPages_; }
     void setShouldFetchNextPages(bool fetch) { shouldFetchNextPages_ = fetch; }
 
-    // When on, requests that fail for a passing reason (a lost connection, a
-    // rate limit, a server error) are tried again.
+    // Kept for the launch set-up; requests are not tried again yet.
     bool retryEnabled() const { return retryEnabled_; }
     void setRetryEnabled(bool enabled) { retryEnabled_ = enabled; }
 
-    // Empty when no one is signed in: requests then fail unauthorized.
     const std::shared_ptr<Authorizer>& authorizer() const { return authorizer_; }
     void setAuthorizer(std::shared_ptr<Authorizer> authorizer) { authorizer_ = std::move(authorizer); }
+    // Whether requests can be signed now.
+    bool canAuthorize() const { return authorizer_ != nullptr; }
+
+    // files.list with the search query and field mask.
+    void listFiles(const std::string& query, const std::string& fields, FileListCompletion completion);
+    // files.get with media download, straight into the local file.
+    void downloadFile(const std::string& fileId, const std::string& localPath, Completion completion,
+        FetchProgress progress = {});
+    // files.export into the given type, straight into the local file.
+    void exportFile(const std::string& fileId, const std::string& mimeType, const std::string& localPath,
+        Completion completion, FetchProgress progress = {});
+    // files.create with metadata (name, parents) and content; fields is the
+    // response's field mask.
+    void createFile(const DriveFile& metadata, const DriveUploadParameters& media, const std::string& fields,
+        FileCompletion completion, UploadProgress progress = {});
+    // files.update of the item's metadata (its name) and content.
+    void updateFile(const std::string& fileId, const DriveFile& metadata, const DriveUploadParameters& media,
+        FileCompletion completion, UploadProgress progress = {});
+    // files.delete.
+    void deleteFile(const std::string& fileId, Completion completion);
 
 private:
+    using ResponseHandler = std::function<void(http::HttpResponse)>;
+    using ByteProgress = std::function<void(std::int64_t done, std::int64_t expected)>;
+
+    // Sends the request signed with the authorizer's current token.
+    void send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress = {});
+    void listPage(std::string url, DriveFileList merged, FileListCompletion completion);
+    void fetch(std::string url, const std::string& localPath, Completion completion, FetchProgress progress);
+    // A resumable upload: the metadata opens a session, the content goes to it.
+    void upload(std::string method, std::string url, const DriveFile& metadata, const DriveUploadParameters& media,
+        FileCompletion completion, UploadProgress progress);
+
+    GoogleDriveEndpoints endpoints_;
+    http::HttpClient& http_;
     bool shouldFetchNextPages_ = false;
     bool retryEnabled_ = false;
     std::shared_ptr<Authorizer> authorizer_;

@@ -2,6 +2,8 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Url.h"
+#include "services/auth/OAuthTokens.h"
+#include "services/auth/SecretStore.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +66,6 @@ TEST(GoogleSignInTest, SignInsEndInTheDelegateWithAnErrorAfterTheCallReturns)
         { "", false, GoogleSignIn::NotConfigured },
         { "", true, GoogleSignIn::NotConfigured },
         { ClientId, true, GoogleSignIn::HasNoAuthInKeychain },
-        { ClientId, false, GoogleSignIn::Unavailable },
     };
     for (const auto& c : cases) {
         GoogleSignIn client;
@@ -94,4 +95,36 @@ TEST(GoogleSignInTest, ADelegateGoneBeforeTheReportIsNotCalled)
     delegate.reset();
     EXPECT_TRUE(watch.expired());
     platform::MainQueue::main().runUntilIdle();
+}
+
+TEST(GoogleSignInTest, KeptTokensSignInSilentlyWithAnAuthorizerThatGivesThem)
+{
+    GoogleSignIn client;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    client.setClientID(ClientId);
+    client.setDelegate(delegate);
+    services::auth::OAuthTokens tokens;
+    tokens.accessToken = "kept-token";
+    tokens.refreshToken = "refresh";
+    tokens.tokenType = "Bearer";
+    services::auth::SecretStore::shared().store(GoogleSignIn::SecretService, "default", tokens.serialized());
+
+    ASSERT_TRUE(client.hasAuthInKeychain());
+    client.signInSilently();
+    platform::MainQueue::main().runUntilIdle();
+    ASSERT_EQ(delegate->reports.size(), 1u);
+    ASSERT_TRUE(delegate->reports[0].first);
+    EXPECT_FALSE(delegate->reports[0].second);
+    EXPECT_EQ(client.currentUser(), delegate->reports[0].first);
+
+    std::optional<std::string> token;
+    delegate->reports[0].first->authorizer()->accessToken(
+        [&](std::optional<std::string> accessToken, std::optional<platform::Error>) { token = accessToken; });
+    platform::MainQueue::main().runUntilIdle();
+    EXPECT_EQ(token, "kept-token");
+
+    // Signing out forgets the kept sign-in too.
+    client.signOut();
+    EXPECT_FALSE(client.currentUser());
+    EXPECT_FALSE(client.hasAuthInKeychain());
 }

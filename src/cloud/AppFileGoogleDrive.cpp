@@ -1,0 +1,385 @@
+#include "cloud/AppFileGoogleDrive.h"
+
+#include "app/AppDelegate.h"
+#include "cloud/AppFileGoogleDriveFactory.h"
+
+#include "platform/base/FileManager.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/MainQueue.h"
+#include "platform/ui/Application.h"
+#include "services/google/DriveService.h"
+#include "services/auth/OAuthError.h"
+#include "storage/DocType.h"
+#include "storage/FileManagerFactory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+namespace orvanta {
+
+namespace {
+
+using services::google::DriveFile;
+using services::google::DriveFileList;
+using services::google::DriveService;
+using services::google::DriveUploadParameters;
+
+constexpr const char* ListFields = "files(id, name, modifiedTime, size, mimeType, parents), nextPageToken";
+constexpr const char* RootQuery = "sharedWithMe or 'root' in parents and trashed = false";
+
+// Callers expect a percentage from 0 to 100 while a transfer runs, also when
+// the size to divide by is 0 (Google's own documents are listed without one).
+double percentOf(std::int64_t done, std::int64_t expected)
+{
+    if (expected <= 0)
+        return 0;
+    return std::clamp(100.0 * static_cast<double>(done) / static_cast<double>(expected), 0.0, 100.0);
+}
+
+std::optional<platform::Error> noService()
+{
+    return services::auth::OAuthError::make(services::auth::OAuthError::NotSignedIn);
+}
+
+}  // namespace
+
+AppFileGoogleDrive::AppFileGoogleDrive(std::vector<std::string> pathIDs, std::vector<std::string> pathNames)
+    : pathIDs_(std::move(pathIDs))
+    , pathNames_(std::move(pathNames))
+{
+}
+
+std::shared_ptr<AppFileGoogleDrive> AppFileGoogleDrive::root()
+{
+    return std::make_shared<AppFileGoogleDrive>(std::vector<std::string> {}, std::vector<std::string> {});
+}
+
+AppFileFactory& AppFileGoogleDrive::googleDriveFactory()
+{
+    static AppFileGoogleDriveFactory factory;
+    return factory;
+}
+
+std::shared_ptr<AppDelegate> AppFileGoogleDrive::app()
+{
+    return std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate());
+}
+
+std::shared_ptr<DriveService> AppFileGoogleDrive::service()
+{
+    auto delegate = app();
+    return delegate ? delegate->googleDriveService() : nullptr;
+}
+
+const AppFileGoogleDrive::StringMap& AppFileGoogleDrive::exportMap()
+{
+    static const StringMap map {
+        { "application/vnd.google-apps.document",
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document" },
+        { "application/vnd.google-apps.spreadsheet", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" },
+        { "application/vnd.google-apps.presentation",
+            "application/vnd.openxmlformats-officedocument.presentationml.presentation" },
+    };
+    return map;
+}
+
+const AppFileGoogleDrive::StringMap& AppFileGoogleDrive::extMap()
+{
+    static const StringMap map {
+        { "doc", "application/msword" },
+        { "docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document" },
+        { "docm", "application/vnd.ms-word.document.macroenabled.12" },
+        { "dotx", "application/vnd.openxmlformats-officedocument.wordprocessingml.template" },
+        { "dotm", "application/vnd.ms-word.template.macroenabled.12" },
+        { "xls", "application/vnd.ms-excel" },
+        { "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" },
+        { "xlsm", "application/vnd.ms-excel.sheet.macroenabled.12" },
+        { "xltx", "application/vnd.openxmlformats-officedocument.spreadsheetml.template" },
+        { "xltm", "application/vnd.ms-excel.template.macroenabled.12" },
+        { "ppt", "application/vnd.ms-powerpoint" },
+        { "pps", "application/vnd.ms-powerpoint" },
+        { "pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation" },
+        { "pptm", "application/vnd.ms-powerpoint.presentation.macroenabled.12" },
+        { "potx", "application/vnd.openxmlformats-officedocument.presentationml.template" },
+        { "potm", "application/vnd.ms-powerpoint.presentation.macroenabled.12" },
+        { "ppsx", "application/vnd.openxmlformats-officedocument.presentationml.slideshow" },
+        { "ppsm", "application/vnd.ms-powerpoint.slideshow.macroenabled.12" },
+        { "pdf", "application/pdf" },
+        { "txt", "text/plain" },
+        { "csv", "text/csv" },
+        { "bmp", "image/bmp" },
+        { "jpg", "image/jpeg" },
+        { "jpeg", "image/jpeg" },
+        { "gif", "image/gif" },
+        { "png", "image/png" },
+        { "tif", "image/tiff" },
+        { "tiff", "image/tiff" },
+        { "wmf", "windows/metafile" },
+        { "emf", "windows/metafile" },
+    };
+    return map;
+}
+
+const AppFileGoogleDrive::TypeMap& AppFileGoogleDrive::typeMap()
+{
+    static const TypeMap map {
+        { "application/msword", DocTypeDoc },
+        { "application/vnd.google-apps.document", DocTypeDocx },
+        { "application/vnd.ms-excel", DocTypeXls },
+        { "application/vnd.google-apps.spreadsheet", DocTypeXlsx },
+        { "application/vnd.ms-powerpoint", DocTypePpt },
+        { "application/vnd.google-apps.presentation", DocTypePptx },
+        { "application/vnd.openxmlformats-officedocument.wordprocessingml.document", DocTypeDocx },
+        { "application/vnd.ms-word.document.macroenabled.12", DocTypeDocx },
+        { "application/vnd.openxmlformats-officedocument.wordprocessingml.template", DocTypeDocx },
+        { "application/vnd.ms-word.template.macroenabled.12", DocTypeDocx },
+        { "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", DocTypeXlsx },
+        { "application/vnd.ms-excel.sheet.macroenabled.12", DocTypeXlsx },
+        { "application/vnd.openxmlformats-officedocument.spreadsheetml.template", DocTypeXlsx },
+        { "application/vnd.ms-excel.template.macroenabled.12", DocTypeXlsx },
+        { "application/vnd.openxmlformats-officedocument.presentationml.presentation", DocTypePptx },
+        { "application/vnd.ms-powerpoint.presentation.macroenabled.12", DocTypePptx },
+        { "application/vnd.openxmlformats-officedocument.presentationml.template", DocTypePptx },
+        { "application/vnd.openxmlformats-officedocument.presentationml.slideshow", DocTypePptx },
+        { "application/vnd.ms-powerpoint.slideshow.macroenabled.12", DocTypePptx },
+        { "application/pdf", DocTypePdf },
+        { "text/csv", DocTypeText },
+        { "text/plain", DocTypeText },
+        { "image/bmp", DocTypeImage },
+        { "image/jpeg", DocTypeImage },
+        { "image/gif", DocTypeImage },
+        { "image/png", DocTypeImage },
+        { "image/tiff", DocTypeImage },
+        { "windows/metafile", DocTypeMetafile },
+    };
+    return map;
+}
+
+std::string AppFileGoogleDrive::fileId() const
+{
+    return pathIDs_.empty() ? std::string() : pathIDs_.back();
+}
+
+void AppFileGoogleDrive::enumerateDir(EnumerateCompletion completion)
+{
+    auto children = std::make_shared<std::vector<AppFileRef>>();
+    // The folder's own id goes between the quotes as it is: Drive ids never hold one.
+    auto filter = pathIDs_.empty() ? std::string(RootQuery) : "'" + fileId() + "' in parents and trashed = false";
+    enumerateWithFilter(filter, children, [children, completion = std::move(completion)](
+                                              std::optional<platform::Error> error) {
+        completion(std::move(*children), std::move(error));
+    });
+}
+
+void AppFileGoogleDrive::enumerateWithFilter(const std::string& filter, std::shared_ptr<std::vector<AppFileRef>> array,
+    FilterCompletion completion)
+{
+    auto service = AppFileGoogleDrive::service();
+    if (!service) {
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(noService()); });
+        return;
+    }
+    // The folder is held weakly while the listing runs; without it the items
+    // found have no path to hang from, and none are added.
+    service->listFiles(filter, ListFields,
+        [weak = weak_from_this(), array = std::move(array), completion = std::move(completion)](
+            std::optional<DriveFileList> result, std::optional<platform::Error> error) {
+            auto self = weak.lock();
+            if (result && self) {
+                for (const auto& file : result->files) {
+                    auto ids = self->pathIDs_;
+                    ids.push_back(file.id.value_or(""));
+                    auto names = self->pathNames_;
+                    names.push_back(file.name.value_or(""));
+                    auto child = std::make_shared<AppFileGoogleDrive>(std::move(ids), std::move(names));
+                    child->isDir_ = file.mimeType == FolderMimeType;
+                    child->fileSize_ = file.size.value_or(0);
+                    child->modDate_ = file.modifiedTime;
+                    child->mimeType_ = file.mimeType;
+                    array->push_back(std::move(child));
+                }
+            }
+            completion(std::move(error));
+        });
+}
+
+AppFileRef AppFileGoogleDrive::childWithName(const std::string& name)
+{
+    auto ids = pathIDs_;
+    ids.push_back(InvalidId);
+    auto names = pathNames_;
+    names.push_back(name);
+    auto child = std::make_shared<AppFileGoogleDrive>(std::move(ids), std::move(names));
+    std::string extension;
+    if (auto dot = name.rfind('.'); dot != std::string::npos)
+        extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto found = extMap().find(extension);
+    child->mimeType_ = found != extMap().end() ? found->second : std::string("text/plain");
+    return child;
+}
+
+void AppFileGoogleDrive::copyToLocalFile(const std::string& localPath, TransferProgress progress)
+{
+    auto service = AppFileGoogleDrive::service();
+    if (!service) {
+        platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
+        return;
+    }
+    // The object is read weakly at each report; the caller's progress block is
+    // kept until the transfer ends, so the final report always comes.
+    auto report = [weak = weak_from_this(), progress](std::int64_t, std::int64_t received, std::int64_t) {
+        auto self = weak.lock();
+        progress(percentOf(received, self ? self->fileSize_ : 0), TransferStateInProgress);
+    };
+    auto finish = [progress](std::optional<platform::Error> error) {
+        progress(100, error ? TransferStateFailed : TransferStateSucceeded);
+    };
+    auto exported = mimeType_ ? exportMap().find(*mimeType_) : exportMap().end();
+    if (exported != exportMap().end())
+        service->exportFile(fileId(), exported->second, localPath, std::move(finish), std::move(report));
+    else
+        service->downloadFile(fileId(), localPath, std::move(finish), std::move(report));
+}
+
+void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
+{
+    auto service = AppFileGoogleDrive::service();
+    if (!service) {
+        platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
+        return;
+    }
+    auto attributes = FileManagerFactory::defaultManager().attributesOfItemAtPath(localPath);
+    const std::int64_t size = attributes ? attributes->size : 0;
+    auto exported = mimeType_ ? exportMap().find(*mimeType_) : exportMap().end();
+    DriveUploadParameters media { localPath,
+        exported != exportMap().end() ? exported->second : mimeType_.value_or(std::string()) };
+    DriveFile metadata;
+    metadata.name = pathNames_.empty() ? std::string() : pathNames_.back();
+    auto report = [progress, size](std::int64_t sent, std::int64_t) {
+        progress(percentOf(sent, size), TransferStateInProgress);
+    };
+    // The new id is written through a weak reference; the final report comes
+    // even when the object is gone.
+    auto finish = [weak = weak_from_this(), progress](std::optional<DriveFile> file, std::optional<platform::Error> error) {
+        if (!error && file && file->id) {
+            if (auto self = weak.lock()) {
+                if (!self->pathIDs_.empty() && self->pathIDs_.back() == InvalidId) {
+                    auto ids = self->pathIDs_;
+                    ids.back() = *file->id;
+                    self->pathIDs_ = std::move(ids);
+                }
+            }
+        }
+        progress(100, error ? TransferStateFailed : TransferStateSucceeded);
+    };
+    if (fileId() == InvalidId) {
+        metadata.parents = { pathIDs_.size() < 2 ? std::string("root") : pathIDs_[pathIDs_.size() - 2] };
+        service->createFile(metadata, media, "id", std::move(finish), std::move(report));
+    } else {
+        service->updateFile(fileId(), metadata, media, std::move(finish), std::move(report));
+    }
+}
+
+void AppFileGoogleDrive::deleteFileOnCompletion(DeleteCompletion completion)
+{
+    auto service = AppFileGoogleDrive::service();
+    if (!service) {
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    service->deleteFile(fileId(),
+        [completion = std::move(completion)](std::optional<platform::Error> error) { completion(!error); });
+}
+
+std::optional<std::string> AppFileGoogleDrive::displayPath() const
+{
+    std::string path = "GoogleDrive";
+    for (const auto& name : pathNames_)
+        path += "/" + name;
+    return path;
+}
+
+int AppFileGoogleDrive::docType() const
+{
+    if (!mimeType_)
+        return DocTypeUnknown;
+    auto found = typeMap().find(*mimeType_);
+    return found != typeMap().end() ? found->second : DocTypeUnknown;
+}
+
+AppFileRef AppFileGoogleDrive::parentDir() const
+{
+    if (pathIDs_.empty())
+        return nullptr;
+    auto ids = std::vector<std::string>(pathIDs_.begin(), pathIDs_.end() - 1);
+    auto names = pathNames_;
+    if (!names.empty())
+        names.pop_back();
+    return std::make_shared<AppFileGoogleDrive>(std::move(ids), std::move(names));
+}
+
+bool AppFileGoogleDrive::isEqual(const AppFile& other) const
+{
+    if (other.type() != type())
+        return false;
+    auto* drive = dynamic_cast<const AppFileGoogleDrive*>(&other);
+    return drive && drive->pathIDs_ == pathIDs_;
+}
+
+std::size_t AppFileGoogleDrive::hash() const
+{
+    std::size_t seed = pathIDs_.size();
+    for (const auto& id : pathIDs_)
+        seed ^= std::hash<std::string> {}(id) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    return seed;
+}
+
+AppFileRef AppFileGoogleDrive::copy() const
+{
+    auto twin = std::make_shared<AppFileGoogleDrive>(pathIDs_, pathNames_);
+    twin->isDir_ = isDir_;
+    twin->fileSize_ = fileSize_;
+    twin->modDate_ = modDate_;
+    twin->mimeType_ = mimeType_;
+    return twin;
+}
+
+std::string AppFileGoogleDrive::description() const
+{
+    return "<" + className() + ": " + displayPath().value_or("") + " id:" + (pathIDs_.empty() ? "root" : fileId())
+        + ">";
+}
+
+void AppFileGoogleDrive::encodeWithCoder(platform::KeyedArchiver& coder) const
+{
+    coder.encodeStrings("PathIDsKey", pathIDs_);
+    coder.encodeStrings("PathNamesKey", pathNames_);
+    coder.encodeBool("IsDirKey", isDir_);
+    coder.encodeInt64("FileSizeKey", fileSize_);
+    coder.encodeDate("ModDateKey", modDate_);
+    coder.encodeString("MimeTypeKey", mimeType_);
+}
+
+std::shared_ptr<AppFileGoogleDrive> AppFileGoogleDrive::decode(platform::KeyedUnarchiver& coder)
+{
+    auto ids = coder.decodeStrings("PathIDsKey");
+    auto names = coder.decodeStrings("PathNamesKey");
+    bool isDir = coder.decodeBool("IsDirKey");
+    auto size = coder.decodeInt64("FileSizeKey");
+    auto date = coder.decodeDate("ModDateKey");
+    auto mimeType = coder.decodeString("MimeTypeKey");
+    if (!ids)
+        return nullptr;
+    auto file = std::make_shared<AppFileGoogleDrive>(std::move(*ids), names.value_or(std::vector<std::string> {}));
+    file->isDir_ = isDir;
+    file->fileSize_ = size;
+    file->modDate_ = date;
+    file->mimeType_ = std::move(mimeType);
+    return file;
+}
+
+}  // namespace orvanta

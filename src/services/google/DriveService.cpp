@@ -1,0 +1,196 @@
+#include "services/google/DriveService.h"
+
+#include "platform/base/Url.h"
+#include "services/ServiceSettings.h"
+#include "services/http/HttpClient.h"
+#include "services/http/HttpError.h"
+
+#include <nlohmann/json.hpp>
+
+namespace services::google {
+
+namespace {
+
+std::string queryValue(const std::string& text)
+{
+    return platform::Url::percentEncode(text, "-._~");
+}
+
+platform::Error errorOf(const http::HttpResponse& response)
+{
+    return response.error().value_or(http::HttpError::make(http::HttpError::BadServerResponse));
+}
+
+}  // namespace
+
+DriveService::DriveService()
+    : DriveService(GoogleDriveEndpoints::fromSettings(ServiceSettings::shared()), http::HttpClient::shared())
+{
+}
+
+DriveService::DriveService(GoogleDriveEndpoints endpoints, http::HttpClient& http)
+    : endpoints_(std::move(endpoints))
+    , http_(http)
+{
+}
+
+void DriveService::send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress)
+{
+    auto authorizer = authorizer_;
+    if (!authorizer) {
+        http_.send(std::move(request), std::move(handler), std::move(progress));
+        return;
+    }
+    // Each call keeps the service alive until it ends, so its completion always comes.
+    authorizer->accessToken([self = shared_from_this(), request = std::move(request), authorizer,
+                                handler = std::move(handler), progress = std::move(progress)](
+                                std::optional<std::string> token, std::optional<platform::Error> error) mutable {
+        if (!token && error) {
+            http::HttpResponse response;
+            response.transportError = *error;
+            handler(std::move(response));
+            return;
+        }
+        if (token)
+            request.setBearerToken(*token);
+        self->http_.send(std::move(request),
+            [authorizer, handler = std::move(handler)](http::HttpResponse response) {
+                if (response.status == 401)
+                    authorizer->invalidateAccessToken();
+                handler(std::move(response));
+            },
+            std::move(progress));
+    });
+}
+
+void DriveService::listFiles(const std::string& query, const std::string& fields, FileListCompletion completion)
+{
+    std::string url = endpoints_.driveUrl + "/files?q=" + queryValue(query) + "&fields=" + queryValue(fields);
+    listPage(std::move(url), DriveFileList {}, std::move(completion));
+}
+
+void DriveService::listPage(std::string url, DriveFileList merged, FileListCompletion completion)
+{
+    auto request = http::HttpRequest::get(url);
+    send(std::move(request), [self = shared_from_this(), url, merged = std::move(merged),
+                                 completion = std::move(completion)](http::HttpResponse response) mutable {
+        if (!response.isSuccess()) {
+            completion(std::nullopt, errorOf(response));
+            return;
+        }
+        auto json = response.json();
+        auto page = json ? DriveFileList::fromJson(*json) : std::nullopt;
+        if (!page) {
+            completion(std::nullopt, http::HttpError::make(http::HttpError::BadServerResponse));
+            return;
+        }
+        for (auto& file : page->files)
+            merged.files.push_back(std::move(file));
+        merged.nextPageToken = page->nextPageToken;
+        if (self->shouldFetchNextPages_ && page->nextPageToken && !page->nextPageToken->empty()) {
+            auto base = url.substr(0, url.find("&pageToken="));
+            merged.nextPageToken.reset();
+            self->listPage(base + "&pageToken=" + queryValue(*page->nextPageToken), std::move(merged),
+                std::move(completion));
+            return;
+        }
+        completion(std::move(merged), std::nullopt);
+    });
+}
+
+void DriveService::downloadFile(const std::string& fileId, const std::string& localPath, Completion completion,
+    FetchProgress progress)
+{
+    fetch(endpoints_.driveUrl + "/files/" + queryValue(fileId) + "?alt=media", localPath, std::move(completion),
+        std::move(progress));
+}
+
+void DriveService::exportFile(const std::string& fileId, const std::string& mimeType, const std::string& localPath,
+    Completion completion, FetchProgress progress)
+{
+    fetch(endpoints_.driveUrl + "/files/" + queryValue(fileId) + "/export?mimeType=" + queryValue(mimeType),
+        localPath, std::move(completion), std::move(progress));
+}
+
+void DriveService::fetch(std::string url, const std::string& localPath, Completion completion, FetchProgress progress)
+{
+    auto request = http::HttpRequest::get(std::move(url));
+    request.responseFile = localPath;
+    ByteProgress bytes;
+    if (progress) {
+        bytes = [progress = std::move(progress), last = std::int64_t(0)](std::int64_t done,
+                    std::int64_t expected) mutable {
+            const std::int64_t chunk = done - last;
+            last = done;
+            progress(chunk, done, expected);
+        };
+    }
+    send(std::move(request),
+        [completion = std::move(completion)](http::HttpResponse response) {
+            completion(response.isSuccess() ? std::nullopt : std::optional<platform::Error>(errorOf(response)));
+        },
+        std::move(bytes));
+}
+
+void DriveService::createFile(const DriveFile& metadata, const DriveUploadParameters& media, const std::string& fields,
+    FileCompletion completion, UploadProgress progress)
+{
+    upload("POST", endpoints_.uploadUrl + "/files?uploadType=resumable&fields=" + queryValue(fields), metadata, media,
+        std::move(completion), std::move(progress));
+}
+
+void DriveService::updateFile(const std::string& fileId, const DriveFile& metadata, const DriveUploadParameters& media,
+    FileCompletion completion, UploadProgress progress)
+{
+    upload("PATCH", endpoints_.uploadUrl + "/files/" + queryValue(fileId) + "?uploadType=resumable", metadata, media,
+        std::move(completion), std::move(progress));
+}
+
+void DriveService::upload(std::string method, std::string url, const DriveFile& metadata,
+    const DriveUploadParameters& media, FileCompletion completion, UploadProgress progress)
+{
+    auto start = http::HttpRequest::json(std::move(method), std::move(url), metadata.toJson());
+    start.headers.set("X-Upload-Content-Type", media.mimeType);
+    send(std::move(start), [self = shared_from_this(), media, completion = std::move(completion),
+                               progress = std::move(progress)](http::HttpResponse response) mutable {
+        auto location = response.headers.value("Location");
+        if (!response.isSuccess() || !location) {
+            completion(std::nullopt, response.isSuccess() ? http::HttpError::make(http::HttpError::BadServerResponse)
+                                                          : errorOf(response));
+            return;
+        }
+        http::HttpRequest content;
+        content.method = "PUT";
+        content.url = *location;
+        content.headers.set("Content-Type", media.mimeType);
+        content.bodyFile = media.localPath;
+        ByteProgress bytes;
+        if (progress)
+            bytes = [progress = std::move(progress)](std::int64_t done, std::int64_t expected) { progress(done, expected); };
+        self->send(std::move(content),
+            [completion = std::move(completion)](http::HttpResponse answer) {
+                if (!answer.isSuccess()) {
+                    completion(std::nullopt, errorOf(answer));
+                    return;
+                }
+                auto json = answer.json();
+                auto file = json ? DriveFile::fromJson(*json) : std::nullopt;
+                if (!file)
+                    completion(std::nullopt, http::HttpError::make(http::HttpError::BadServerResponse));
+                else
+                    completion(std::move(file), std::nullopt);
+            },
+            std::move(bytes));
+    });
+}
+
+void DriveService::deleteFile(const std::string& fileId, Completion completion)
+{
+    auto request = http::HttpRequest::get(endpoints_.driveUrl + "/files/" + queryValue(fileId));
+    request.method = "DELETE";
+    send(std::move(request), [completion = std::move(completion)](http::HttpResponse response) {
+        completion(response.isSuccess() ? std::nullopt : std::optional<platform::Error>(errorOf(response)));
+    });
+}
+
+}  // namespace services::google

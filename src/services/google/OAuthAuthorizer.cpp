@@ -1,0 +1,22 @@
+#include "services/google/OAuthAuthorizer.h"
+
+#include "services/auth/OAuthSession.h"
+
+namespace services::google {
+
+OAuthAuthorizer::OAuthAuthorizer(std::shared_ptr<auth::OAuthSession> session)
+    : session_(std::move(session))
+{
+}
+
+void OAuthAuthorizer::accessToken(TokenCompletion completion)
+{
+    session_->accessToken(std::move(completion));
+}
+
+void OAuthAuthorizer::invalidateAccessToken()
+{
+    session_->invalidateAccessToken();
+}
+
+}  // namespace services::google

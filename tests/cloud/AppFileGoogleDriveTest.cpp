@@ -1,0 +1,355 @@
+#include "cloud/AppFileGoogleDrive.h"
+
+#include "app/AppDelegate.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/MainQueue.h"
+#include "platform/ui/Application.h"
+#include "records/RecordsFixture.h"
+#include "services/google/DriveService.h"
+#include "services/google/FakeGoogleDriveService.h"
+#include "storage/AppFileFactory.h"
+#include "storage/DocType.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace orvanta {
+namespace {
+
+using test::FakeGoogleDriveService;
+using test::TemporaryFolder;
+
+constexpr double Timeout = 10;
+constexpr const char* GoogleDocument = "application/vnd.google-apps.document";
+constexpr const char* WordDocument = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::shared_ptr<AppFileGoogleDrive> driveFile(std::vector<std::string> ids, std::vector<std::string> names)
+{
+    return std::make_shared<AppFileGoogleDrive>(std::move(ids), std::move(names));
+}
+
+// Everything a transfer reported, checked against the TransferState sequence.
+struct Reports {
+    std::vector<std::pair<double, TransferState>> calls;
+    bool returned = false;
+
+    TransferProgress progress()
+    {
+        return [this](double percent, TransferState state) {
+            EXPECT_TRUE(returned) << "reported before the call returned";
+            EXPECT_TRUE(calls.empty() || calls.back().second == TransferStateInProgress) << "report after the final one";
+            calls.emplace_back(percent, state);
+        };
+    }
+    bool finished() const { return !calls.empty() && calls.back().second != TransferStateInProgress; }
+    void wait()
+    {
+        returned = true;
+        ASSERT_TRUE(platform::MainQueue::main().runUntil([this] { return finished(); }, Timeout));
+        platform::MainQueue::main().runUntilIdle();
+        for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].second, TransferStateInProgress);
+            EXPECT_GE(calls[i].first, 0);
+            EXPECT_LE(calls[i].first, 100);
+        }
+        EXPECT_EQ(calls.back().first, 100);
+    }
+    TransferState final() const { return calls.back().second; }
+};
+
+class AppFileGoogleDriveTest : public test::RecordsFixture {
+protected:
+    AppFileGoogleDriveTest()
+    {
+        app = std::make_shared<AppDelegate>();
+        app->setWindow(window);
+        ui::Application::shared().setDelegate(app);
+        app->didFinishLaunchingWithOptions(ui::Application::shared(), {});
+        service()->setEndpoints(fake.endpoints());
+        service()->setAuthorizer(std::make_shared<FakeGoogleDriveService::TokenAuthorizer>());
+        platform::KeyedUnarchiver::registerClass(AppFileGoogleDrive::ClassName,
+            [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> {
+                return AppFileGoogleDrive::decode(coder);
+            });
+    }
+
+    std::shared_ptr<services::google::DriveService> service() { return app->googleDriveService(); }
+
+    std::vector<AppFileRef> list(AppFileGoogleDrive& folder, std::optional<platform::Error>* error = nullptr)
+    {
+        int calls = 0;
+        bool returned = false;
+        std::vector<AppFileRef> children;
+        folder.enumerateDir([&](std::vector<AppFileRef> found, std::optional<platform::Error> e) {
+            EXPECT_TRUE(returned);
+            ++calls;
+            children = std::move(found);
+            if (error)
+                *error = e;
+        });
+        returned = true;
+        EXPECT_TRUE(platform::MainQueue::main().runUntil([&] { return calls > 0; }, Timeout));
+        platform::MainQueue::main().runUntilIdle();
+        EXPECT_EQ(calls, 1);
+        return children;
+    }
+
+    TransferState upload(AppFileGoogleDrive& file, const std::string& content)
+    {
+        auto local = folder.path() + "/upload.bin";
+        std::ofstream(local, std::ios::binary) << content;
+        Reports reports;
+        file.updateFromLocalFile(local, reports.progress());
+        reports.wait();
+        return reports.final();
+    }
+
+    static AppFileGoogleDrive& drive(const AppFileRef& file) { return dynamic_cast<AppFileGoogleDrive&>(*file); }
+
+    FakeGoogleDriveService fake;
+    TemporaryFolder folder;
+    std::shared_ptr<AppDelegate> app;
+};
+
+TEST_F(AppFileGoogleDriveTest, IdentityPathsAndParents)
+{
+    auto root = AppFileGoogleDrive::root();
+    EXPECT_EQ(root->displayPath(), "GoogleDrive");
+    EXPECT_FALSE(root->isDir());
+    EXPECT_FALSE(root->mimeType());
+    EXPECT_FALSE(root->parentDir());
+    EXPECT_EQ(root->type(), AppFileTypeGoogleDrive);
+    EXPECT_EQ(root->typeStr(), "googledocs");
+
+    auto file = driveFile({ "a1", "b2" }, { "A", "B" });
+    EXPECT_EQ(file->displayPath(), "GoogleDrive/A/B");
+    auto top = file->parentDir()->parentDir();
+    EXPECT_TRUE(top->isEqual(*root));
+    EXPECT_EQ(drive(file->parentDir()).pathNames(), std::vector<std::string> { "A" });
+    EXPECT_FALSE(file->parentDir()->isDir());
+
+    // Names take no part in identity; ids do.
+    auto renamed = driveFile({ "a1", "b2" }, { "X", "Y" });
+    EXPECT_TRUE(file->isEqual(*renamed));
+    EXPECT_EQ(file->hash(), renamed->hash());
+    EXPECT_FALSE(file->isEqual(*driveFile({ "a1", "c3" }, { "A", "B" })));
+    EXPECT_FALSE(file->exists());
+    EXPECT_FALSE(file->url());
+}
+
+TEST_F(AppFileGoogleDriveTest, ChildTypesComeFromTheExtension)
+{
+    auto root = AppFileGoogleDrive::root();
+    struct Case {
+        std::string name;
+        std::string mimeType;
+        int docType;
+    };
+    for (const auto& c : std::vector<Case> {
+             { "Book.XLSX", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", DocTypeXlsx },
+             { "notes", "text/plain", DocTypeText },
+             { "deck.potm", "application/vnd.ms-powerpoint.presentation.macroenabled.12", DocTypePptx },
+             { "a.b.emf", "windows/metafile", DocTypeMetafile },
+             { "odd.xyz", "text/plain", DocTypeText },
+         }) {
+        auto child = root->childWithName(c.name);
+        EXPECT_EQ(drive(child).mimeType(), c.mimeType) << c.name;
+        EXPECT_EQ(child->docType(), c.docType) << c.name;
+        EXPECT_EQ(drive(child).pathIDs(), std::vector<std::string> { "INVALID_ID" });
+    }
+    // Every extension's type has a document type.
+    for (const auto& [extension, type] : AppFileGoogleDrive::extMap())
+        EXPECT_TRUE(AppFileGoogleDrive::typeMap().count(type)) << extension;
+    EXPECT_TRUE(root->childWithName("a.doc")->isEqual(*root->childWithName("b.pdf")));
+}
+
+TEST_F(AppFileGoogleDriveTest, ListingMergesPagesAndMapsTypes)
+{
+    fake.add("f1", { "Folder", "application/vnd.google-apps.folder", "root", "", false });
+    fake.add("g1", { "Memo", GoogleDocument, "root", "memo text", false });
+    fake.add("d1", { "Drawing", "application/vnd.google-apps.drawing", "root", "lines", false });
+    fake.add("s1", { "Shared.pdf", "application/pdf", "elsewhere", "pdf!", true, true });
+    fake.add("t1", { "Gone.txt", "text/plain", "root", "x", true, false, true });
+    fake.add("n1", { "Inner.docx", WordDocument, "f1", "inner" });
+    fake.setPageSize(2);
+
+    auto root = AppFileGoogleDrive::root();
+    auto children = list(*root);
+    ASSERT_EQ(children.size(), 4u);
+    std::map<std::string, AppFileRef> byId;
+    for (const auto& child : children)
+        byId[drive(child).pathIDs().back()] = child;
+    EXPECT_TRUE(byId["f1"]->isDir());
+    EXPECT_EQ(byId["f1"]->docType(), DocTypeUnknown);
+    EXPECT_EQ(byId["g1"]->fileSize(), 0);
+    EXPECT_EQ(byId["g1"]->docType(), DocTypeDocx);
+    EXPECT_EQ(byId["d1"]->docType(), DocTypeUnknown);
+    EXPECT_EQ(byId["s1"]->fileSize(), 4);
+    EXPECT_EQ(byId["s1"]->modDate()->secondsSince1970(), FakeGoogleDriveService::ModifiedAt);
+    EXPECT_EQ(byId["s1"]->displayPath(), "GoogleDrive/Shared.pdf");
+
+    auto inner = list(drive(byId["f1"]));
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(drive(inner[0]).pathIDs(), (std::vector<std::string> { "f1", "n1" }));
+    EXPECT_EQ(drive(inner[0]).pathNames(), (std::vector<std::string> { "Folder", "Inner.docx" }));
+    EXPECT_EQ(fake.server.lastRequest("/drive/v3/files")->param("q"), "'f1' in parents and trashed = false");
+    EXPECT_EQ(fake.server.lastRequest("/drive/v3/files")->param("fields"),
+        "files(id, name, modifiedTime, size, mimeType, parents), nextPageToken");
+}
+
+TEST_F(AppFileGoogleDriveTest, ListingErrorGivesNothingAndTheError)
+{
+    fake.add("f1", { "Folder", "application/vnd.google-apps.folder", "root", "", false });
+    fake.failWith(500);
+    std::optional<platform::Error> error;
+    EXPECT_TRUE(list(*AppFileGoogleDrive::root(), &error).empty());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 500);
+}
+
+TEST_F(AppFileGoogleDriveTest, DownloadsExportGoogleDocumentsAndFetchOthers)
+{
+    fake.add("g1", { "Memo", GoogleDocument, "root", "memo text", false });
+    fake.add("d1", { "Drawing", "application/vnd.google-apps.drawing", "root", "lines", false });
+    fake.add("p1", { "Paper.pdf", "application/pdf", "root", "pdf bytes" });
+    auto children = list(*AppFileGoogleDrive::root());
+    ASSERT_EQ(children.size(), 3u);
+    std::map<std::string, std::string> got;
+    for (const auto& child : children) {
+        auto local = folder.path() + "/" + drive(child).pathIDs().back();
+        Reports reports;
+        child->copyToLocalFile(local, reports.progress());
+        reports.wait();
+        EXPECT_EQ(reports.final(), TransferStateSucceeded);
+        got[drive(child).pathIDs().back()] = readFile(local);
+    }
+    EXPECT_EQ(got["g1"], std::string("exported as ") + WordDocument + ": memo text");
+    EXPECT_EQ(got["d1"], "lines");
+    EXPECT_EQ(got["p1"], "pdf bytes");
+
+    Reports missing;
+    driveFile({ "nope" }, { "Nope" })->copyToLocalFile(folder.path() + "/nope", missing.progress());
+    missing.wait();
+    EXPECT_EQ(missing.final(), TransferStateFailed);
+}
+
+TEST_F(AppFileGoogleDriveTest, FirstUploadCreatesThenUpdates)
+{
+    fake.add("f1", { "Folder", "application/vnd.google-apps.folder", "root", "", false });
+    struct Case {
+        std::shared_ptr<AppFileGoogleDrive> folder;
+        std::string parent;
+    };
+    for (const auto& c : std::vector<Case> { { AppFileGoogleDrive::root(), "root" },
+             { driveFile({ "f1" }, { "Folder" }), "f1" } }) {
+        auto child = std::dynamic_pointer_cast<AppFileGoogleDrive>(c.folder->childWithName("Report.docx"));
+        auto before = child->copy();
+        ASSERT_EQ(upload(*child, "first"), TransferStateSucceeded);
+        auto id = child->pathIDs().back();
+        ASSERT_NE(id, "INVALID_ID");
+        EXPECT_EQ(fake.item(id)->parent, c.parent);
+        EXPECT_EQ(fake.item(id)->name, "Report.docx");
+        EXPECT_EQ(fake.item(id)->mimeType, WordDocument);
+        // Copies made before keep the placeholder.
+        EXPECT_EQ(drive(before).pathIDs().back(), "INVALID_ID");
+        EXPECT_FALSE(before->isEqual(*child));
+
+        ASSERT_EQ(upload(*child, "second"), TransferStateSucceeded);
+        EXPECT_EQ(child->pathIDs().back(), id);
+        EXPECT_EQ(fake.item(id)->content, "second");
+    }
+}
+
+TEST_F(AppFileGoogleDriveTest, GoogleDocumentsUploadAsTheirExportType)
+{
+    fake.add("g1", { "Memo", GoogleDocument, "root", "memo", false });
+    auto memo = driveFile({ "g1" }, { "Memo renamed" });
+    memo->setMimeType(std::string(GoogleDocument));
+    ASSERT_EQ(upload(*memo, "new text"), TransferStateSucceeded);
+    EXPECT_EQ(fake.item("g1")->mimeType, WordDocument);
+    EXPECT_EQ(fake.item("g1")->name, "Memo renamed");
+}
+
+TEST_F(AppFileGoogleDriveTest, FailedCreateKeepsThePlaceholder)
+{
+    auto child = std::dynamic_pointer_cast<AppFileGoogleDrive>(AppFileGoogleDrive::root()->childWithName("a.txt"));
+    fake.failWith(503);
+    EXPECT_EQ(upload(*child, "text"), TransferStateFailed);
+    EXPECT_EQ(child->pathIDs().back(), "INVALID_ID");
+}
+
+TEST_F(AppFileGoogleDriveTest, DeleteReportsWhetherItWorked)
+{
+    fake.add("p1", { "Paper.pdf", "application/pdf", "root", "pdf" });
+    for (bool expected : { true, false }) {
+        std::optional<bool> result;
+        driveFile({ "p1" }, { "Paper.pdf" })->deleteFileOnCompletion([&](bool ok) { result = ok; });
+        ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return result.has_value(); }, Timeout));
+        EXPECT_EQ(*result, expected);
+    }
+    EXPECT_FALSE(fake.item("p1"));
+}
+
+TEST_F(AppFileGoogleDriveTest, UnsignedRequestsFail)
+{
+    service()->setAuthorizer(std::make_shared<services::google::Authorizer>());
+    fake.add("p1", { "Paper.pdf", "application/pdf", "root", "pdf" });
+    std::optional<platform::Error> error;
+    EXPECT_TRUE(list(*AppFileGoogleDrive::root(), &error).empty());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 401);
+}
+
+TEST_F(AppFileGoogleDriveTest, ArchiveKeepsEveryField)
+{
+    fake.add("g1", { "Memo", GoogleDocument, "root", "memo", false });
+    fake.add("p1", { "Paper.pdf", "application/pdf", "root", "pdf" });
+    for (const auto& original : list(*AppFileGoogleDrive::root())) {
+        auto data = platform::KeyedArchiver::archivedDataWithRootObject(*original);
+        auto back = std::dynamic_pointer_cast<AppFileGoogleDrive>(platform::KeyedUnarchiver::unarchiveRootObject(data));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->isEqual(*original));
+        EXPECT_EQ(back->pathNames(), drive(original).pathNames());
+        EXPECT_EQ(back->mimeType(), drive(original).mimeType());
+        EXPECT_EQ(back->fileSize(), original->fileSize());
+        EXPECT_EQ(back->modDate(), original->modDate());
+        EXPECT_EQ(back->isDir(), original->isDir());
+    }
+}
+
+TEST_F(AppFileGoogleDriveTest, SignInAsksTheDelegateOnlyWithoutAnAuthorizer)
+{
+    std::optional<std::optional<platform::Error>> answer;
+    auto& factory = AppFileGoogleDrive::googleDriveFactory();
+    factory.authenticateFromVc(nullptr, [&](std::optional<platform::Error> error) { answer = error; });
+    EXPECT_FALSE(answer);
+    platform::MainQueue::main().runUntilIdle();
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(*answer);
+    EXPECT_FALSE(app->googleDriveAuthenticationBlock());
+
+    factory.logOut();
+    EXPECT_FALSE(service()->authorizer());
+    answer.reset();
+    factory.authenticateFromVc(nullptr, [&](std::optional<platform::Error> error) { answer = error; });
+    EXPECT_TRUE(app->googleDriveAuthenticationBlock());
+    // The test settings hold no client identifier, so the sign-in ends at once with its error.
+    platform::MainQueue::main().runUntilIdle();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(*answer);
+}
+
+}  // namespace
+}  // namespace orvanta
