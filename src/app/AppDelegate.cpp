@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "cloud/AppFileDropbox.h"
+#include "cloud/AppFileGoogleDrive.h"
 #include "engine/AppDocumentViewController.h"
 #include "engine/DocumentSettingsFactory.h"
 #include "engine/Settings.h"
@@ -132,7 +133,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::Laun
     services::box::BoxClient::shared().setClientIdAndSecret(setting(ServiceSettings::BoxClientId),
         setting(ServiceSettings::BoxClientSecret));
     services::dropbox::DropboxClient::shared().setupWithAppKey(setting(ServiceSettings::DropboxAppKey));
-    FileSystemProvider::setCloudFactories(nullptr, nullptr, &AppFileDropbox::dropboxFactory());
 
     auto& google = services::google::GoogleSignIn::sharedInstance();
     google.setClientID(setting(ServiceSettings::GoogleClientId));
@@ -143,6 +143,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::Laun
     googleDriveService_ = std::make_shared<services::google::DriveService>();
     googleDriveService_->setShouldFetchNextPages(true);
     googleDriveService_->setRetryEnabled(true);
+    FileSystemProvider::setCloudFactories(&AppFileGoogleDrive::googleDriveFactory(), nullptr,
+        &AppFileDropbox::dropboxFactory());
 
     initFileDatabase();
     return true;

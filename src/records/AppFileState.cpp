@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "cloud/AppFileDropbox.h"
+#include "cloud/AppFileGoogleDrive.h"
 #include "records/FileDatabase.h"
 #include "storage/AppFileLocal.h"
 #include "storage/FileManagerFactory.h"
@@ -315,6 +316,8 @@ void AppFileState::registerArchiveClasses()
         [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return AppFileLocal::decode(coder); });
     platform::KeyedUnarchiver::registerClass(AppFileDropbox::ClassName,
         [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return AppFileDropbox::decode(coder); });
+    platform::KeyedUnarchiver::registerClass(AppFileGoogleDrive::ClassName,
+        [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return AppFileGoogleDrive::decode(coder); });
 }
 
 }  // namespace orvanta

@@ -1,6 +1,7 @@
 #include "records/RecordsFixture.h"
 
 #include "cloud/AppFileDropbox.h"
+#include "cloud/AppFileGoogleDrive.h"
 #include "engine/DocumentSettingsFactory.h"
 #include "engine/Settings.h"
 #include "storage/FileSystemProvider.h"
@@ -283,6 +284,7 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheServiceClients)
     ASSERT_TRUE(delegate->googleDriveService());
     EXPECT_TRUE(delegate->googleDriveService()->shouldFetchNextPages());
     EXPECT_TRUE(delegate->googleDriveService()->retryEnabled());
+    EXPECT_EQ(FileSystemProvider::providers()[1]->factory(), &AppFileGoogleDrive::googleDriveFactory());
     EXPECT_EQ(FileSystemProvider::providers()[3]->factory(), &AppFileDropbox::dropboxFactory());
 }
 
