@@ -1,0 +1,262 @@
+#include "cloud/AppFileBox.h"
+
+#include "cloud/AppFileBoxFactory.h"
+
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/MainQueue.h"
+#include "services/auth/OAuthError.h"
+#include "services/box/BoxClient.h"
+#include "services/box/BoxUserClient.h"
+#include "vexo/VEXODoc.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace orvanta {
+
+namespace {
+
+using services::box::BoxError;
+using services::box::BoxItem;
+using services::box::BoxUserClient;
+
+// Callers expect a percentage from 0 to 100 while a transfer runs, also when
+// the expected size is not known (or an empty file is sent).
+double percentOf(std::int64_t transferred, std::int64_t expected)
+{
+    if (expected <= 0)
+        return 0;
+    return std::clamp(100.0 * static_cast<double>(transferred) / static_cast<double>(expected), 0.0, 100.0);
+}
+
+BoxUserClient::Progress reportingProgress(const TransferProgress& progress)
+{
+    return [progress](std::int64_t transferred, std::int64_t expected) {
+        progress(percentOf(transferred, expected), TransferStateInProgress);
+    };
+}
+
+std::shared_ptr<BoxUserClient> signedInClient()
+{
+    return services::box::BoxClient::shared().authorizedClient();
+}
+
+AppFileBox::Strings appended(const AppFileBox::Strings& strings, const std::string& last)
+{
+    auto longer = std::make_shared<std::vector<std::string>>(*strings);
+    longer->push_back(last);
+    return longer;
+}
+
+AppFileBox::Strings withoutLast(const AppFileBox::Strings& strings)
+{
+    return std::make_shared<const std::vector<std::string>>(strings->begin(), strings->end() - 1);
+}
+
+}  // namespace
+
+AppFileBox::AppFileBox(std::vector<std::string> pathIDs, std::vector<std::string> pathNames)
+    : AppFileBox(std::make_shared<const std::vector<std::string>>(std::move(pathIDs)),
+          std::make_shared<const std::vector<std::string>>(std::move(pathNames)))
+{
+}
+
+AppFileBox::AppFileBox(Strings pathIDs, Strings pathNames)
+    : pathIDs_(std::move(pathIDs))
+    , pathNames_(std::move(pathNames))
+{
+}
+
+std::shared_ptr<AppFileBox> AppFileBox::root()
+{
+    auto top = std::make_shared<AppFileBox>(std::vector<std::string> {}, std::vector<std::string> {});
+    top->isDir_ = true;
+    return top;
+}
+
+AppFileFactory& AppFileBox::boxFactory()
+{
+    static AppFileBoxFactory factory;
+    return factory;
+}
+
+std::string AppFileBox::itemId() const
+{
+    return pathIDs_->empty() ? std::string(RootFolderId) : pathIDs_->back();
+}
+
+void AppFileBox::enumerateDir(EnumerateCompletion completion)
+{
+    auto client = signedInClient();
+    if (!client) {
+        // With no account signed in nothing can be listed; the caller still gets
+        // its one completion.
+        platform::MainQueue::main().async([completion = std::move(completion)] {
+            completion({}, services::auth::OAuthError::make(services::auth::OAuthError::NotSignedIn));
+        });
+        return;
+    }
+    auto handle = [weak = weak_from_this(), completion = std::move(completion)](
+                      std::vector<BoxItem> items, std::optional<BoxError> error) {
+        std::vector<AppFileRef> children;
+        auto self = weak.lock();
+        if (!error && self) {
+            for (const auto& item : items) {
+                auto child = std::shared_ptr<AppFileBox>(
+                    new AppFileBox(appended(self->pathIDs_, item.id), appended(self->pathNames_, item.name)));
+                child->isDir_ = item.isFolder();
+                child->fileSize_ = item.size;
+                child->modDate_ = item.modifiedAt;
+                children.push_back(std::move(child));
+            }
+        }
+        completion(std::move(children), error ? std::optional<platform::Error>(error->error) : std::nullopt);
+    };
+    client->folderItems(itemId(), std::move(handle));
+}
+
+AppFileRef AppFileBox::childWithName(const std::string& name)
+{
+    return std::shared_ptr<AppFileBox>(new AppFileBox(appended(pathIDs_, InvalidId), appended(pathNames_, name)));
+}
+
+void AppFileBox::copyToLocalFile(const std::string& localPath, TransferProgress progress)
+{
+    auto client = signedInClient();
+    if (!client) {
+        platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
+        return;
+    }
+    client->downloadFile(
+        itemId(), localPath,
+        [progress](std::optional<BoxError> error) {
+            progress(100, error ? TransferStateFailed : TransferStateSucceeded);
+        },
+        reportingProgress(progress));
+}
+
+void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
+{
+    auto client = signedInClient();
+    if (!client) {
+        platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
+        return;
+    }
+    const std::string id = itemId();
+    if (id != InvalidId) {
+        client->uploadNewVersion(
+            id, localPath,
+            [progress](std::optional<BoxItem>, std::optional<BoxError> error) {
+                progress(100, error ? TransferStateFailed : TransferStateSucceeded);
+            },
+            reportingProgress(progress));
+        return;
+    }
+    const std::string parentId = pathIDs_->size() < 2 ? std::string(RootFolderId) : (*pathIDs_)[pathIDs_->size() - 2];
+    // The object is held weakly; the caller's progress block strongly, so the
+    // final report comes even when the object is gone.
+    auto finish = [weak = weak_from_this(), progress](std::optional<BoxItem> file, std::optional<BoxError> error) {
+        if (!error && file) {
+            if (auto self = weak.lock())
+                self->pathIDs_ = appended(withoutLast(self->pathIDs_), file->id);
+        }
+        progress(100, error ? TransferStateFailed : TransferStateSucceeded);
+    };
+    const std::string name = pathNames_->empty() ? std::string() : pathNames_->back();
+    client->uploadNewFile(parentId, localPath, name, std::move(finish), reportingProgress(progress));
+}
+
+void AppFileBox::deleteFileOnCompletion(DeleteCompletion completion)
+{
+    auto client = signedInClient();
+    if (!client) {
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    client->deleteFile(itemId(), [completion = std::move(completion)](std::optional<BoxError> error) {
+        completion(!error);
+    });
+}
+
+std::optional<std::string> AppFileBox::displayPath() const
+{
+    std::string path = "Box";
+    for (const auto& name : *pathNames_)
+        path += "/" + name;
+    return path;
+}
+
+int AppFileBox::docType() const
+{
+    return vexo::VEXODoc::docTypeFromFileExtension(pathNames_->empty() ? std::string() : pathNames_->back());
+}
+
+AppFileRef AppFileBox::parentDir() const
+{
+    if (pathNames_->empty())
+        return nullptr;
+    auto parent = std::shared_ptr<AppFileBox>(new AppFileBox(withoutLast(pathIDs_), withoutLast(pathNames_)));
+    parent->isDir_ = true;
+    return parent;
+}
+
+bool AppFileBox::isEqual(const AppFile& other) const
+{
+    if (other.type() != type())
+        return false;
+    auto* box = dynamic_cast<const AppFileBox*>(&other);
+    return box && *box->pathIDs_ == *pathIDs_;
+}
+
+std::size_t AppFileBox::hash() const
+{
+    std::size_t seed = pathIDs_->size();
+    for (const auto& id : *pathIDs_)
+        seed ^= std::hash<std::string> {}(id) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    return seed;
+}
+
+AppFileRef AppFileBox::copy() const
+{
+    auto twin = std::shared_ptr<AppFileBox>(new AppFileBox(pathIDs_, pathNames_));
+    twin->isDir_ = isDir_;
+    twin->fileSize_ = fileSize_;
+    twin->modDate_ = modDate_;
+    return twin;
+}
+
+std::string AppFileBox::description() const
+{
+    std::string ids;
+    for (const auto& id : *pathIDs_)
+        ids += "/" + id;
+    return "<" + className() + ": " + *displayPath() + " ids:" + (ids.empty() ? std::string("/") : ids) + ">";
+}
+
+void AppFileBox::encodeWithCoder(platform::KeyedArchiver& coder) const
+{
+    coder.encodeStrings("PathIDsKey", *pathIDs_);
+    coder.encodeStrings("PathNamesKey", *pathNames_);
+    coder.encodeBool("IsDirKey", isDir_);
+    coder.encodeInt64("FileSizeKey", fileSize_);
+    coder.encodeDate("ModDateKey", modDate_);
+}
+
+std::shared_ptr<AppFileBox> AppFileBox::decode(platform::KeyedUnarchiver& coder)
+{
+    auto ids = coder.decodeStrings("PathIDsKey");
+    auto names = coder.decodeStrings("PathNamesKey");
+    bool isDir = coder.decodeBool("IsDirKey");
+    auto size = coder.decodeInt64("FileSizeKey");
+    auto date = coder.decodeDate("ModDateKey");
+    if (!ids || !names)
+        return nullptr;
+    auto file = std::make_shared<AppFileBox>(std::move(*ids), std::move(*names));
+    file->isDir_ = isDir;
+    file->fileSize_ = size;
+    file->modDate_ = date;
+    return file;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/base/Date.h"
+#include "platform/base/Error.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The request and response types of the Box content API version 2.0 routes the
+// client speaks (folder items, file content, file versions, file delete).
+namespace services::box {
+
+// One item of a folder listing, or the file an upload answers with.
+struct BoxItem {
+    std::string id;
+    // "file", "folder" or "web_link".
+    std::string type;
+    std::string name;
+    std::int64_t size = 0;
+    std::optional<platform::Date> modifiedAt;
+
+    bool isFolder() const { return type == "folder"; }
+
+    // Nothing when the object lacks an id or a type.
+    static std::optional<BoxItem> fromJson(const nlohmann::json& json);
+    // For tests and fake servers: the JSON the service sends.
+    nlohmann::json toJson() const;
+};
+
+// One page of a folder's items.
+struct BoxItemPage {
+    std::vector<BoxItem> entries;
+    std::int64_t totalCount = 0;
+
+    // Nothing when the answer is no listing.
+    static std::optional<BoxItemPage> fromJson(const nlohmann::json& json);
+};
+
+// Why a call gave no result: the service refused it (with its status and
+// code such as "item_name_in_use"), the sign-in, the network or an
+// unexpected answer.
+struct BoxError {
+    static constexpr const char* Domain = "OrvantaBoxErrorDomain";
+
+    enum class Kind { Http, Auth, Transport, BadResponse };
+
+    Kind kind = Kind::Http;
+    // The HTTP status; 0 when no answer came.
+    long status = 0;
+    std::string code;
+    // The error object callers pass on: the transport's or sign-in's own error,
+    // otherwise one of Domain with the HTTP status as code.
+    platform::Error error { Domain, 0, "" };
+};
+
+// "2012-12-12T10:53:43-08:00" and "...Z" both read; written in UTC with "Z".
+std::optional<platform::Date> parseBoxTimestamp(const std::string& text);
+std::string formatBoxTimestamp(const platform::Date& date);
+
+}  // namespace services::box

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "services/box/BoxEndpoints.h"
+#include "services/box/BoxTypes.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace services::http {
+struct HttpRequest;
+struct HttpResponse;
+class HttpClient;
+}
+
+namespace services::auth {
+class OAuthSession;
+}
+
+namespace services::box {
+
+// The client of the signed-in account: the folder and file routes, each call
+// authorized with the account's current access token. The API address is the
+// one the "/2.0/..." routes and "/oauth2/token" hang below; the upload address
+// the one "/2.0/files/content" hangs below.
+//
+// Every completion runs exactly once, on the main queue, after the call has
+// returned; progress reports run on the main queue before it. The top folder
+// has the id "0".
+class BoxUserClient : public std::enable_shared_from_this<BoxUserClient> {
+public:
+    using ItemsCompletion = std::function<void(std::vector<BoxItem>, std::optional<BoxError>)>;
+    using FileCompletion = std::function<void(std::optional<BoxItem>, std::optional<BoxError>)>;
+    using ErrorCompletion = std::function<void(std::optional<BoxError>)>;
+    // Bytes transferred so far, bytes expected (0 while unknown).
+    using Progress = std::function<void(std::int64_t totalBytesTransferred, std::int64_t totalBytesExpected)>;
+
+    static constexpr const char* AllItemFields = "id,type,name,size,modified_at";
+
+    BoxUserClient(BoxEndpoints endpoints, http::HttpClient& http, std::shared_ptr<auth::OAuthSession> session);
+
+    // Every item of the folder with all the fields above, page after page, in
+    // the order the service gives them.
+    void folderItems(const std::string& folderId, ItemsCompletion completion, std::int64_t pageSize = 1000);
+    // The file's content straight into the local file, replacing it.
+    void downloadFile(const std::string& fileId, const std::string& localPath, ErrorCompletion completion,
+        Progress progress = {});
+    // A new file of that name in the folder; the answer is the created file.
+    void uploadNewFile(const std::string& folderId, const std::string& localPath, const std::string& name,
+        FileCompletion completion, Progress progress = {});
+    // A new version of the file, which keeps its name.
+    void uploadNewVersion(const std::string& fileId, const std::string& localPath, FileCompletion completion,
+        Progress progress = {});
+    void deleteFile(const std::string& fileId, ErrorCompletion completion);
+
+private:
+    using ResponseHandler = std::function<void(http::HttpResponse)>;
+
+    // Sends the request with the account's token; a token that cannot be had
+    // ends the call with an Auth error.
+    void send(http::HttpRequest request, ResponseHandler handler, Progress progress = {});
+    void fetchPage(const std::string& folderId, std::int64_t offset, std::int64_t pageSize,
+        std::vector<BoxItem> gathered, ItemsCompletion completion);
+    void upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
+        const std::string& name, FileCompletion completion, Progress progress);
+
+    BoxEndpoints endpoints_;
+    http::HttpClient& http_;
+    std::shared_ptr<auth::OAuthSession> session_;
+};
+
+}  // namespace services::box
