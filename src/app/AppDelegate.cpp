@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "cloud/AppFileBox.h"
 #include "cloud/AppFileDropbox.h"
 #include "cloud/AppFileGoogleDrive.h"
 #include "engine/AppDocumentViewController.h"
@@ -143,7 +144,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::Laun
     googleDriveService_ = std::make_shared<services::google::DriveService>();
     googleDriveService_->setShouldFetchNextPages(true);
     googleDriveService_->setRetryEnabled(true);
-    FileSystemProvider::setCloudFactories(&AppFileGoogleDrive::googleDriveFactory(), nullptr,
+    FileSystemProvider::setCloudFactories(&AppFileGoogleDrive::googleDriveFactory(), &AppFileBox::boxFactory(),
         &AppFileDropbox::dropboxFactory());
 
     initFileDatabase();

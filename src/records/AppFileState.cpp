@@ -1,6 +1,7 @@
 #include "records/AppFileState.h"
 
 #include "app/AppDelegate.h"
+#include "cloud/AppFileBox.h"
 #include "cloud/AppFileDropbox.h"
 #include "cloud/AppFileGoogleDrive.h"
 #include "records/FileDatabase.h"
@@ -318,6 +319,8 @@ void AppFileState::registerArchiveClasses()
         [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return AppFileDropbox::decode(coder); });
     platform::KeyedUnarchiver::registerClass(AppFileGoogleDrive::ClassName,
         [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return AppFileGoogleDrive::decode(coder); });
+    platform::KeyedUnarchiver::registerClass(AppFileBox::ClassName,
+        [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> { return AppFileBox::decode(coder); });
 }
 
 }  // namespace orvanta

@@ -1,5 +1,6 @@
 #include "records/RecordsFixture.h"
 
+#include "cloud/AppFileBox.h"
 #include "cloud/AppFileDropbox.h"
 #include "cloud/AppFileGoogleDrive.h"
 #include "engine/DocumentSettingsFactory.h"
@@ -285,6 +286,7 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheServiceClients)
     EXPECT_TRUE(delegate->googleDriveService()->shouldFetchNextPages());
     EXPECT_TRUE(delegate->googleDriveService()->retryEnabled());
     EXPECT_EQ(FileSystemProvider::providers()[1]->factory(), &AppFileGoogleDrive::googleDriveFactory());
+    EXPECT_EQ(FileSystemProvider::providers()[2]->factory(), &AppFileBox::boxFactory());
     EXPECT_EQ(FileSystemProvider::providers()[3]->factory(), &AppFileDropbox::dropboxFactory());
 }
 
