@@ -21,19 +21,10 @@ using services::box::BoxError;
 using services::box::BoxItem;
 using services::box::BoxUserClient;
 
-// Callers expect a percentage from 0 to 100 while a transfer runs, also when
-// the expected size is not known (or an empty file is sent).
-double percentOf(std::int64_t transferred, std::int64_t expected)
-{
-    if (expected <= 0)
-        return 0;
-    return std::clamp(100.0 * static_cast<double>(transferred) / static_cast<double>(expected), 0.0, 100.0);
-}
-
 BoxUserClient::Progress reportingProgress(const TransferProgress& progress)
 {
     return [progress](std::int64_t transferred, std::int64_t expected) {
-        progress(percentOf(transferred, expected), TransferStateInProgress);
+        progress(transferPercent(transferred, expected), TransferStateInProgress);
     };
 }
 

@@ -22,19 +22,10 @@ using services::dropbox::DropboxMetadata;
 using services::dropbox::DropboxUserClient;
 using services::dropbox::DropboxWriteMode;
 
-// Callers expect a percentage from 0 to 100 while a transfer runs, also when
-// the expected size is not known yet.
-double percentOf(std::int64_t written, std::int64_t expected)
-{
-    if (expected <= 0)
-        return 0;
-    return std::clamp(100.0 * static_cast<double>(written) / static_cast<double>(expected), 0.0, 100.0);
-}
-
 DropboxUserClient::Progress reportingProgress(const TransferProgress& progress)
 {
     return [progress](std::int64_t, std::int64_t written, std::int64_t expected) {
-        progress(percentOf(written, expected), TransferStateInProgress);
+        progress(transferPercent(written, expected), TransferStateInProgress);
     };
 }
 

@@ -29,15 +29,6 @@ using services::google::DriveUploadParameters;
 constexpr const char* ListFields = "files(id, name, modifiedTime, size, mimeType, parents), nextPageToken";
 constexpr const char* RootQuery = "sharedWithMe or 'root' in parents and trashed = false";
 
-// Callers expect a percentage from 0 to 100 while a transfer runs, also when
-// the size to divide by is 0 (Google's own documents are listed without one).
-double percentOf(std::int64_t done, std::int64_t expected)
-{
-    if (expected <= 0)
-        return 0;
-    return std::clamp(100.0 * static_cast<double>(done) / static_cast<double>(expected), 0.0, 100.0);
-}
-
 std::optional<platform::Error> noService()
 {
     return services::auth::OAuthError::make(services::auth::OAuthError::NotSignedIn);
@@ -233,7 +224,7 @@ void AppFileGoogleDrive::copyToLocalFile(const std::string& localPath, TransferP
     // kept until the transfer ends, so the final report always comes.
     auto report = [weak = weak_from_this(), progress](std::int64_t, std::int64_t received, std::int64_t) {
         auto self = weak.lock();
-        progress(percentOf(received, self ? self->fileSize_ : 0), TransferStateInProgress);
+        progress(transferPercent(received, self ? self->fileSize_ : 0), TransferStateInProgress);
     };
     auto finish = [progress](std::optional<platform::Error> error) {
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
@@ -260,7 +251,7 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
     DriveFile metadata;
     metadata.name = pathNames_.empty() ? std::string() : pathNames_.back();
     auto report = [progress, size](std::int64_t sent, std::int64_t) {
-        progress(percentOf(sent, size), TransferStateInProgress);
+        progress(transferPercent(sent, size), TransferStateInProgress);
     };
     // The new id is written through a weak reference; the final report comes
     // even when the object is gone.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace orvanta {
@@ -16,5 +18,14 @@ enum TransferState : int {
 
 // percent runs from 0 to 100: bytes done over bytes expected.
 using TransferProgress = std::function<void(double percent, TransferState state)>;
+
+// The in-progress percentage of a byte count; 0 while the expected size is not
+// known, and never outside 0 to 100.
+inline double transferPercent(std::int64_t done, std::int64_t expected)
+{
+    if (expected <= 0)
+        return 0;
+    return std::clamp(100.0 * static_cast<double>(done) / static_cast<double>(expected), 0.0, 100.0);
+}
 
 }  // namespace orvanta

@@ -292,4 +292,27 @@ void OAuthSession::finishRefresh(const std::optional<std::string>& token, const 
         completion(token, error);
 }
 
+void OAuthSession::sendAuthorized(http::HttpClient& client, http::HttpRequest request,
+    http::HttpClient::Completion completion, http::HttpClient::Progress progress)
+{
+    accessToken([self = shared_from_this(), &client, request = std::move(request), completion = std::move(completion),
+                    progress = std::move(progress)](std::optional<std::string> token,
+                    std::optional<platform::Error> tokenError) mutable {
+        if (!token) {
+            http::HttpResponse response;
+            response.transportError = tokenError.value_or(OAuthError::make(OAuthError::NotSignedIn));
+            completion(std::move(response));
+            return;
+        }
+        request.setBearerToken(*token);
+        client.send(std::move(request),
+            [self, completion = std::move(completion)](http::HttpResponse response) {
+                if (response.status == 401)
+                    self->invalidateAccessToken();
+                completion(std::move(response));
+            },
+            std::move(progress));
+    });
+}
+
 }  // namespace services::auth

@@ -6,6 +6,8 @@
 #include "services/auth/OAuthConfiguration.h"
 #include "services/auth/OAuthTokens.h"
 #include "services/auth/PkceFlow.h"
+#include "services/http/HttpClient.h"
+#include "services/http/HttpRequest.h"
 
 #include <cstdint>
 #include <functional>
@@ -75,6 +77,12 @@ public:
     void accessToken(TokenCompletion completion);
     // The service turned the token down (401): the next accessToken refreshes.
     void invalidateAccessToken();
+
+    // Sends the request with the account's token. Without one the completion gets
+    // a response carrying the sign-in error; a 401 answer makes the next request
+    // refresh the token. The session stays alive until the completion has run.
+    void sendAuthorized(http::HttpClient& client, http::HttpRequest request, http::HttpClient::Completion completion,
+        http::HttpClient::Progress progress = {});
 
 private:
     struct PendingSignIn {

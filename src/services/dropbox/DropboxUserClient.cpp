@@ -108,26 +108,12 @@ DropboxUserClient::DropboxUserClient(DropboxEndpoints endpoints, http::HttpClien
 
 void DropboxUserClient::send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress)
 {
-    // The call keeps this client (and with it the session) alive until it ends,
-    // so its completion always comes.
-    session_->accessToken([self = shared_from_this(), request = std::move(request), handler = std::move(handler),
-                              progress = std::move(progress)](std::optional<std::string> token,
-                              std::optional<platform::Error> tokenError) mutable {
-        if (!token) {
-            http::HttpResponse response;
-            response.transportError = tokenError.value_or(auth::OAuthError::make(auth::OAuthError::NotSignedIn));
+    // The request keeps this client alive until it ends, so its completion always comes.
+    session_->sendAuthorized(http_, std::move(request),
+        [self = shared_from_this(), handler = std::move(handler)](http::HttpResponse response) {
             handler(std::move(response));
-            return;
-        }
-        request.setBearerToken(*token);
-        self->http_.send(std::move(request),
-            [self, handler = std::move(handler)](http::HttpResponse response) {
-                if (response.status == 401)
-                    self->session_->invalidateAccessToken();
-                handler(std::move(response));
-            },
-            std::move(progress));
-    });
+        },
+        std::move(progress));
 }
 
 DropboxUserClient::ByteProgress DropboxUserClient::byteProgress(Progress progress)
