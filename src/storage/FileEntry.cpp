@@ -1,27 +1,15 @@
 #include "storage/FileEntry.h"
 
+#include "platform/base/CaseFolding.h"
 #include "platform/base/Path.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace orvanta {
 
 using platform::ComparisonResult;
 
 namespace {
-
-ComparisonResult compareCaseInsensitive(const std::string& a, const std::string& b)
-{
-    std::size_t length = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < length; ++i) {
-        int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? ComparisonResult::OrderedAscending : ComparisonResult::OrderedDescending;
-    }
-    return platform::compareValues(a.size(), b.size());
-}
 
 ComparisonResult compareDates(const std::optional<platform::Date>& a, const std::optional<platform::Date>& b)
 {
@@ -40,6 +28,7 @@ std::shared_ptr<FileEntry> FileEntry::entryWithFile(AppFileRef file)
 FileEntry::FileEntry(AppFileRef file)
     : file_(std::move(file))
     , name_(platform::Path::lastPathComponent(file_->displayPath().value_or("")))
+    , foldedName_(platform::caseFolded(name_))
     , isDir_(file_->isDir())
     , modDate_(file_->modDate())
     , size_(file_->fileSize())
@@ -53,7 +42,8 @@ int FileEntry::type() const
 
 ComparisonResult FileEntry::nameCompareUp(const FileEntry& other) const
 {
-    return compareCaseInsensitive(name_, other.name_);
+    // Folded once when the row is made: a sort compares each row many times.
+    return platform::compareValues(foldedName_, other.foldedName_);
 }
 
 ComparisonResult FileEntry::nameCompareDown(const FileEntry& other) const

@@ -47,6 +47,7 @@ public:
 private:
     AppFileRef file_;
     std::string name_;
+    std::string foldedName_;
     bool isDir_ = false;
     std::optional<platform::Date> modDate_;
     std::int64_t size_ = 0;

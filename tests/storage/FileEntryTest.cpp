@@ -41,6 +41,14 @@ TEST(FileEntryTest, ComparatorTable)
         { FileSortOrderNameUp, row("REPORT.docx"), row("report.DOCX"), Same },
         { FileSortOrderNameDown, row("REPORT.docx"), row("report.DOCX"), Same },
         { FileSortOrderNameUp, row("a"), row("ab"), Up },
+        // Letter case beyond ASCII folds too, full folding included.
+        { FileSortOrderNameUp, row("\u00c9t\u00e9.docx"), row("\u00e9t\u00e9.docx"), Same },
+        { FileSortOrderNameUp, row("\u00c9t\u00e9.docx"), row("f.docx"), Down },
+        { FileSortOrderNameUp, row("\u0391\u03b8\u03ae\u03bd\u03b1"), row("\u0391\u0398\u0389\u039d\u0391"), Same },
+        { FileSortOrderNameUp, row("Stra\u00dfe.txt"), row("STRASSE.TXT"), Same },
+        // A name that is not UTF-8 still folds its ASCII letters.
+        { FileSortOrderNameUp, row("R\xe9PORT"), row("r\xe9port"), Same },
+        { FileSortOrderNameUp, row("R\xe9PORT"), row("r\xe9porz"), Up },
         { FileSortOrderDateUp, row("x", 10), row("y", 20), Up },
         { FileSortOrderDateDown, row("x", 10), row("y", 20), Down },
         // Undated rows (cloud folders) count as older than dated ones.
