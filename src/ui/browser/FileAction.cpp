@@ -258,8 +258,13 @@ void FileAction::transferWithDialog(const AppFileRef& file, Transfer kind, FileC
         auto done = [weakDialog, file, destination, kind, onCompletion](bool ok) {
             if (!ok)
                 return;
-            if (kind == Transfer::Move)
-                FileDatabase::sharedFileDatabase()->stateForPath(file)->setRelativeUserPath(destination);
+            if (kind == Transfer::Move) {
+                // Saved at once: the archive must not keep the record under a
+                // name that no longer exists.
+                auto database = FileDatabase::sharedFileDatabase();
+                database->stateForPath(file)->setRelativeUserPath(destination);
+                database->save();
+            }
             if (auto dialog = weakDialog.lock())
                 dialog->dismissViewController(true);
             if (onCompletion)

@@ -4,6 +4,7 @@
 #include "engine/DocumentSettingsFactory.h"
 #include "engine/Settings.h"
 #include "records/AppFileState.h"
+#include "records/FileDatabase.h"
 #include "ui/browser/FileAction.h"
 #include "ui/document/PreviewScene.h"
 #include "ui/document/SaveViewController.h"
@@ -439,6 +440,8 @@ void PreviewViewController::renameButtonWasTapped(const std::shared_ptr<ui::Butt
             return;
         record->setRelativeUserPath(renamed);
         record->setRequiresCopyBack(false);
+        if (auto database = record->database())
+            database->save();
         self->showFileName(renamed->displayPath().value_or(std::string()));
     });
 }

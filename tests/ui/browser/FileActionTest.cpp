@@ -378,6 +378,11 @@ TEST_F(FileActionTest, RenameOnTheDeviceMovesWithoutOverlayAndRekeysTheRecord)
     EXPECT_EQ(database()->dictionary().at(destination), record);
     EXPECT_TRUE(record->requiresCopyBack());
     EXPECT_FALSE(dialog());
+
+    // The rename reached the archive: a relaunch knows the file by its new name.
+    FileDatabase::resetSharedForTesting();
+    EXPECT_FALSE(hasRecord(file));
+    EXPECT_TRUE(hasRecord(destination));
 }
 
 TEST_F(FileActionTest, RenameIntoTheCloudUploadsDeletesAndRepointsEvenAnUnknownFile)

@@ -586,6 +586,12 @@ TEST_F(PreviewViewControllerTest, RenameShowsTheNewFileAndKeepsTheOtherFacts)
     EXPECT_EQ(text("lastViewed"), "Never");
     EXPECT_EQ(text("pages"), pagesBefore);
     EXPECT_EQ(preview->session(), session);
+
+    // Both changes reached the archive.
+    auto recent = relaunch()->recentFiles();
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_TRUE(recent[0]->relativeUserPath()->isEqual(*renamed));
+    EXPECT_FALSE(recent[0]->requiresCopyBack());
 }
 
 TEST_F(PreviewViewControllerTest, CopyPassesNoCompletionAndLeavesThePreviewAlone)
