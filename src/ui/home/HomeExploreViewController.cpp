@@ -234,16 +234,14 @@ void HomeExploreViewController::didSelectFile(const AppFileRef& file)
     if (!record)
         return;
     auto settings = DocumentSettingsFactory::defaultDocumentSettings();
-    // The completion keeps the panel alive until the session is ready, so the
-    // preview is pushed even if the panel was replaced meanwhile.
+    // The completion keeps the panel alive until the session is ready; the
+    // preview is dropped if the user has moved to another panel meanwhile.
     record->createSessionOnComplete(settings,
         [self = selfAs<HomeExploreViewController>()](std::shared_ptr<vexo::VEXODocSession> session) {
-            if (!session)
+            auto container = self->switcher();
+            if (!session || !container || !container->showsPanel(*self))
                 return;
-            auto preview = previewForSession(session);
-            if (!preview)
-                return;
-            if (auto container = self->switcher())
+            if (auto preview = previewForSession(session))
                 container->requestChild(preview);
         });
 }

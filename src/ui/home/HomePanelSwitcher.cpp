@@ -15,6 +15,14 @@ void HomePanelSwitcher::transitioningToChild(const std::shared_ptr<ui::ViewContr
     switchable->setMenuControl(menuControl());
 }
 
+bool HomePanelSwitcher::showsPanel(const ui::ViewController& panel) const
+{
+    if (segueChild())
+        return false;
+    const auto& children = childViewControllers();
+    return !children.empty() && children.front().get() == &panel && panel.parentViewController().get() == this;
+}
+
 void HomePanelSwitcher::presentViewController(const std::shared_ptr<ui::ViewController>& controller)
 {
     viewTransition_ = ViewTransition::viewTransition();

@@ -20,6 +20,11 @@ public:
     std::shared_ptr<ViewTransition> viewTransition() const { return viewTransition_; }
     void setViewTransition(std::shared_ptr<ViewTransition> transition) { viewTransition_ = std::move(transition); }
 
+    // Whether this panel is the one on screen (perhaps under a pushed child) and
+    // no other panel has been asked for: a slow opening that ends after the user
+    // moved on must not push its preview over another panel.
+    bool showsPanel(const ui::ViewController& panel) const;
+
     // Every child must be Switchable.
     void transitioningToChild(const std::shared_ptr<ui::ViewController>& child) override;
 

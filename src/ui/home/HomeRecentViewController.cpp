@@ -129,9 +129,10 @@ void HomeRecentViewController::didSelectItemAtIndexPath(ui::CollectionView&, con
                     auto self = weak.lock();
                     if (!session || !self)
                         return;
-                    auto preview = self->previewForSession(session);
                     auto switcher = self->switcher();
-                    if (preview && switcher)
+                    if (!switcher || !switcher->showsPanel(*self))
+                        return;
+                    if (auto preview = self->previewForSession(session))
                         switcher->requestChild(preview);
                 });
         });

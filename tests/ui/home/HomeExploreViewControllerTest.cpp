@@ -485,3 +485,32 @@ TEST_F(HomeExploreViewControllerTest, CancelledOrFailedDownloadAndAMissingPrevie
     EXPECT_FALSE(pushedPreview());
     EXPECT_TRUE(panelShown());
 }
+
+TEST_F(HomeExploreViewControllerTest, AnOpeningThatEndsAfterTheUserMovedToAnotherPanelPushesNothing)
+{
+    start();
+    FakeAppFile::store().contents["Dropbox/Slow.docx"] = "remote";
+    FakeAppFile::store().holdTransfers = true;
+    panel->didSelectFile(std::make_shared<FakeAppFile>("Dropbox/Slow.docx"));
+    settle(0);
+    home->container()->requestSegue(HomeViewController::CreateSegue);
+    settle(0.3);
+    auto shown = home->container()->childViewControllers().front();
+    ASSERT_NE(shown, panel);
+
+    FakeAppFile::finishPending(true);
+    settle(0.3);
+    EXPECT_EQ(previewsAskedFor, 0);
+    EXPECT_FALSE(home->container()->pushedChild()) << "no preview over the Create panel";
+    EXPECT_EQ(home->container()->childViewControllers().front(), shown);
+
+    // Back on Explore, a selection opens as usual.
+    home->container()->requestSegue(HomeViewController::ExploreSegue);
+    settle(0.3);
+    panel = std::dynamic_pointer_cast<HomeExploreViewController>(home->container()->childViewControllers().front());
+    ASSERT_TRUE(panel);
+    FakeAppFile::store().holdTransfers = false;
+    panel->didSelectFile(std::make_shared<FakeAppFile>("Dropbox/Slow.docx"));
+    settle(0.3);
+    EXPECT_TRUE(pushedPreview());
+}
