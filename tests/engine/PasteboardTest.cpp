@@ -3,6 +3,7 @@
 #include "engine/Settings.h"
 
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/PasteboardBackend.h"
 #include "platform/ui/ProcessInfo.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,17 @@ TEST_F(PasteboardTest, WritingOffDropsTheTextAndReadingStillWorks)
 
 TEST_F(PasteboardTest, OlderSystemsAskForTheTextItself)
 {
+    // A clipboard that says it holds text but cannot hand it over.
+    struct Unreadable : ui::PasteboardBackend {
+        std::optional<std::string> string() override { return std::nullopt; }
+        void setString(const std::string&) override {}
+        bool hasString() override { return true; }
+    };
+    general().setBackend(std::make_shared<Unreadable>());
     Pasteboard bridge;
+    EXPECT_TRUE(bridge.TULKPasteboard_hasStrings()) << "current systems take the clipboard's word";
     ui::ProcessInfo::processInfo().setOperatingSystemVersion({ 9, 3, 0 });
-    EXPECT_TRUE(bridge.TULKPasteboard_hasStrings());
-    general().setBackend(nullptr);
-    EXPECT_FALSE(bridge.TULKPasteboard_hasStrings());
+    EXPECT_FALSE(bridge.TULKPasteboard_hasStrings()) << "older ones fetch the text";
 }
 
 TEST_F(PasteboardTest, DefaultSettingsEnableBothDirections)

@@ -16,6 +16,11 @@ std::optional<std::string> SdlClipboard::string()
     return result;
 }
 
+bool SdlClipboard::hasString()
+{
+    return SDL_HasClipboardText();
+}
+
 void SdlClipboard::setString(const std::string& text)
 {
     SDL_SetClipboardText(text.c_str());

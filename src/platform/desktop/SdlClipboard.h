@@ -8,6 +8,7 @@ namespace desktop {
 class SdlClipboard : public ui::PasteboardBackend {
 public:
     std::optional<std::string> string() override;
+    bool hasString() override;
     void setString(const std::string& text) override;
 };
 

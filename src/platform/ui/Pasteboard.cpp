@@ -33,17 +33,29 @@ std::optional<std::string> Pasteboard::string() const
 void Pasteboard::setString(const std::string& text)
 {
     backend_->setString(text);
+    lastSeen_ = text;
     ++changeCount_;
 }
 
 bool Pasteboard::hasStrings() const
 {
-    return backend_->string().has_value();
+    return backend_->hasString();
+}
+
+std::int64_t Pasteboard::changeCount() const
+{
+    auto now = backend_->string();
+    if (now != lastSeen_) {
+        lastSeen_ = std::move(now);
+        ++changeCount_;
+    }
+    return changeCount_;
 }
 
 void Pasteboard::setBackend(std::shared_ptr<PasteboardBackend> backend)
 {
     backend_ = backend ? std::move(backend) : std::make_shared<MemoryPasteboard>();
+    lastSeen_ = backend_->string();
 }
 
 }  // namespace ui

@@ -11,6 +11,8 @@ class PasteboardBackend {
 public:
     virtual ~PasteboardBackend() = default;
     virtual std::optional<std::string> string() = 0;
+    // Whether text is there, asked without fetching it where the store can.
+    virtual bool hasString() { return string().has_value(); }
     virtual void setString(const std::string& text) = 0;
 };
 
