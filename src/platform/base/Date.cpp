@@ -1,5 +1,7 @@
 #include "platform/base/Date.h"
 
+#include "platform/base/UserLocale.h"
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -8,24 +10,6 @@
 #include <sstream>
 
 namespace platform {
-
-namespace {
-
-// The locale the user's environment asks for; the classic one when it names a
-// locale the system does not have.
-const std::locale& userLocale()
-{
-    static const std::locale locale = [] {
-        try {
-            return std::locale("");
-        } catch (const std::exception&) {
-            return std::locale::classic();
-        }
-    }();
-    return locale;
-}
-
-}  // namespace
 
 Date Date::now()
 {

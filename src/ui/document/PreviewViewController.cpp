@@ -11,6 +11,7 @@
 #include "ui/home/HomePanelSwitcher.h"
 
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Button.h"
@@ -41,21 +42,6 @@
 namespace orvanta {
 
 namespace {
-
-// Fills each "%d" of a translated format in turn.
-std::string withNumbers(std::string format, std::initializer_list<std::int64_t> numbers)
-{
-    std::size_t from = 0;
-    for (auto number : numbers) {
-        auto at = format.find("%d", from);
-        if (at == std::string::npos)
-            break;
-        auto text = std::to_string(number);
-        format.replace(at, 2, text);
-        from = at + text.size();
-    }
-    return format;
-}
 
 void removeFromSuperview(const std::weak_ptr<ui::Button>& button)
 {
@@ -319,7 +305,7 @@ void PreviewViewController::updatePageIndicator()
     if (!label)
         return;
     if (numPages_ >= 1)
-        label->setText(withNumbers(platform::localized("PAGE %d OF %d"), { currentPage_ + 1, numPages_ }));
+        label->setText(platform::localizedStringWithFormat(platform::localized("PAGE %d OF %d"), { currentPage_ + 1, numPages_ }));
     else
         label->setText(platform::localized("NO PAGES"));
 }
