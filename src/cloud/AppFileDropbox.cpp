@@ -94,15 +94,17 @@ void AppFileDropbox::enumerateDir(EnumerateCompletion completion)
                 children.push_back(std::move(child));
             }
         }
-        // A refusal by the service (a folder that is gone) reads as an empty
-        // folder; only a failure to reach it is an error.
+        // Every failure is reported, the service refusing the listing (a folder
+        // that is gone) included, in the service's words: an empty folder is
+        // never shown in place of one that could not be listed.
         std::optional<platform::Error> failure;
-        if (error && !error->isRouteError())
+        if (error)
             failure = error->error;
         completion(std::move(children), std::move(failure));
     };
-    // Only the first page is listed; its continuation is not followed.
-    client_->listFolder(path(), std::move(handle));
+    // The listing follows the service's cursor to its last page, so a large
+    // folder is listed whole.
+    client_->listFolderToEnd(path(), std::move(handle));
 }
 
 AppFileRef AppFileDropbox::childWithName(const std::string& name)

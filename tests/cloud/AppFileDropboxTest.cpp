@@ -239,7 +239,7 @@ TEST_F(AppFileDropboxTest, TheArchiveKeepsEveryFieldUnderItsKey)
     EXPECT_FALSE(root->rev());
 }
 
-TEST_F(AppFileDropboxTest, ListingMakesChildrenOfTheFirstPageAndSkipsDeletedOnes)
+TEST_F(AppFileDropboxTest, ListingMakesChildrenOfEveryPageAndSkipsDeletedOnes)
 {
     fake.addFolder("/Work");
     fake.addFile("/Work/a.docx", "12345");
@@ -267,16 +267,29 @@ TEST_F(AppFileDropboxTest, ListingMakesChildrenOfTheFirstPageAndSkipsDeletedOnes
     EXPECT_EQ(sub->fileSize(), 0);
     EXPECT_FALSE(sub->modDate());
 
+    // Page by page, the deleted entry's page included, up to the last one.
     fake.setPageSize(1);
-    EXPECT_EQ(list(*dropboxFile({ "Work" })).size(), 1u);
-    EXPECT_EQ(fake.server.requestCount("/2/files/list_folder/continue"), 0u);
+    EXPECT_EQ(list(*dropboxFile({ "Work" }), &error).size(), 2u);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(fake.server.requestCount("/2/files/list_folder/continue"), 2u);
+    auto last = fake.server.lastRequest("/2/files/list_folder/continue");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(nlohmann::json::parse(last->body)["cursor"], "2:/Work");
+
+    // A page that fails fails the listing: no part of a folder passes for all of it.
+    fake.inject("files/list_folder/continue", FakeDropboxService::Fault::serverError(503));
+    EXPECT_TRUE(list(*dropboxFile({ "Work" }), &error).empty());
+    EXPECT_TRUE(error);
 }
 
-TEST_F(AppFileDropboxTest, ARefusedListingIsEmptyButAFailedOneIsAnError)
+TEST_F(AppFileDropboxTest, ARefusedOrFailedListingIsAnErrorInTheServicesWords)
 {
     std::optional<platform::Error> error;
     EXPECT_TRUE(list(*dropboxFile({ "No such folder" }), &error).empty());
-    EXPECT_FALSE(error) << "a folder the service refuses reads as empty";
+    ASSERT_TRUE(error) << "a folder the service refuses is not shown as empty";
+    EXPECT_EQ(error->code(), 409);
+    EXPECT_NE(error->localizedDescription().find("path/not_found/"), std::string::npos)
+        << error->localizedDescription();
 
     fake.failWith(503);
     EXPECT_TRUE(list(*AppFileDropbox::root(), &error).empty());

@@ -63,6 +63,16 @@ FakeHttpServer::Reply FakeHttpServer::Reply::redirect(const std::string& locatio
     return reply;
 }
 
+FakeHttpServer::Reply FakeHttpServer::Reply::truncated(const std::string& whole, std::size_t sent, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.contentType = "application/octet-stream";
+    reply.body = whole.substr(0, sent);
+    reply.declaredLength = whole.size();
+    return reply;
+}
+
 FakeHttpServer::FakeHttpServer()
     : impl_(std::make_unique<Impl>())
 {
@@ -109,7 +119,16 @@ void FakeHttpServer::route(const std::string& method, const std::string& pathPat
         out.status = reply.status;
         for (const auto& [name, value] : reply.headers)
             out.set_header(name, value);
-        if (reply.chunks) {
+        if (reply.declaredLength) {
+            out.set_content_provider(*reply.declaredLength, reply.contentType,
+                [body = reply.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    // Asked for more than the body holds, the provider gives up,
+                    // and the server closes the connection.
+                    if (offset >= body.size())
+                        return false;
+                    return sink.write(body.data() + offset, body.size() - offset);
+                });
+        } else if (reply.chunks) {
             out.set_chunked_content_provider(reply.contentType,
                 [chunks = reply.chunks](std::size_t, httplib::DataSink& sink) {
                     std::size_t index = 0;

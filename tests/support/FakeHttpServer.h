@@ -39,10 +39,16 @@ public:
         // from 0) until it returns nothing or the client goes away; body is then
         // unused.
         std::function<std::optional<std::string>(std::size_t chunk)> chunks;
+        // When set, the answer promises this many bytes in its Content-Length,
+        // sends the body, and closes the connection: a body cut short when the
+        // body is shorter.
+        std::optional<std::size_t> declaredLength;
 
         static Reply json(const std::string& text, int status = 200);
         static Reply text(const std::string& text, int status = 200);
         static Reply redirect(const std::string& location, int status = 302);
+        // A body cut off after its first `sent` bytes of a promised whole.
+        static Reply truncated(const std::string& whole, std::size_t sent, int status = 200);
     };
 
     using Handler = std::function<Reply(const Request&)>;

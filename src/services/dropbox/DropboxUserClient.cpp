@@ -1,5 +1,6 @@
 #include "services/dropbox/DropboxUserClient.h"
 
+#include "platform/base/Localization.h"
 #include "platform/base/MainQueue.h"
 #include "services/auth/OAuthError.h"
 #include "services/auth/OAuthSession.h"
@@ -14,6 +15,20 @@ namespace services::dropbox {
 
 namespace {
 
+// What the service said, for the user to read: the error_summary of a JSON
+// error body (route errors, sign-in, rate limits), or the first line of the
+// plain text that comes with a malformed request or a server fault.
+std::string serviceWords(const http::HttpResponse& response)
+{
+    if (auto json = response.json(); json && json->is_object()) {
+        auto summary = json->find("error_summary");
+        return summary != json->end() && summary->is_string() ? summary->get<std::string>() : std::string();
+    }
+    constexpr std::size_t Longest = 300;
+    std::string line = response.body.substr(0, response.body.find_first_of("\r\n"));
+    return line.size() > Longest ? line.substr(0, Longest) + "…" : line;
+}
+
 DropboxError errorFromResponse(const http::HttpResponse& response)
 {
     DropboxError error;
@@ -24,17 +39,16 @@ DropboxError errorFromResponse(const http::HttpResponse& response)
         error.error = *response.transportError;
         return error;
     }
-    if (response.status == 409) {
+    if (response.status == 409)
         error.kind = DropboxError::Kind::Route;
-        if (auto json = response.json(); json && json->is_object())
-            error.summary = json->value("error_summary", "");
-    } else if (response.status == 401) {
+    else if (response.status == 401)
         error.kind = DropboxError::Kind::Auth;
-    } else {
+    else
         error.kind = DropboxError::Kind::Http;
-    }
+    error.summary = serviceWords(response);
     error.error = platform::Error(DropboxError::Domain, response.status,
-        error.summary.empty() ? "The Dropbox service did not accept the request." : error.summary);
+        error.summary.empty() ? platform::localized("The Dropbox service did not accept the request.")
+                              : platform::localized("Dropbox answered:") + " " + error.summary);
     return error;
 }
 
@@ -137,6 +151,38 @@ void DropboxUserClient::listFolderContinue(const std::string& cursor, ListFolder
 {
     send(http::HttpRequest::json("POST", endpoints_.apiUrl + "/2/files/list_folder/continue", { { "cursor", cursor } }),
         listHandler(std::move(completion)));
+}
+
+void DropboxUserClient::listFolderToEnd(const std::string& path, ListFolderCompletion completion)
+{
+    listFolder(path, gatherPages(std::make_shared<DropboxListFolderResult>(), std::move(completion)));
+}
+
+DropboxUserClient::ListFolderCompletion DropboxUserClient::gatherPages(
+    std::shared_ptr<DropboxListFolderResult> gathered, ListFolderCompletion completion)
+{
+    return [self = shared_from_this(), gathered, completion = std::move(completion)](
+               std::optional<DropboxListFolderResult> page, std::optional<DropboxError> error) mutable {
+        if (!page) {
+            completion(std::nullopt, std::move(error));
+            return;
+        }
+        for (auto& entry : page->entries)
+            gathered->entries.push_back(std::move(entry));
+        gathered->cursor = page->cursor;
+        // A service that says there is more but gives no cursor to get it
+        // would otherwise leave the listing silently short.
+        if (page->hasMore && page->cursor.empty()) {
+            completion(std::nullopt, badResponse());
+            return;
+        }
+        if (!page->hasMore) {
+            completion(std::move(*gathered), std::nullopt);
+            return;
+        }
+        auto cursor = page->cursor;
+        self->listFolderContinue(cursor, self->gatherPages(gathered, std::move(completion)));
+    };
 }
 
 void DropboxUserClient::download(const std::string& path, const std::string& localPath, bool overwrite,

@@ -42,6 +42,9 @@ public:
     void listFolder(const std::string& path, ListFolderCompletion completion);
     // files/list_folder/continue: the next page after a result's cursor.
     void listFolderContinue(const std::string& cursor, ListFolderCompletion completion);
+    // Every entry of the folder: the first page and each page after it while
+    // the service has more. One failed page fails the whole listing.
+    void listFolderToEnd(const std::string& path, ListFolderCompletion completion);
     // files/download straight into the local file, which is replaced when
     // overwrite is set and otherwise must not exist yet.
     void download(const std::string& path, const std::string& localPath, bool overwrite, MetadataCompletion completion,
@@ -60,6 +63,7 @@ private:
     // ends the call with an Auth error.
     void send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress = {});
     static ByteProgress byteProgress(Progress progress);
+    ListFolderCompletion gatherPages(std::shared_ptr<DropboxListFolderResult> gathered, ListFolderCompletion completion);
 
     DropboxEndpoints endpoints_;
     http::HttpClient& http_;

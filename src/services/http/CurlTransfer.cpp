@@ -143,10 +143,14 @@ bool CurlTransfer::prepare()
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         headerList_ = curl_slist_append(headerList_, line.c_str());
     }
-    if (hasBody && !request_.headers.contains("Content-Type"))
-        headerList_ = curl_slist_append(headerList_, "Content-Type: application/octet-stream");
-    // Send bodies at once rather than waiting for a "100 Continue".
-    headerList_ = curl_slist_append(headerList_, "Expect:");
+    // "Name:" keeps one of libcurl's own fields from going out: its form
+    // Content-Type on every POST (which Dropbox refuses on a POST without a
+    // body), its "Accept: */*", and "Expect: 100-continue", which would hold
+    // a body back until the server answers.
+    for (const char* name : { "Content-Type", "Accept", "Expect" }) {
+        if (!request_.headers.contains(name))
+            headerList_ = curl_slist_append(headerList_, (std::string(name) + ":").c_str());
+    }
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
 
     lastReportTime_ = std::chrono::steady_clock::now() - ProgressInterval;

@@ -258,6 +258,79 @@ TEST_F(DropboxUserClientTest, FailuresAreToldApartByKind)
     EXPECT_EQ(error->kind, DropboxError::Kind::Transport);
 }
 
+TEST_F(DropboxUserClientTest, EachKindOfRouteSendsExactlyItsDocumentedHeaders)
+{
+    fake.addFile("/Ünï\x7f.docx", "content");
+    std::ofstream(folder.file("up.docx")) << "up";
+    Outcome download;
+    account()->download("/Ünï\x7f.docx", folder.file("down.docx"), /*overwrite=*/true, download.completion());
+    download.wait();
+    ASSERT_TRUE(download.metadata) << download.error->error.localizedDescription();
+    Outcome upload;
+    account()->upload("/up.docx", DropboxWriteMode::add(), folder.file("up.docx"), upload.completion());
+    upload.wait();
+    ASSERT_TRUE(upload.metadata) << upload.error->error.localizedDescription();
+    ASSERT_TRUE(list(false, ""));
+
+    auto sent = fake.server.lastRequest("/2/files/download");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->headers.count("content-type"), 0u) << "a POST without a body carries no type";
+    EXPECT_TRUE(sent->body.empty());
+    EXPECT_EQ(sent->header("dropbox-api-arg"), R"({"path":"/\u00dcn\u00ef\u007f.docx"})");
+    sent = fake.server.lastRequest("/2/files/upload");
+    EXPECT_EQ(sent->header("content-type"), "application/octet-stream");
+    EXPECT_EQ(sent->body, "up");
+    sent = fake.server.lastRequest("/2/files/list_folder");
+    EXPECT_EQ(sent->header("content-type"), "application/json");
+    EXPECT_EQ(sent->headers.count("dropbox-api-arg"), 0u);
+    for (const auto& request : fake.server.requests()) {
+        SCOPED_TRACE(request.path);
+        EXPECT_EQ(request.header("authorization"), "Bearer access-token-1");
+        EXPECT_EQ(request.headers.count("accept"), 0u);
+        EXPECT_EQ(request.headers.count("expect"), 0u);
+    }
+}
+
+TEST_F(DropboxUserClientTest, FaultsReachTheCallerInTheServicesWords)
+{
+    using Fault = FakeDropboxService::Fault;
+    Fault badInput;
+    badInput.status = 400;
+    badInput.body = "Error in call to API function \"files/download\": Invalid authorization value\nmore detail";
+    Fault rateLimited = Fault::tooManyRequests(0);
+    struct Case {
+        const char* name;
+        Fault fault;
+        DropboxError::Kind kind;
+        long status;
+        const char* words;
+    };
+    const std::vector<Case> cases {
+        { "bad input", badInput, DropboxError::Kind::Http, 400,
+            "Error in call to API function \"files/download\": Invalid authorization value" },
+        { "server fault", Fault::serverError(500), DropboxError::Kind::Http, 500, "Internal Server Error" },
+        { "too many requests", rateLimited, DropboxError::Kind::Http, 429, "too_many_requests/.." },
+        { "body cut short", Fault::cutShort(), DropboxError::Kind::Transport, 0, "" },
+    };
+    fake.addFile("/a.docx", std::string(5000, 'a'));
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        // Enough of the fault that no retry gets past it.
+        fake.inject("files/download", test.fault, 10);
+        Outcome outcome;
+        account()->download("/a.docx", folder.file("a.docx"), /*overwrite=*/true, outcome.completion());
+        outcome.wait();
+        ASSERT_TRUE(outcome.error);
+        EXPECT_FALSE(outcome.metadata);
+        EXPECT_EQ(outcome.error->kind, test.kind);
+        EXPECT_EQ(outcome.error->status, test.status);
+        const auto& description = outcome.error->error.localizedDescription();
+        EXPECT_NE(description.find(test.words), std::string::npos) << description;
+        EXPECT_EQ(description.find("more detail"), std::string::npos) << "only the first line is shown";
+        fake.clearFaults();
+    }
+}
+
 TEST_F(DropboxUserClientTest, AClientKeptAfterUnlinkFailsWithoutAsking)
 {
     auto client = account();

@@ -9,16 +9,44 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvanta::test {
 
 // A Dropbox account on 127.0.0.1: the token endpoint and the files routes over
-// an in-memory tree of folders and files with revisions. Listings come in pages
-// of pageSize entries. Requests without the account's token get 401.
+// an in-memory tree of folders and files with revisions, as strict as the
+// published reference. Its rules, and where each comes from:
+//
+// "Dropbox for HTTP Developers", Request and response formats
+// (dropbox.com/developers/documentation/http/documentation):
+// - every route is a POST, authorized with "Authorization: Bearer <token>";
+//   a missing or wrong token is 401 with a JSON error_summary
+//   ("invalid_access_token/...");
+// - RPC routes (list_folder, list_folder/continue, delete_v2) take their
+//   arguments as a JSON body, so their Content-Type is application/json;
+// - content-upload routes (upload) take the arguments in the Dropbox-API-Arg
+//   header and the file as the body, of type application/octet-stream;
+// - content-download routes (download) take the arguments in Dropbox-API-Arg,
+//   have no body, and answer with the file as the body and its metadata in the
+//   Dropbox-API-Result header. A form Content-Type on them (what HTTP
+//   libraries add to a bare POST) is refused: 400, 'Bad HTTP "Content-Type"
+//   header'.
+// - Errors section: 400 is a malformed request, answered in plain text; 409 a
+//   route error with a JSON error_summary such as "path/not_found/.."; 429
+//   too many requests, with Retry-After; 5xx a fault on the service's side.
+// "Encoding for JSON Arguments" (dropbox.com/developers/reference/json-encoding):
+// - Dropbox-API-Arg must be HTTP-header safe: 0x7F and every non-ASCII
+//   character escaped as \uXXXX. Raw bytes there are refused with 400.
+// files/list_folder and files/list_folder/continue (the files routes reference):
+// - a listing comes in pages; has_more says whether a further page is to be
+//   had with list_folder/continue and the page's cursor.
 class FakeDropboxService {
 public:
     static constexpr const char* AccessToken = "access-token-1";
@@ -30,32 +58,81 @@ public:
         std::string rev;
     };
 
+    // An answer the service gives in place of the route's own, as the real
+    // service does under load or on a fault.
+    struct Fault {
+        int status = 500;
+        std::string body;
+        std::string contentType = "text/plain";
+        std::vector<std::pair<std::string, std::string>> headers;
+        // The route answers normally but its body stops short of its length.
+        bool truncated = false;
+
+        // 429 with Retry-After, in the JSON shape of the Errors section.
+        static Fault tooManyRequests(int seconds)
+        {
+            Fault fault;
+            fault.status = 429;
+            fault.contentType = "application/json";
+            fault.body = nlohmann::json { { "error_summary", "too_many_requests/.." },
+                { "error", { { "reason", { { ".tag", "too_many_requests" } } }, { "retry_after", seconds } } } }
+                             .dump();
+            fault.headers.emplace_back("Retry-After", std::to_string(seconds));
+            return fault;
+        }
+        static Fault serverError(int status = 500)
+        {
+            Fault fault;
+            fault.status = status;
+            fault.body = "Internal Server Error\n";
+            return fault;
+        }
+        static Fault cutShort()
+        {
+            Fault fault;
+            fault.truncated = true;
+            return fault;
+        }
+    };
+
     FakeDropboxService()
     {
         addFolder("");
-        // Every reply closes its connection, so the shared HTTP client keeps no
-        // connection that would hold the server open when a test ends.
-        on("/oauth2/token", [](const FakeHttpServer::Request& request) {
-            if (request.param("code") != "good-code" && request.param("grant_type") != "refresh_token")
-                return FakeHttpServer::Reply::json(R"({"error":"invalid_grant"})", 400);
-            return FakeHttpServer::Reply::json(nlohmann::json { { "access_token", AccessToken },
-                { "token_type", "bearer" }, { "expires_in", 14400 }, { "refresh_token", "refresh-1" },
-                { "account_id", "dbid:1" } }
-                                                   .dump());
+        server.route("POST", "/oauth2/token", [this](const FakeHttpServer::Request& request) {
+            return closing([&] {
+                if (request.param("code") != "good-code" && request.param("grant_type") != "refresh_token")
+                    return FakeHttpServer::Reply::json(R"({"error":"invalid_grant"})", 400);
+                return FakeHttpServer::Reply::json(nlohmann::json { { "access_token", AccessToken },
+                    { "token_type", "bearer" }, { "expires_in", 14400 }, { "refresh_token", "refresh-1" },
+                    { "account_id", "dbid:1" } }
+                                                       .dump());
+            }());
         });
-        on("/2/files/list_folder", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] { return listFolder(jsonOf(request.body).value("path", "?"), 0); });
+        rpc("files/list_folder", [this](const nlohmann::json& argument) {
+            if (!argument.contains("path") || !argument["path"].is_string())
+                return badInput("files/list_folder", "missing required field 'path'");
+            return listFolder(argument["path"].get<std::string>(), 0);
         });
-        on("/2/files/list_folder/continue", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] {
-                auto cursor = jsonOf(request.body).value("cursor", "");
-                auto colon = cursor.find(':');
-                return listFolder(cursor.substr(colon + 1), std::stoul(cursor.substr(0, colon)));
-            });
+        rpc("files/list_folder/continue", [this](const nlohmann::json& argument) {
+            auto cursor = argument.value("cursor", "");
+            auto colon = cursor.find(':');
+            if (colon == std::string::npos || colon == 0
+                || cursor.find_first_not_of("0123456789") != colon)
+                return routeError("reset/");
+            return listFolder(cursor.substr(colon + 1), std::stoul(cursor.substr(0, colon)));
         });
-        on("/2/files/download", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] {
-                auto path = jsonOf(request.header("dropbox-api-arg")).value("path", "");
+        rpc("files/delete_v2", [this](const nlohmann::json& argument) {
+            auto path = argument.value("path", "");
+            auto found = items_.find(path);
+            if (found == items_.end() || path.empty())
+                return routeError("path_lookup/not_found/");
+            auto answer = nlohmann::json { { "metadata", metadata(path, found->second) } };
+            items_.erase(found);
+            return FakeHttpServer::Reply::json(answer.dump());
+        });
+        content("files/download", Style::Download,
+            [this](const nlohmann::json& argument, const FakeHttpServer::Request&) {
+                auto path = argument.value("path", "");
                 auto found = items_.find(path);
                 if (found == items_.end() || found->second.folder)
                     return routeError("path/not_found/");
@@ -65,33 +142,21 @@ public:
                     services::dropbox::dropboxHeaderArgument(metadata(path, found->second)));
                 return reply;
             });
-        });
-        on("/2/files/upload", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] {
-                auto argument = jsonOf(request.header("dropbox-api-arg"));
-                auto path = argument.value("path", "");
-                auto found = items_.find(path);
-                std::string mode = argument.contains("mode") ? argument["mode"].value(".tag", "") : "add";
-                if (mode == "add" && found != items_.end())
-                    return routeError("path/conflict/file/");
-                if (mode == "update"
-                    && (found == items_.end() || found->second.rev != argument["mode"].value("update", "")))
-                    return routeError("path/conflict/file/");
-                auto& item = items_[path];
-                item = Item { false, request.body, "rev" + std::to_string(++revisions_) };
-                return FakeHttpServer::Reply::json(metadata(path, item).dump());
-            });
-        });
-        on("/2/files/delete_v2", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] {
-                auto path = jsonOf(request.body).value("path", "");
-                auto found = items_.find(path);
-                if (found == items_.end() || path.empty())
-                    return routeError("path_lookup/not_found/");
-                auto answer = nlohmann::json { { "metadata", metadata(path, found->second) } };
-                items_.erase(found);
-                return FakeHttpServer::Reply::json(answer.dump());
-            });
+        content("files/upload", Style::Upload, [this](const nlohmann::json& argument, const FakeHttpServer::Request& request) {
+            auto path = argument.value("path", "");
+            auto found = items_.find(path);
+            std::string mode = "add";
+            if (argument.contains("mode"))
+                mode = argument["mode"].is_string() ? argument["mode"].get<std::string>() : argument["mode"].value(".tag", "");
+            if (mode == "add" && found != items_.end())
+                return routeError("path/conflict/file/");
+            if (mode == "update"
+                && (found == items_.end() || !argument["mode"].is_object()
+                    || found->second.rev != argument["mode"].value("update", "")))
+                return routeError("path/conflict/file/");
+            auto& item = items_[path];
+            item = Item { false, request.body, "rev" + std::to_string(++revisions_) };
+            return FakeHttpServer::Reply::json(metadata(path, item).dump());
         });
     }
 
@@ -130,6 +195,18 @@ public:
         std::lock_guard lock(mutex_);
         failStatus_ = status;
     }
+    // The next `times` requests to the route ("files/download") get the fault.
+    void inject(const std::string& route, Fault fault, int times = 1)
+    {
+        std::lock_guard lock(mutex_);
+        for (int i = 0; i < times; ++i)
+            faults_["/2/" + route].push_back(fault);
+    }
+    void clearFaults()
+    {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+    }
     void setPageSize(std::size_t size)
     {
         std::lock_guard lock(mutex_);
@@ -151,30 +228,116 @@ public:
     FakeHttpServer server;
 
 private:
-    void on(const std::string& path, FakeHttpServer::Handler handler)
+    enum class Style { Rpc, Upload, Download };
+    using RpcHandler = std::function<FakeHttpServer::Reply(const nlohmann::json&)>;
+    using ContentHandler = std::function<FakeHttpServer::Reply(const nlohmann::json&, const FakeHttpServer::Request&)>;
+
+    // Every reply closes its connection, so the shared HTTP client keeps no
+    // connection that would hold the server open when a test ends.
+    static FakeHttpServer::Reply closing(FakeHttpServer::Reply reply)
     {
-        server.route("POST", path, [handler = std::move(handler)](const FakeHttpServer::Request& request) {
-            auto reply = handler(request);
-            reply.headers.emplace_back("Connection", "close");
-            return reply;
+        reply.headers.emplace_back("Connection", "close");
+        return reply;
+    }
+
+    void rpc(const std::string& route, RpcHandler handler)
+    {
+        on(route, Style::Rpc, [handler = std::move(handler)](const FakeHttpServer::Request& request) {
+            auto argument = nlohmann::json::parse(request.body, nullptr, false);
+            if (!argument.is_object())
+                return badInput(request.path.substr(3), "could not decode input as JSON");
+            return handler(argument);
         });
     }
 
-    template <typename Body>
-    FakeHttpServer::Reply guarded(const FakeHttpServer::Request& request, Body body)
+    void content(const std::string& route, Style style, ContentHandler handler)
     {
-        std::lock_guard lock(mutex_);
-        if (failStatus_ != 0)
-            return FakeHttpServer::Reply::json(R"({"error_summary":"other/"})", failStatus_);
-        if (request.header("authorization") != std::string("Bearer ") + AccessToken)
-            return FakeHttpServer::Reply::json(R"({"error_summary":"invalid_access_token/"})", 401);
-        return body();
+        on(route, style, [handler = std::move(handler)](const FakeHttpServer::Request& request) {
+            const auto arg = request.header("dropbox-api-arg");
+            for (unsigned char c : arg) {
+                if (c >= 0x7F)
+                    return badInput(request.path.substr(3), "Dropbox-API-Arg header is not HTTP header safe");
+            }
+            auto argument = nlohmann::json::parse(arg, nullptr, false);
+            if (!argument.is_object())
+                return badInput(request.path.substr(3), "could not decode Dropbox-API-Arg header as JSON");
+            return handler(argument, request);
+        });
     }
 
-    static nlohmann::json jsonOf(const std::string& text)
+    void on(const std::string& route, Style style, FakeHttpServer::Handler handler)
     {
-        auto json = nlohmann::json::parse(text, nullptr, false);
-        return json.is_object() ? json : nlohmann::json::object();
+        const std::string path = "/2/" + route;
+        server.route("POST", path, [this, route, path, style, handler = std::move(handler)](const FakeHttpServer::Request& request) {
+            std::lock_guard lock(mutex_);
+            std::optional<Fault> fault;
+            if (auto queued = faults_.find(path); queued != faults_.end() && !queued->second.empty()) {
+                fault = queued->second.front();
+                queued->second.pop_front();
+            }
+            if (fault && !fault->truncated) {
+                FakeHttpServer::Reply reply;
+                reply.status = fault->status;
+                reply.body = fault->body;
+                reply.contentType = fault->contentType;
+                reply.headers = fault->headers;
+                return closing(reply);
+            }
+            if (failStatus_ != 0)
+                return closing(FakeHttpServer::Reply::json(R"({"error_summary":"other/.."})", failStatus_));
+            if (auto refusal = refusedHeaders(request, route, style))
+                return closing(*refusal);
+            auto reply = handler(request);
+            if (fault && reply.status == 200 && !reply.body.empty()) {
+                reply.declaredLength = reply.body.size();
+                reply.body.resize(reply.body.size() / 2);
+            }
+            return closing(reply);
+        });
+    }
+
+    static std::optional<FakeHttpServer::Reply> refusedHeaders(const FakeHttpServer::Request& request,
+        const std::string& route, Style style)
+    {
+        if (request.header("authorization") != std::string("Bearer ") + AccessToken)
+            return FakeHttpServer::Reply::json(nlohmann::json { { "error_summary", "invalid_access_token/.." },
+                { "error", { { ".tag", "invalid_access_token" } } } }
+                                                   .dump(),
+                401);
+        const bool hasType = request.headers.count("content-type") > 0;
+        const auto type = request.header("content-type");
+        std::vector<std::string> accepted;
+        switch (style) {
+        case Style::Rpc:
+            accepted = { "application/json", "application/json; charset=utf-8", "text/plain; charset=dropbox-cors-hack" };
+            break;
+        case Style::Upload:
+            accepted = { "application/octet-stream", "text/plain; charset=dropbox-cors-hack" };
+            break;
+        case Style::Download:
+            // No body, so no type; an empty or plain-text one is let through.
+            if (!hasType || type.empty())
+                accepted = { type };
+            else
+                accepted = { "text/plain", "text/plain; charset=utf-8", "text/plain; charset=dropbox-cors-hack" };
+            break;
+        }
+        if (std::find(accepted.begin(), accepted.end(), type) == accepted.end()) {
+            std::string expecting;
+            for (const auto& one : accepted)
+                expecting += (expecting.empty() ? "\"" : ", \"") + one + "\"";
+            return badInput(route, "Bad HTTP \"Content-Type\" header: \"" + type + "\".  Expecting one of " + expecting + ".");
+        }
+        if (style == Style::Download && !request.body.empty())
+            return badInput(route, "this endpoint takes no request body");
+        if (style != Style::Rpc && request.headers.count("dropbox-api-arg") == 0)
+            return badInput(route, "missing Dropbox-API-Arg header");
+        return std::nullopt;
+    }
+
+    static FakeHttpServer::Reply badInput(const std::string& route, const std::string& why)
+    {
+        return FakeHttpServer::Reply::text("Error in call to API function \"" + route + "\": " + why, 400);
     }
 
     static FakeHttpServer::Reply routeError(const std::string& summary)
@@ -202,8 +365,10 @@ private:
     FakeHttpServer::Reply listFolder(const std::string& path, std::size_t start)
     {
         auto folder = items_.find(path);
-        if (folder == items_.end() || !folder->second.folder)
+        if (folder == items_.end())
             return routeError("path/not_found/");
+        if (!folder->second.folder)
+            return routeError("path/not_folder/");
         nlohmann::json entries = nlohmann::json::array();
         for (const auto& [itemPath, item] : items_) {
             if (!itemPath.empty() && itemPath.rfind('/') == path.size() && itemPath.compare(0, path.size(), path) == 0)
@@ -225,6 +390,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Item> items_;
     std::vector<std::string> deleted_;
+    std::map<std::string, std::deque<Fault>> faults_;
     int revisions_ = 0;
     int failStatus_ = 0;
     std::size_t pageSize_ = 100;

@@ -277,6 +277,7 @@ TEST_F(HttpClientTest, UploadsFromAFileWithProgress)
     request.method = "POST";
     request.bodyFile = folder.file("upload.bin");
     request.headers.set("Dropbox-API-Arg", R"({"path":"/a.docx"})");
+    request.headers.set("Content-Type", "application/octet-stream");
     Outcome outcome;
     send(request, outcome, /*withProgress=*/true);
     HttpResponse response = finish(outcome);
