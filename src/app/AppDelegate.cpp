@@ -168,7 +168,11 @@ bool AppDelegate::openURL(ui::Application&, const platform::Url& url, const ui::
     if (services::google::GoogleSignIn::sharedInstance().handleURL(url, option("sourceApplication"), option("annotation")))
         return true;
 
-    // Anything else is a file handed in by another program.
+    // Anything else is a file handed in by another program; a URL that is no
+    // file (a link, or a sign-in redirect no client claimed) is refused without
+    // a record.
+    if (!url.isFileURL())
+        return false;
     auto file = AppFileLocal::openInFilePath(url);
     openDocument(file, DocumentSettingsFactory::defaultDocumentSettings(), true);
     return false;
@@ -220,10 +224,19 @@ bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::
     return record != nullptr;
 }
 
+void AppDelegate::dropHandIn(const std::shared_ptr<AppFile>& file)
+{
+    if (auto local = std::dynamic_pointer_cast<AppFileLocal>(file))
+        local->removeDropOffCopy();
+}
+
 void AppDelegate::dismissPendingQuestion()
 {
     if (!openInAlert_)
         return;
+    // The earlier hand-in is dropped with its question.
+    dropHandIn(openInAlertFile_);
+    openInAlertFile_.reset();
     if (auto presenter = openInAlert_->presentingViewController())
         presenter->dismissViewController(false);
 }
@@ -265,6 +278,7 @@ void AppDelegate::showDiscardQueryForDocVC(const std::shared_ptr<vexo::VEXODocum
                             "existing edit session"),
         ui::AlertControllerStyle::Alert);
     openInAlert_ = alert;
+    openInAlertFile_ = file;
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     std::weak_ptr<vexo::VEXODocumentViewController> weakScreen = screen;
     alert->addAction(ui::AlertAction::make(platform::localized("Open document in new edit session"),
@@ -273,12 +287,17 @@ void AppDelegate::showDiscardQueryForDocVC(const std::shared_ptr<vexo::VEXODocum
             if (!self)
                 return;
             self->openInAlert_.reset();
+            self->openInAlertFile_.reset();
             self->closeCurrentThenOpen(weakScreen.lock(), file, settings);
         }));
     alert->addAction(ui::AlertAction::make(platform::localized("Continue with existing edit session"),
-        ui::AlertActionStyle::Cancel, [weak](ui::AlertAction&) {
-            if (auto self = weak.lock())
-                self->openInAlert_.reset();
+        ui::AlertActionStyle::Cancel, [weak, file](ui::AlertAction&) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->openInAlert_.reset();
+            self->openInAlertFile_.reset();
+            dropHandIn(file);
         }));
     screen->presentViewController(alert, true);
 }

@@ -93,11 +93,15 @@ public:
 
 private:
     void dismissPendingQuestion();
+    // The drop-off copy of a hand-in that will not be opened is removed.
+    static void dropHandIn(const std::shared_ptr<AppFile>& file);
 
     bool initFileDatabaseDone_ = false;
     AuthenticationCallback dropboxAuthenticationCallback_;
     std::shared_ptr<services::google::DriveService> googleDriveService_;
     std::shared_ptr<ui::AlertController> openInAlert_;
+    // The file the pending question is about.
+    std::shared_ptr<AppFile> openInAlertFile_;
     AuthenticationCallback googleDriveAuthenticationBlock_;
     std::weak_ptr<ui::ViewController> googleDriveRequestingViewController_;
     // The launch restore runs under this lock.

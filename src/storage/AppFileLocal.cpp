@@ -70,6 +70,11 @@ std::string AppFileLocal::documentsPath()
     return platform::Directories::documents();
 }
 
+std::string AppFileLocal::dropOffPath()
+{
+    return platform::Path::appendingPathComponent(documentsPath(), "Inbox");
+}
+
 AppFileFactory& AppFileLocal::localFactory()
 {
     static AppFileLocalFactory factory;
@@ -113,6 +118,22 @@ bool AppFileLocal::moveToFile(const AppFileLocal& destination) const
     return files().moveItemAtPath(url_->path(), destination.url_->path());
 }
 
+bool AppFileLocal::isDropOffCopy() const
+{
+    if (!isTemporary_ || !url_)
+        return false;
+    // The folder is resolved, not the file: a link dropped off is removed itself,
+    // never the file it points to.
+    auto folder = url_->deletingLastPathComponent().resolvingSymlinksInPath();
+    return folder == platform::Url::fileURLWithPath(dropOffPath()).resolvingSymlinksInPath();
+}
+
+void AppFileLocal::removeDropOffCopy() const
+{
+    if (isDropOffCopy() && files().fileExistsAtPath(url_->path()))
+        files().removeItemAtPath(url_->path());
+}
+
 void AppFileLocal::enumerateDir(EnumerateCompletion completion)
 {
     std::vector<AppFileRef> children;
@@ -152,8 +173,8 @@ void AppFileLocal::copyToLocalFile(const std::string& localPath, TransferProgres
     bool ok = url_ && files().copyItemAtPath(url_->path(), localPath);
     // A handed-in file leaves its drop-off place once it is safely copied; after a
     // failed copy it stays, since it is the only copy the application holds.
-    if (ok && isTemporary_ && files().fileExistsAtPath(url_->path()))
-        files().removeItemAtPath(url_->path());
+    if (ok)
+        removeDropOffCopy();
     reportTransfer(std::move(progress), ok);
 }
 

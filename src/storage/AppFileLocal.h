@@ -31,6 +31,8 @@ public:
     // no such resource.
     static std::shared_ptr<AppFileLocal> templateFilePath(const std::string& fileName);
     static std::string documentsPath();
+    // Documents/Inbox, where the platform drops the files handed in.
+    static std::string dropOffPath();
     static AppFileFactory& localFactory();
 
     // The path below the Documents folder, or nothing when the item lies outside it.
@@ -38,6 +40,10 @@ public:
     std::optional<platform::FileAttributes> attributes() const;
     bool copyToFile(const AppFileLocal& destination) const;
     bool moveToFile(const AppFileLocal& destination) const;
+    // Removes a handed-in file from the drop-off folder, for a hand-in that was
+    // declined or dropped. Anything else, above all a file outside the drop-off
+    // folder, is left alone: the user's own files are never handed-in copies.
+    void removeDropOffCopy() const;
 
     void enumerateDir(EnumerateCompletion completion) override;
     AppFileRef childWithName(const std::string& name) override;
@@ -69,6 +75,8 @@ public:
     static std::shared_ptr<AppFileLocal> decode(platform::KeyedUnarchiver& coder);
 
 private:
+    bool isDropOffCopy() const;
+
     std::optional<platform::Url> url_;
     bool isReadonly_ = false;
     bool isTemporary_ = false;

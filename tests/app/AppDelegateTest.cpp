@@ -149,6 +149,8 @@ TEST_F(AppDelegateTest, AModifiedScreenAsksAndContinuingKeepsEverything)
     EXPECT_EQ(documentScreen(), first);
     EXPECT_FALSE(delegate->openInAlert());
     EXPECT_FALSE(hasRecordFor("Other.docx")) << "no record is made for the file that was not opened";
+    EXPECT_FALSE(std::filesystem::exists(AppFileLocal::dropOffPath() + "/Other.docx"))
+        << "the declined hand-in leaves the drop-off folder";
 }
 
 TEST_F(AppDelegateTest, OpeningInANewSessionReplacesTheModifiedScreen)
@@ -185,6 +187,29 @@ TEST_F(AppDelegateTest, ASecondFileWhileAskingAsksAgainForTheNewerFile)
     ASSERT_TRUE(documentScreen());
     EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Inbox/Third.docx");
     EXPECT_FALSE(hasRecordFor("Second.docx"));
+    EXPECT_FALSE(std::filesystem::exists(AppFileLocal::dropOffPath() + "/Second.docx"))
+        << "the superseded hand-in leaves the drop-off folder";
+}
+
+TEST_F(AppDelegateTest, UrlsThatAreNeitherFilesNorClaimedRedirectsAreRefusedWithoutARecord)
+{
+    auto& dropbox = services::dropbox::DropboxClient::shared();
+    dropbox.setupWithAppKey("k3y");
+    const char* refused[] = {
+        "https://example.com/Report.docx",
+        "mailto:someone@example.com",
+        // The Dropbox scheme, but no sign-in of this client waits for that state.
+        "db-k3y://1/connect?state=stale&code=abc",
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        auto url = platform::Url::parse(text);
+        ASSERT_TRUE(url);
+        EXPECT_FALSE(deliver(*url));
+        settle();
+        EXPECT_FALSE(documentScreen());
+        EXPECT_TRUE(database()->recentFiles().empty());
+    }
 }
 
 TEST_F(AppDelegateTest, AnotherScreenOverTheRootIsNoDocumentScreen)

@@ -184,6 +184,40 @@ TEST_F(AppFileLocalTest, CopyOutOfAHandedInFileRemovesItOnlyOnSuccess)
     EXPECT_TRUE(kept->exists());
 }
 
+TEST_F(AppFileLocalTest, OnlyDropOffCopiesAreEverRemoved)
+{
+    test::TemporaryFolder elsewhere;
+    std::ofstream(elsewhere.file("original.docx")) << "the user's";
+    std::filesystem::create_directories(docs + "/Inbox/deeper");
+    std::filesystem::create_symlink(elsewhere.file("original.docx"), docs + "/Inbox/link.docx");
+    struct Case {
+        const char* name;
+        std::string path;
+        bool removed;
+    } cases[] = {
+        { "a copy in the drop-off folder", write("Inbox/handed.docx"), true },
+        { "a file outside the home", elsewhere.file("original.docx"), false },
+        { "a Documents file", write("Mine.docx"), false },
+        { "a file below the drop-off folder", write("Inbox/deeper/x.docx"), false },
+        { "a drop-off folder reached through '..'", docs + "/Inbox/../Mine.docx", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder work;
+        auto handed = AppFileLocal::openInFilePath(platform::Url::fileURLWithPath(c.path));
+        auto reports = transfer([&](auto p) { handed->copyToLocalFile(work.file("copy"), p); });
+        EXPECT_EQ(reports, (Reports { { 100, TransferStateSucceeded } }));
+        EXPECT_EQ(std::filesystem::exists(c.path), !c.removed);
+        handed->removeDropOffCopy();
+        EXPECT_EQ(std::filesystem::exists(c.path), !c.removed);
+    }
+
+    // A link dropped off goes itself; the file it points to stays.
+    AppFileLocal::openInFilePath(platform::Url::fileURLWithPath(docs + "/Inbox/link.docx"))->removeDropOffCopy();
+    EXPECT_FALSE(std::filesystem::is_symlink(docs + "/Inbox/link.docx"));
+    EXPECT_EQ(read(elsewhere.file("original.docx")), "the user's");
+}
+
 TEST_F(AppFileLocalTest, CopyInReplacesOrCreatesAndDeleteReportsItsResult)
 {
     test::TemporaryFolder work;

@@ -156,7 +156,17 @@ std::optional<std::string> Frontend::handIn(const std::string& path, bool* handl
 bool Frontend::openIncomingUrl(const std::string& text)
 {
     auto url = platform::Url::parse(text);
-    return url && ui::Application::shared().handleOpenUrl(*url);
+    if (!url)
+        return false;
+    // A file comes in as every handed-in file does, by a copy in the inbox; a
+    // file on another computer is not one this program can read.
+    if (url->isFileURL()) {
+        if (!url->host().empty())
+            return false;
+        bool handled = false;
+        return handIn(url->path(), &handled) && handled;
+    }
+    return ui::Application::shared().handleOpenUrl(*url);
 }
 
 void Frontend::background()

@@ -47,6 +47,8 @@ public:
     // the delegate's openURL. The copy's path, or nothing when the file cannot
     // be copied.
     std::optional<std::string> handIn(const std::string& path, bool* handled = nullptr);
+    // A URL given to the application: a file URL is handed in as above; any
+    // other goes to the delegate as it is. The delegate's answer.
     bool openIncomingUrl(const std::string& url);
 
     void background();

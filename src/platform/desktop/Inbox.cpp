@@ -15,8 +15,11 @@ std::string Inbox::path()
 std::optional<std::string> Inbox::copyIn(const std::string& source)
 {
     auto& files = platform::FileManager::defaultManager();
-    bool isDirectory = false;
-    if (!files.fileExistsAtPath(source, isDirectory) || isDirectory)
+    // A link handed in gives its target's content, never a second link to the
+    // user's file.
+    std::error_code error;
+    auto target = std::filesystem::canonical(source, error);
+    if (error || !std::filesystem::is_regular_file(target, error))
         return std::nullopt;
     auto folder = path();
     if (!files.createDirectoryAtPath(folder, true))
@@ -28,7 +31,7 @@ std::optional<std::string> Inbox::copyIn(const std::string& source)
         std::string candidate = folder + "/" + (n == 0 ? name.string() : stem + "-" + std::to_string(n) + extension);
         if (files.fileExistsAtPath(candidate))
             continue;
-        if (files.copyItemAtPath(source, candidate))
+        if (files.copyItemAtPath(target.string(), candidate))
             return candidate;
         return std::nullopt;
     }

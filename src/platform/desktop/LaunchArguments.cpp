@@ -1,5 +1,7 @@
 #include "platform/desktop/LaunchArguments.h"
 
+#include "platform/base/Url.h"
+
 #include <filesystem>
 
 namespace desktop {
@@ -26,6 +28,18 @@ std::optional<ui::Size> parseSize(const std::string& text)
     }
 }
 
+// A file named by a file URL, as a desktop may pass it, or by a path.
+std::string absoluteFilePath(const std::string& arg)
+{
+    std::string path = arg;
+    if (arg.rfind("file:", 0) == 0) {
+        if (auto url = platform::Url::parse(arg); url && url->host().empty())
+            path = url->path();
+    }
+    std::error_code ignored;
+    return std::filesystem::absolute(path, ignored).lexically_normal().string();
+}
+
 }  // namespace
 
 std::optional<LaunchArguments> LaunchArguments::parse(int argc, const char* const* argv, std::string& error)
@@ -42,9 +56,7 @@ std::optional<LaunchArguments> LaunchArguments::parse(int argc, const char* cons
             return std::nullopt;
         };
         if (onlyFiles || arg.empty() || arg[0] != '-') {
-            std::error_code ignored;
-            auto absolute = std::filesystem::absolute(arg, ignored);
-            args.files.push_back(absolute.lexically_normal().string());
+            args.files.push_back(absoluteFilePath(arg));
         } else if (arg == "--") {
             onlyFiles = true;
         } else if (arg == "--headless") {
