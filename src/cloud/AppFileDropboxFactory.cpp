@@ -6,9 +6,9 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/Url.h"
 #include "platform/ui/Application.h"
+#include "services/ServiceSettings.h"
 #include "services/dropbox/DropboxClient.h"
 
-#include <cerrno>
 
 namespace orvanta {
 
@@ -28,7 +28,9 @@ void AppFileDropboxFactory::authenticateFromVc(std::shared_ptr<ui::ViewControlle
     // Without the application's key no sign-in can start, and none would ever
     // come back: say so at once, as an unsuccessful sign-in does.
     if (!client.isConfigured()) {
-        platform::MainQueue::main().async([completion = std::move(completion)] { completion(platform::Error::posix(EACCES)); });
+        platform::MainQueue::main().async([completion = std::move(completion)] {
+            completion(services::ServiceSettings::notConfiguredError("Dropbox"));
+        });
         return;
     }
     auto& application = ui::Application::shared();

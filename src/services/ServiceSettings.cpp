@@ -2,6 +2,7 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/base/Directories.h"
+#include "platform/base/Localization.h"
 #include "platform/base/Path.h"
 #include "platform/base/Url.h"
 
@@ -142,6 +143,21 @@ std::optional<std::string> ServiceSettings::defaultsPath()
 std::string ServiceSettings::userPath()
 {
     return platform::Path::appendingPathComponent(platform::Directories::configuration(), std::string(FileName));
+}
+
+std::string ServiceSettings::notConfiguredDescription(const std::string& serviceName)
+{
+    std::string text = platform::localized("%1 is not set up on this computer. Put your own %1 credentials in %2.");
+    for (const auto& [marker, value] : { std::pair<std::string, std::string> { "%1", serviceName }, { "%2", userPath() } }) {
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
+            text.replace(at, marker.size(), value);
+    }
+    return text;
+}
+
+platform::Error ServiceSettings::notConfiguredError(const std::string& serviceName)
+{
+    return platform::Error(ErrorDomain, NotConfigured, notConfiguredDescription(serviceName));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Error.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +49,8 @@ namespace services {
 class ServiceSettings {
 public:
     enum class Status { Configured, Missing, Malformed, Placeholder };
+    static constexpr const char* ErrorDomain = "OrvantaServiceSettingsErrorDomain";
+    static constexpr long NotConfigured = 1;
 
     static constexpr std::string_view HelpDeskAppId = "helpDesk.appId";
     static constexpr std::string_view HelpDeskUrl = "helpDesk.url";
@@ -88,6 +92,10 @@ public:
     // and the user's file (which need not exist).
     static std::optional<std::string> defaultsPath();
     static std::string userPath();
+    // What a place tells the user when its service has no usable credentials:
+    // the service's name and the settings file to put them in.
+    static std::string notConfiguredDescription(const std::string& serviceName);
+    static platform::Error notConfiguredError(const std::string& serviceName);
 
     // The settings of the running program: load() on first use.
     static const ServiceSettings& shared();

@@ -11,7 +11,6 @@
 #include "services/box/BoxUserClient.h"
 #include "services/http/HttpClient.h"
 
-#include <cerrno>
 
 namespace services::box {
 
@@ -94,7 +93,7 @@ void BoxClient::authenticate(Completion completion)
     if (!session) {
         // Without the application's credentials no sign-in can start.
         platform::MainQueue::main().async(
-            [completion = std::move(completion)] { completion(platform::Error::posix(EACCES)); });
+            [completion = std::move(completion)] { completion(ServiceSettings::notConfiguredError("Box")); });
         return;
     }
     if (session->isSignedIn()) {

@@ -69,9 +69,9 @@ bool GoogleSignIn::hasAuthInKeychain()
 void GoogleSignIn::signInSilently()
 {
     if (!isConfigured())
-        return finishSignIn(NotConfigured, "Google Drive is not set up on this computer.");
+        return finishSignIn(NotConfigured, ServiceSettings::notConfiguredDescription("Google Drive"));
     if (!hasAuthInKeychain())
-        return finishSignIn(HasNoAuthInKeychain, "No Google account is signed in.");
+        return finishSignIn(HasNoAuthInKeychain, platform::localized("No Google account is signed in."));
     signedIn();
 }
 
@@ -79,7 +79,7 @@ void GoogleSignIn::signIn()
 {
     auto session = this->session();
     if (!session)
-        return finishSignIn(NotConfigured, "Google Drive is not set up on this computer.");
+        return finishSignIn(NotConfigured, ServiceSettings::notConfiguredDescription("Google Drive"));
     session->setOpenUrl([](const platform::Url& url) {
         auto& application = ui::Application::shared();
         if (!application.canOpenURL(url))
@@ -115,7 +115,7 @@ void GoogleSignIn::signedIn()
 
 void GoogleSignIn::finishSignIn(ErrorCode code, const std::string& description)
 {
-    report(nullptr, platform::Error(ErrorDomain, code, platform::localized(description)));
+    report(nullptr, platform::Error(ErrorDomain, code, description));
 }
 
 void GoogleSignIn::report(std::shared_ptr<GoogleUser> user, std::optional<platform::Error> error)
