@@ -14,7 +14,12 @@
 #include "vexo/VEXODocSession.h"
 #include "vexo/VEXODocumentViewController.h"
 
+#include "services/helpdesk/HelpCenterArticle.h"
+
+#include <functional>
 #include <map>
+#include <regex>
+#include <set>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -414,4 +419,29 @@ TEST_F(HomeViewControllerTest, MissingPanelScenesGetPlaceholdersThatOpenTheMenu)
     EXPECT_EQ(home->container()->childViewControllers().front()->title(), "My Documents");
     tap("menuButton");
     EXPECT_TRUE(home->menuPresent());
+}
+
+TEST_F(HomeViewControllerTest, TheHelpArticlesSendTheUserOnlyToMenuEntriesThatExist)
+{
+    start();
+    std::set<std::string> titles;
+    std::function<void(const std::shared_ptr<ui::View>&)> collect = [&](const std::shared_ptr<ui::View>& view) {
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(view); button && button->currentTitle())
+            titles.insert(*button->currentTitle());
+        for (const auto& sub : view->subviews())
+            collect(sub);
+    };
+    collect(home->view());
+
+    auto articles = services::helpdesk::HelpCenterArticle::localArticles();
+    ASSERT_FALSE(articles.empty());
+    const std::regex mention("(?:Choose|under) ((?:[A-Z][a-z]+ ?)+?)(?: in the side menu|,)");
+    int mentions = 0;
+    for (const auto& article : articles) {
+        for (std::sregex_iterator at(article.body.begin(), article.body.end(), mention), end; at != end; ++at) {
+            ++mentions;
+            EXPECT_TRUE(titles.count((*at)[1].str())) << article.title << ": no menu entry is called " << (*at)[1];
+        }
+    }
+    EXPECT_GE(mentions, 3);
 }
