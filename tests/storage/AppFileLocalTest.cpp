@@ -82,10 +82,18 @@ TEST_F(AppFileLocalTest, DocumentsFolderItselfAndItsChildren)
     EXPECT_TRUE(top->childWithName("Reports")->isEqual(*AppFileLocal::documentFilePath("Reports")));
 }
 
-TEST_F(AppFileLocalTest, RelativePathStripsEverySlashAfterTheDocumentsFolder)
+TEST_F(AppFileLocalTest, RelativePathIsWhatFollowsTheDocumentsFolderWithoutALeadingSlash)
 {
-    AppFileLocal doubled(platform::Url::fileURLWithPath(docs + "//Notes.txt"), false, false);
-    EXPECT_EQ(doubled.relativePath(), "Notes.txt");
+    const std::pair<std::string, std::string> cases[] = {
+        { docs + "/Notes.txt", "Notes.txt" },
+        { docs + "/Work/Notes.txt", "Work/Notes.txt" },
+        { docs + "/Work/../Notes.txt", "Notes.txt" },
+        { docs + "//Work///Notes.txt", "Work/Notes.txt" },
+        { docs, "" },
+        { docs + "/", "" },
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(AppFileLocal(platform::Url::fileURLWithPath(path), false, false).relativePath(), expected) << path;
 
     // A sibling folder whose name merely starts like the Documents folder is outside it.
     AppFileLocal sibling(platform::Url::fileURLWithPath(docs + "2/Notes.txt"), false, false);

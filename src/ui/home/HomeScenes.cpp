@@ -1,7 +1,6 @@
 #include "ui/home/HomeScenes.h"
 
 #include "ui/home/HomePanelSwitcher.h"
-#include "ui/home/HomePlaceholderPanel.h"
 #include "ui/home/HomeViewController.h"
 #include "ui/home/TwoImageButton.h"
 
@@ -261,13 +260,6 @@ std::shared_ptr<ui::View> loadHomeView(HomeViewController& owner)
     return root;
 }
 
-ui::StoryboardScene placeholderPanel(std::string title)
-{
-    ui::StoryboardScene scene;
-    scene.makeController = [title = std::move(title)] { return std::make_shared<HomePlaceholderPanel>(title); };
-    return scene;
-}
-
 }  // namespace
 
 void HomeScenes::addTo(ui::StoryboardDefinition& storyboard)
@@ -284,18 +276,13 @@ void HomeScenes::addTo(ui::StoryboardDefinition& storyboard)
     storyboard.scenes[HomeScene] = ui::StoryboardScene::of<HomeViewController>(loadHomeView, { embed });
 
     std::vector<ui::SegueTemplate> panelSegues;
-    const std::pair<const char*, const char*> panels[] = {
-        { HomeViewController::ExploreSegue, "My Documents" },
-        { HomeViewController::RecentSegue, "Recent" },
-        { HomeViewController::CreateSegue, "Create" },
-    };
-    for (const auto& [identifier, title] : panels) {
+    for (const char* identifier : { HomeViewController::ExploreSegue, HomeViewController::RecentSegue,
+             HomeViewController::CreateSegue }) {
         ui::SegueTemplate segue;
         segue.identifier = identifier;
         segue.kind = ui::SegueKind::Custom;
         segue.destination = identifier;
         panelSegues.push_back(segue);
-        storyboard.scenes.emplace(identifier, placeholderPanel(platform::localized(title)));
     }
     storyboard.scenes[PanelSwitcherScene] = ui::StoryboardScene::of<HomePanelSwitcher>({}, panelSegues);
 }

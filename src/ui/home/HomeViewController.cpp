@@ -117,8 +117,7 @@ void HomeViewController::openTemplateFile(const std::string& fileName)
 
 void HomeViewController::supportButtonWasTapped(ui::Button&)
 {
-    // Until the support screen ships, its storyboard is missing and the
-    // button does nothing.
+    // A program assembled without the support screen leaves the button inert.
     if (!ui::Storyboard::isRegistered(SupportStoryboard))
         return;
     auto support = ui::Storyboard::storyboardWithName(SupportStoryboard)->instantiateInitialViewController();

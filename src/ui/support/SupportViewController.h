@@ -35,7 +35,8 @@ public:
 
     // The address under "email" in the standard user defaults.
     static std::optional<std::string> storedEmail();
-    // Stores the address as typed (nothing removes it) and writes through at once.
+    // Stores the address as typed, or removes it when there is none, and writes
+    // through at once.
     static void setStoredEmail(const std::optional<std::string>& email);
     // Sets the help-desk client's user identity from the stored address, and
     // hands the client the one help-centre delegate of the process.

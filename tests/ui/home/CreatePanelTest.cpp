@@ -1,3 +1,4 @@
+#include "ui/home/StandInPanels.h"
 #include "ui/home/HomeCreateViewController.h"
 
 #include "records/RecordsFixture.h"
@@ -30,6 +31,7 @@ protected:
         ui::StoryboardDefinition definition;
         RecentScenes::addTo(definition);
         HomeScenes::addTo(definition);
+        test::addStandInPanels(definition);
         ui::Storyboard::registerStoryboard("createTest", std::move(definition));
         window->setSize({ 1024, 768 });
         home = std::dynamic_pointer_cast<HomeViewController>(

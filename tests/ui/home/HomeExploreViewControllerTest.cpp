@@ -1,3 +1,4 @@
+#include "ui/home/StandInPanels.h"
 #include "ui/home/HomeExploreViewController.h"
 
 #include "records/RecordsFixture.h"
@@ -66,6 +67,7 @@ protected:
         ui::StoryboardDefinition definition;
         ExploreScenes::addTo(definition);
         HomeScenes::addTo(definition);
+        test::addStandInPanels(definition);
         ui::Storyboard::registerStoryboard(StoryboardName, std::move(definition));
         HomeExploreViewController::setPreviewMaker([this](const std::shared_ptr<vexo::VEXODocSession>& session)
                                                        -> std::shared_ptr<ui::ViewController> {

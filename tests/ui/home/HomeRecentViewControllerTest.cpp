@@ -1,3 +1,4 @@
+#include "ui/home/StandInPanels.h"
 #include "ui/home/HomeRecentViewController.h"
 
 #include "records/RecordsFixture.h"
@@ -51,6 +52,7 @@ protected:
             [](TestRecentPanel& owner) { return RecentScenes::loadRecentView(owner); });
         RecentScenes::addTo(definition);
         HomeScenes::addTo(definition);
+        test::addStandInPanels(definition);
         ui::Storyboard::registerStoryboard("recentTest", std::move(definition));
     }
     ~HomeRecentViewControllerTest() override { ui::Storyboard::unregisterStoryboard("recentTest"); }

@@ -402,25 +402,6 @@ TEST_F(HomeViewControllerTest, TheLogoDoesNothing)
     EXPECT_EQ(shownPanel(), "explore#1");
 }
 
-TEST_F(HomeViewControllerTest, MissingPanelScenesGetPlaceholdersThatOpenTheMenu)
-{
-    ui::StoryboardDefinition definition;
-    HomeScenes::addTo(definition);
-    ui::Storyboard::registerStoryboard("homePlaceholders", std::move(definition));
-    window->setSize(Compact);
-    home = std::dynamic_pointer_cast<HomeViewController>(
-        ui::Storyboard::storyboardWithName("homePlaceholders")->instantiateInitialViewController());
-    window->setRootViewController(home);
-    window->makeKeyAndVisible();
-    settle(0);
-    ui::Storyboard::unregisterStoryboard("homePlaceholders");
-
-    ASSERT_EQ(home->container()->childViewControllers().size(), 1u);
-    EXPECT_EQ(home->container()->childViewControllers().front()->title(), "My Documents");
-    tap("menuButton");
-    EXPECT_TRUE(home->menuPresent());
-}
-
 TEST_F(HomeViewControllerTest, TheHelpArticlesSendTheUserOnlyToMenuEntriesThatExist)
 {
     start();
