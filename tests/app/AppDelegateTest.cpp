@@ -94,13 +94,36 @@ TEST_F(AppDelegateTest, HandedInFileOpensOverTheHiddenRootWithoutAnimation)
         << "presented without animation";
 }
 
-TEST_F(AppDelegateTest, RootStaysHiddenOnlyUntilThePresentationCompletes)
+TEST_F(AppDelegateTest, RootStaysHiddenOnlyWhileTheDocumentScreenComesUp)
 {
+    // A root screen that notes whether its view was hidden when the document
+    // screen began to cover it, and when that cover was complete.
+    struct WatchedRoot : ui::ViewController {
+        std::vector<bool> hiddenWhenCovered;
+        void viewWillDisappear(bool animated) override
+        {
+            ui::ViewController::viewWillDisappear(animated);
+            hiddenWhenCovered.push_back(view()->isHidden());
+        }
+        void viewDidDisappear(bool animated) override
+        {
+            ui::ViewController::viewDidDisappear(animated);
+            hiddenWhenCovered.push_back(view()->isHidden());
+        }
+    };
+    auto watched = std::make_shared<WatchedRoot>();
+    root = watched;
+    window->setRootViewController(root);
+    delegate = std::make_shared<AppDelegate>();
+    delegate->setWindow(window);
+    delegate->didFinishLaunchingWithOptions(ui::Application::shared(), {});
+
     deliver(handIn("Letter.docx"));
-    // The working copy is ready on the first turn; the presentation without
-    // animation completes on the next one.
     platform::MainQueue::main().runUntilIdle();
-    EXPECT_FALSE(root->view()->isHidden());
+    ASSERT_TRUE(documentScreen());
+    EXPECT_EQ(watched->hiddenWhenCovered, (std::vector<bool> { true, true }))
+        << "the home screen never flashes under a document being opened";
+    EXPECT_FALSE(root->view()->isHidden()) << "and shows again once it is covered";
 }
 
 TEST_F(AppDelegateTest, AnUnmodifiedScreenIsReplacedWithoutAQuestion)
