@@ -1,5 +1,10 @@
 #include "services/box/BoxTypes.h"
 
+#include "platform/base/Localization.h"
+#include "services/auth/OAuthError.h"
+#include "services/http/HttpError.h"
+#include "services/http/HttpResponse.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -66,6 +71,16 @@ std::optional<BoxItem> BoxItem::fromJson(const nlohmann::json& json)
     return item;
 }
 
+std::optional<BoxItem> BoxItem::fromEntries(const nlohmann::json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    auto entries = json.find("entries");
+    if (entries == json.end() || !entries->is_array() || entries->empty())
+        return std::nullopt;
+    return fromJson(entries->front());
+}
+
 nlohmann::json BoxItem::toJson() const
 {
     nlohmann::json json = { { "type", type }, { "id", id }, { "name", name }, { "size", size } };
@@ -86,6 +101,73 @@ std::optional<BoxItemPage> BoxItemPage::fromJson(const nlohmann::json& json)
     if (auto total = json.find("total_count"); total != json.end() && total->is_number())
         page.totalCount = total->get<std::int64_t>();
     return page;
+}
+
+BoxError BoxError::fromResponse(const http::HttpResponse& response)
+{
+    BoxError error;
+    error.status = response.status;
+    if (response.transportError) {
+        const bool signIn = response.transportError->domain() == auth::OAuthError::Domain;
+        error.kind = signIn ? Kind::Auth : Kind::Transport;
+        error.error = *response.transportError;
+        return error;
+    }
+    error.kind = response.status == 401 ? Kind::Auth : Kind::Http;
+    // Box's error object: {"type": "error", "status", "code", "message", ...}.
+    std::string message;
+    if (auto json = response.json(); json && json->is_object()) {
+        error.code = stringOf(*json, "code");
+        message = stringOf(*json, "message");
+    }
+    std::string words = message;
+    if (!error.code.empty())
+        words += (words.empty() ? "" : " ") + ("(" + error.code + ")");
+    error.error = platform::Error(Domain, response.status,
+        words.empty() ? platform::localized("The Box service did not accept the request.")
+                      : platform::localized("Box answered:") + " " + words);
+    return error;
+}
+
+BoxError BoxError::badResponse()
+{
+    BoxError error;
+    error.kind = Kind::BadResponse;
+    error.error = http::HttpError::make(http::HttpError::BadServerResponse);
+    return error;
+}
+
+BoxError BoxError::notReady()
+{
+    BoxError error;
+    error.kind = Kind::Http;
+    error.status = 202;
+    error.error = platform::Error(Domain, 202, platform::localized("Box has not finished preparing this file. Try again later."));
+    return error;
+}
+
+std::optional<BoxUploadSession> BoxUploadSession::fromJson(const nlohmann::json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    BoxUploadSession session;
+    session.id = stringOf(json, "id");
+    auto size = json.find("part_size");
+    auto parts = json.find("total_parts");
+    if (session.id.empty() || size == json.end() || !size->is_number_integer() || size->get<std::int64_t>() <= 0)
+        return std::nullopt;
+    session.partSize = size->get<std::int64_t>();
+    if (parts != json.end() && parts->is_number_integer())
+        session.totalParts = parts->get<std::int64_t>();
+    return session;
+}
+
+std::optional<double> boxRetryAfter(const http::HttpResponse& response)
+{
+    auto value = response.headers.value("Retry-After");
+    if (!value || value->empty() || value->find_first_not_of("0123456789") != std::string::npos || value->size() > 6)
+        return std::nullopt;
+    return std::stod(*value);
 }
 
 }  // namespace services::box

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+namespace services::http {
+struct HttpResponse;
+}
+
 // The request and response types of the Box content API version 2.0 routes the
-// client speaks (folder items, file content, file versions, file delete).
+// client speaks (folder items, file content, file versions, file delete,
+// upload sessions).
 namespace services::box {
 
 // One item of a folder listing, or the file an upload answers with.
@@ -27,6 +32,9 @@ struct BoxItem {
 
     // Nothing when the object lacks an id or a type.
     static std::optional<BoxItem> fromJson(const nlohmann::json& json);
+    // The file of an answer that lists what it stored (an upload, a commit):
+    // the first of its entries.
+    static std::optional<BoxItem> fromEntries(const nlohmann::json& json);
     // For tests and fake servers: the JSON the service sends.
     nlohmann::json toJson() const;
 };
@@ -53,9 +61,32 @@ struct BoxError {
     long status = 0;
     std::string code;
     // The error object callers pass on: the transport's or sign-in's own error,
-    // otherwise one of Domain with the HTTP status as code.
+    // otherwise one of Domain with the HTTP status as code, whose text gives the
+    // service's own message and code.
     platform::Error error { Domain, 0, "" };
+
+    // The error of an answer that was not a success.
+    static BoxError fromResponse(const http::HttpResponse& response);
+    // An answer that did not have the form the route promises.
+    static BoxError badResponse();
+    // The service's answer that the file is not ready yet, after every wait.
+    static BoxError notReady();
 };
+
+// An upload session, made for one file of a known size: the file goes up in
+// parts of partSize bytes (the last one shorter).
+struct BoxUploadSession {
+    std::string id;
+    std::int64_t partSize = 0;
+    std::int64_t totalParts = 0;
+
+    // Nothing when the answer is no session or its part size is not positive.
+    static std::optional<BoxUploadSession> fromJson(const nlohmann::json& json);
+};
+
+// How long the service asks to be given before the same request is tried
+// again (its Retry-After in seconds), or nothing when it does not say.
+std::optional<double> boxRetryAfter(const http::HttpResponse& response);
 
 // "2012-12-12T10:53:43-08:00" and "...Z" both read; written in UTC with "Z".
 std::optional<platform::Date> parseBoxTimestamp(const std::string& text);

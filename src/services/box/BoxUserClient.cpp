@@ -1,5 +1,6 @@
 #include "services/box/BoxUserClient.h"
 
+#include "services/box/BoxChunkedUpload.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Url.h"
 #include "services/auth/OAuthError.h"
@@ -10,42 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <filesystem>
 #include <type_traits>
 
 namespace services::box {
 
 namespace {
-
-BoxError errorFromResponse(const http::HttpResponse& response)
-{
-    BoxError error;
-    error.status = response.status;
-    if (response.transportError) {
-        const bool signIn = response.transportError->domain() == auth::OAuthError::Domain;
-        error.kind = signIn ? BoxError::Kind::Auth : BoxError::Kind::Transport;
-        error.error = *response.transportError;
-        return error;
-    }
-    error.kind = response.status == 401 ? BoxError::Kind::Auth : BoxError::Kind::Http;
-    std::string message;
-    if (auto json = response.json(); json && json->is_object()) {
-        error.code = json->value("code", "");
-        message = json->value("message", "");
-    }
-    error.error = platform::Error(BoxError::Domain, response.status,
-        message.empty() ? "The Box service did not accept the request." : message);
-    return error;
-}
-
-BoxError badResponse()
-{
-    BoxError error;
-    error.kind = BoxError::Kind::BadResponse;
-    error.error = http::HttpError::make(http::HttpError::BadServerResponse);
-    return error;
-}
 
 template <typename Completion>
 void failSoon(Completion completion, BoxError error)
@@ -90,13 +62,13 @@ void BoxUserClient::fetchPage(const std::string& folderId, std::int64_t offset, 
     auto handle = [self = shared_from_this(), folderId, offset, pageSize, gathered = std::move(gathered),
                       completion = std::move(completion)](http::HttpResponse response) mutable {
         if (!response.isSuccess()) {
-            completion({}, errorFromResponse(response));
+            completion({}, BoxError::fromResponse(response));
             return;
         }
         auto json = response.json();
         auto page = json ? BoxItemPage::fromJson(*json) : std::nullopt;
         if (!page) {
-            completion({}, badResponse());
+            completion({}, BoxError::badResponse());
             return;
         }
         const auto received = static_cast<std::int64_t>(json->at("entries").size());
@@ -115,49 +87,89 @@ void BoxUserClient::fetchPage(const std::string& folderId, std::int64_t offset, 
 void BoxUserClient::downloadFile(const std::string& fileId, const std::string& localPath, ErrorCompletion completion,
     Progress progress)
 {
+    // The answer is a redirect to the content's own address, which the
+    // transfer follows.
     auto request = http::HttpRequest::get(
         endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "/content");
     request.responseFile = localPath;
+    download(std::move(request), 0, std::move(completion), std::move(progress));
+}
+
+void BoxUserClient::download(http::HttpRequest request, int attempt, ErrorCompletion completion, Progress progress)
+{
+    auto retry = request;
     send(std::move(request),
-        [completion = std::move(completion)](http::HttpResponse response) {
-            if (!response.isSuccess())
-                completion(errorFromResponse(response));
-            else
+        [self = shared_from_this(), retry = std::move(retry), attempt, completion = std::move(completion),
+            progress](http::HttpResponse response) mutable {
+            if (response.status == 200 && response.isSuccess()) {
                 completion(std::nullopt);
+                return;
+            }
+            if (!response.isSuccess()) {
+                completion(BoxError::fromResponse(response));
+                return;
+            }
+            // 202: the file is not ready yet (just uploaded), and the body is
+            // not its content; any other 2xx has no content either.
+            if (response.status != 202) {
+                completion(BoxError::badResponse());
+                return;
+            }
+            if (attempt >= NotReadyRetries) {
+                completion(BoxError::notReady());
+                return;
+            }
+            const double wait = std::min(boxRetryAfter(response).value_or(NotReadyDefaultWait), NotReadyLongestWait);
+            platform::MainQueue::main().after(wait,
+                [self, retry = std::move(retry), attempt, completion = std::move(completion), progress]() mutable {
+                    self->download(std::move(retry), attempt + 1, std::move(completion), std::move(progress));
+                });
         },
-        std::move(progress));
+        progress);
 }
 
 void BoxUserClient::uploadNewFile(const std::string& folderId, const std::string& localPath, const std::string& name,
     FileCompletion completion, Progress progress)
 {
     nlohmann::json attributes = { { "name", name }, { "parent", { { "id", folderId } } } };
-    upload(endpoints_.uploadUrl + "/2.0/files/content", attributes, localPath, name, std::move(completion),
-        std::move(progress));
+    upload(endpoints_.uploadUrl + "/2.0/files/content", attributes, localPath, name, "/2.0/files/upload_sessions",
+        { { "folder_id", folderId }, { "file_name", name } }, std::move(completion), std::move(progress));
 }
 
 void BoxUserClient::uploadNewVersion(const std::string& fileId, const std::string& localPath, FileCompletion completion,
     Progress progress)
 {
-    upload(endpoints_.uploadUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "/content",
-        nlohmann::json::object(), localPath, "file", std::move(completion), std::move(progress));
+    const auto id = platform::Url::percentEncode(fileId, "");
+    upload(endpoints_.uploadUrl + "/2.0/files/" + id + "/content", nlohmann::json::object(), localPath, "file",
+        "/2.0/files/" + id + "/upload_sessions", nlohmann::json::object(), std::move(completion), std::move(progress));
 }
 
 void BoxUserClient::upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
-    const std::string& name, FileCompletion completion, Progress progress)
+    const std::string& name, const std::string& sessionPath, const nlohmann::json& sessionBody,
+    FileCompletion completion, Progress progress)
 {
-    // The service takes a form with the attributes and the file; the file is
-    // read whole to build it.
-    std::ifstream in(localPath, std::ios::binary);
-    if (!in) {
+    std::error_code failed;
+    const auto size = std::filesystem::is_regular_file(localPath, failed)
+        ? static_cast<std::int64_t>(std::filesystem::file_size(localPath, failed))
+        : -1;
+    if (size < 0 || failed) {
         BoxError error;
         error.kind = BoxError::Kind::Transport;
         error.error = http::HttpError::make(http::HttpError::CannotOpenFile);
         failSoon(std::move(completion), std::move(error));
         return;
     }
-    std::stringstream content;
-    content << in.rdbuf();
+    if (size > singleUploadLimit_) {
+        auto body = sessionBody;
+        body["file_size"] = size;
+        auto upload = std::make_shared<BoxChunkedUpload>(shared_from_this(), localPath, size, std::move(completion),
+            std::move(progress));
+        upload->start(sessionPath, body);
+        return;
+    }
+
+    // A form with the attributes first, as the service requires, and the
+    // file, read from disk while it is sent.
     const std::string boundary = "orvanta-" + auth::PkceFlow::randomToken(12);
     std::string quotedName;
     for (char c : name)
@@ -168,25 +180,32 @@ void BoxUserClient::upload(const std::string& url, const nlohmann::json& attribu
     // Media types are case-insensitive; this spelling also keeps HTTP servers
     // that pre-parse forms from taking the body apart before it is read whole.
     request.headers.set("Content-Type", "Multipart/Form-Data; boundary=" + boundary);
-    request.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"attributes\"\r\n\r\n" + attributes.dump()
-        + "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + quotedName
-        + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content.str() + "\r\n--" + boundary + "--\r\n";
+    request.bodyFile = localPath;
+    request.bodyPrefix = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"attributes\"\r\n\r\n"
+        + attributes.dump() + "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\""
+        + quotedName + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+    request.bodySuffix = "\r\n--" + boundary + "--\r\n";
     auto handle = [completion = std::move(completion)](http::HttpResponse response) {
         if (!response.isSuccess()) {
-            completion(std::nullopt, errorFromResponse(response));
+            completion(std::nullopt, BoxError::fromResponse(response));
             return;
         }
         auto json = response.json();
-        std::optional<BoxItem> file;
-        if (json && json->is_object() && json->contains("entries") && (*json)["entries"].is_array()
-            && !(*json)["entries"].empty())
-            file = BoxItem::fromJson((*json)["entries"][0]);
+        auto file = json ? BoxItem::fromEntries(*json) : std::nullopt;
         if (!file)
-            completion(std::nullopt, badResponse());
+            completion(std::nullopt, BoxError::badResponse());
         else
             completion(std::move(file), std::nullopt);
     };
-    send(std::move(request), std::move(handle), std::move(progress));
+    // The progress counts the file's bytes, not the form's framing.
+    Progress fileProgress;
+    if (progress) {
+        const auto before = static_cast<std::int64_t>(request.bodyPrefix.size());
+        fileProgress = [progress = std::move(progress), before, size](std::int64_t done, std::int64_t) {
+            progress(std::clamp<std::int64_t>(done - before, 0, size), size);
+        };
+    }
+    send(std::move(request), std::move(handle), std::move(fileProgress));
 }
 
 void BoxUserClient::deleteFile(const std::string& fileId, ErrorCompletion completion)
@@ -196,7 +215,7 @@ void BoxUserClient::deleteFile(const std::string& fileId, ErrorCompletion comple
     request.url = endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "");
     send(std::move(request), [completion = std::move(completion)](http::HttpResponse response) {
         if (!response.isSuccess())
-            completion(errorFromResponse(response));
+            completion(BoxError::fromResponse(response));
         else
             completion(std::nullopt);
     });

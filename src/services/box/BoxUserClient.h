@@ -41,6 +41,14 @@ public:
     using Progress = std::function<void(std::int64_t totalBytesTransferred, std::int64_t totalBytesExpected)>;
 
     static constexpr const char* AllItemFields = "id,type,name,size,modified_at";
+    // The most the service takes in one upload request; larger files go up in
+    // an upload session, part by part.
+    static constexpr std::int64_t SingleUploadLimit = 50 * 1024 * 1024;
+    // A download of a file the service has not finished preparing is tried
+    // again after the wait it asks for (within these bounds), this many times.
+    static constexpr int NotReadyRetries = 5;
+    static constexpr double NotReadyDefaultWait = 2;
+    static constexpr double NotReadyLongestWait = 60;
 
     BoxUserClient(BoxEndpoints endpoints, http::HttpClient& http, std::shared_ptr<auth::OAuthSession> session);
 
@@ -58,20 +66,30 @@ public:
         Progress progress = {});
     void deleteFile(const std::string& fileId, ErrorCompletion completion);
 
-private:
-    using ResponseHandler = std::function<void(http::HttpResponse)>;
+    // Where the upload of a new file or version switches to an upload session
+    // (tests set a small one).
+    void setSingleUploadLimit(std::int64_t bytes) { singleUploadLimit_ = bytes; }
 
+    using ResponseHandler = std::function<void(http::HttpResponse)>;
     // Sends the request with the account's token; a token that cannot be had
     // ends the call with an Auth error.
     void send(http::HttpRequest request, ResponseHandler handler, Progress progress = {});
+    const BoxEndpoints& endpoints() const { return endpoints_; }
+
+private:
+    void download(http::HttpRequest request, int attempt, ErrorCompletion completion, Progress progress);
     void fetchPage(const std::string& folderId, std::int64_t offset, std::int64_t pageSize,
         std::vector<BoxItem> gathered, ItemsCompletion completion);
+    // The file in one request when it is small enough, else in an upload
+    // session made at sessionPath with sessionBody (the file size is added).
     void upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
-        const std::string& name, FileCompletion completion, Progress progress);
+        const std::string& name, const std::string& sessionPath, const nlohmann::json& sessionBody, FileCompletion completion,
+        Progress progress);
 
     BoxEndpoints endpoints_;
     http::HttpClient& http_;
     std::shared_ptr<auth::OAuthSession> session_;
+    std::int64_t singleUploadLimit_ = SingleUploadLimit;
 };
 
 }  // namespace services::box

@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace services::http {
 
@@ -119,7 +121,16 @@ bool CurlTransfer::prepare()
             localError_ = HttpError::make(HttpError::CannotOpenFile);
             return false;
         }
-        uploadSize_ = info.st_size;
+        const std::int64_t fileSize = info.st_size;
+        const std::int64_t offset = request_.bodyFileOffset;
+        fileLength_ = request_.bodyFileLength.value_or(fileSize - offset);
+        if (offset < 0 || fileLength_ < 0 || offset + fileLength_ > fileSize
+            || fseeko(upload_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+            localError_ = HttpError::make(HttpError::CannotOpenFile);
+            return false;
+        }
+        uploadSize_ = static_cast<std::int64_t>(request_.bodyPrefix.size()) + fileLength_
+            + static_cast<std::int64_t>(request_.bodySuffix.size());
         curl_easy_setopt(easy_, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &CurlTransfer::onRead);
         curl_easy_setopt(easy_, CURLOPT_READDATA, this);
@@ -188,12 +199,30 @@ std::size_t CurlTransfer::onWrite(char* data, std::size_t size, std::size_t coun
 std::size_t CurlTransfer::onRead(char* buffer, std::size_t size, std::size_t count, void* self)
 {
     auto& transfer = *static_cast<CurlTransfer*>(self);
-    const std::size_t read = std::fread(buffer, 1, size * count, transfer.upload_);
-    if (read == 0 && std::ferror(transfer.upload_)) {
-        transfer.localError_ = HttpError::make(HttpError::CannotOpenFile);
-        return CURL_READFUNC_ABORT;
+    const std::size_t room = size * count;
+    const std::string& prefix = transfer.request_.bodyPrefix;
+    const std::string& suffix = transfer.request_.bodySuffix;
+    const auto fileStart = static_cast<std::int64_t>(prefix.size());
+    const std::int64_t fileEnd = fileStart + transfer.fileLength_;
+    const std::int64_t at = transfer.uploadSent_;
+    std::size_t given = 0;
+    if (at < fileStart) {
+        given = std::min(room, static_cast<std::size_t>(fileStart - at));
+        std::memcpy(buffer, prefix.data() + at, given);
+    } else if (at < fileEnd) {
+        given = std::fread(buffer, 1, std::min(room, static_cast<std::size_t>(fileEnd - at)), transfer.upload_);
+        if (given == 0) {
+            // The file failed, or ended before the length it had when the
+            // transfer began.
+            transfer.localError_ = HttpError::make(HttpError::CannotOpenFile);
+            return CURL_READFUNC_ABORT;
+        }
+    } else if (const auto inSuffix = static_cast<std::size_t>(at - fileEnd); inSuffix < suffix.size()) {
+        given = std::min(room, suffix.size() - inSuffix);
+        std::memcpy(buffer, suffix.data() + inSuffix, given);
     }
-    return read;
+    transfer.uploadSent_ += static_cast<std::int64_t>(given);
+    return given;
 }
 
 std::size_t CurlTransfer::onHeader(char* data, std::size_t size, std::size_t count, void* self)

@@ -58,6 +58,10 @@ private:
     std::optional<platform::Error> localError_;
     HttpResponse response_;
     std::int64_t uploadSize_ = 0;
+    // A file body: how many of the file's bytes it sends, and how many bytes
+    // of the whole body (framing included) curl has had so far.
+    std::int64_t fileLength_ = 0;
+    std::int64_t uploadSent_ = 0;
     std::int64_t received_ = 0;
     std::int64_t lastReported_ = -1;
     std::chrono::steady_clock::time_point lastReportTime_;

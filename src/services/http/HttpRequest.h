@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,9 +19,15 @@ struct HttpRequest {
     HttpHeaders headers;
 
     // The body is either these bytes or, when bodyFile is set, the file's content
-    // read while it is sent (never loaded whole).
+    // read while it is sent (never loaded whole): the whole file, or
+    // bodyFileLength bytes from bodyFileOffset, with bodyPrefix before it and
+    // bodySuffix after it (the framing of a form that carries the file).
     std::string body;
     std::optional<std::string> bodyFile;
+    std::int64_t bodyFileOffset = 0;
+    std::optional<std::int64_t> bodyFileLength;
+    std::string bodyPrefix;
+    std::string bodySuffix;
 
     // When set, a successful (2xx) answer's body is written to this file as it
     // arrives, replacing what was there; an unsuccessful answer's body stays in

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace services::box {
@@ -204,6 +207,160 @@ TEST_F(BoxUserClientTest, UploadsANewFileThenNewVersionsAndDeletes)
     EXPECT_FALSE(fake.item(id));
     run([&](auto done) { account()->deleteFile(id, deleteCompletion(done)); });
     EXPECT_TRUE(deleteError);
+}
+
+// Runs the queue until done holds, moving the manual clock through each wait
+// the client sets itself, and gives those waits.
+std::vector<double> runThroughWaits(const std::function<bool()>& done)
+{
+    auto& queue = platform::MainQueue::main();
+    std::vector<double> waits;
+    while (!done()) {
+        EXPECT_TRUE(queue.runUntil([&] { return done() || queue.pendingTimerCount() > 0; }, Timeout));
+        if (done() || queue.pendingTimerCount() == 0)
+            break;
+        const double wait = queue.nextTimerDelay().value_or(0);
+        waits.push_back(wait);
+        queue.advance(wait);
+    }
+    queue.runUntilIdle();
+    return waits;
+}
+
+TEST_F(BoxUserClientTest, DownloadFaultsWaitWhenTheServiceSaysAndOtherwiseFailInItsWords)
+{
+    using Fault = FakeBoxService::Fault;
+    struct Case {
+        const char* name;
+        const char* kind;
+        Fault fault;
+        int times;
+        bool succeeds;
+        std::vector<double> waits;
+        const char* words;
+    };
+    const int tries = BoxUserClient::NotReadyRetries + 1;
+    const std::vector<Case> cases {
+        { "not ready, then ready", "download", Fault::notReady(3), 2, true, { 3, 3 }, "" },
+        { "never ready", "download", Fault::notReady(1), tries, false, std::vector<double>(tries - 1, 1),
+            "not finished preparing" },
+        { "not ready without a wait", "download", { 202, "", {}, false }, 1, true,
+            { BoxUserClient::NotReadyDefaultWait }, "" },
+        { "an absurd wait is cut short", "download", Fault::notReady(86400), 1, true,
+            { BoxUserClient::NotReadyLongestWait }, "" },
+        { "success without content", "download", { 204, "", {}, false }, 1, false, {}, "" },
+        { "body cut short", "content", Fault::cutShort(), 1, false, {}, "" },
+        { "missing", "download", Fault::error(404, "not_found", "Not Found"), 1, false, {}, "Not Found (not_found)" },
+        { "too many requests", "download", Fault::tooManyRequests(0), tries, false, {}, "(rate_limit_exceeded)" },
+    };
+    const std::string content(20000, 'c');
+    auto id = fake.addFile("0", "a.docx", content);
+    const auto target = folder.file("a.docx");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        fake.inject(test.kind, test.fault, test.times);
+        writeFile(target, "kept");
+        bool done = false;
+        std::optional<BoxError> error;
+        account()->downloadFile(id, target, [&](std::optional<BoxError> e) {
+            EXPECT_FALSE(done);
+            done = true;
+            error = std::move(e);
+        });
+        auto waits = runThroughWaits([&] { return done; });
+        ASSERT_TRUE(done);
+        EXPECT_EQ(!error, test.succeeds) << (error ? error->error.localizedDescription() : "");
+        if (test.succeeds) {
+            EXPECT_EQ(readFile(target), content);
+        } else {
+            EXPECT_NE(readFile(target), content);
+        }
+        if (!test.waits.empty() || test.succeeds) {
+            EXPECT_EQ(waits, test.waits);
+        }
+        if (error) {
+            EXPECT_NE(error->error.localizedDescription().find(test.words), std::string::npos)
+                << error->error.localizedDescription();
+        }
+        fake.clearFaults();
+    }
+}
+
+TEST_F(BoxUserClientTest, ALargeFileGoesUpInASessionOfDigestedParts)
+{
+    // Box's sizes, scaled down: single requests up to 1000 bytes, sessions
+    // from 1000 bytes, parts of 400.
+    fake.setSizes(1000, 1000, 400);
+    auto client = account();
+    client->setSingleUploadLimit(1000);
+    auto work = fake.addFolder("0", "Work");
+    std::string content(1500, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 % 251);
+    writeFile(folder.file("big.bin"), content);
+
+    std::optional<BoxItem> file;
+    std::optional<BoxError> error;
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    auto upload = [&](auto start) {
+        bool done = false;
+        file.reset();
+        reports.clear();
+        start([&](std::optional<BoxItem> f, std::optional<BoxError> e) {
+            EXPECT_FALSE(done);
+            done = true;
+            file = std::move(f);
+            error = std::move(e);
+        }, [&](std::int64_t sent, std::int64_t expected) { reports.emplace_back(sent, expected); });
+        return runThroughWaits([&] { return done; });
+    };
+
+    upload([&](auto completion, auto progress) {
+        client->uploadNewFile(work, folder.file("big.bin"), "big.bin", completion, progress);
+    });
+    ASSERT_TRUE(file) << (error ? error->error.localizedDescription() : "");
+    EXPECT_EQ(fake.item(file->id)->content, content);
+    EXPECT_EQ(fake.item(file->id)->parentId, work);
+    EXPECT_EQ(fake.server.requestCount("/2.0/files/content"), 0u) << "no single request for a large file";
+    auto session = nlohmann::json::parse(fake.server.lastRequest("/2.0/files/upload_sessions")->body);
+    EXPECT_EQ(session, nlohmann::json({ { "folder_id", work }, { "file_name", "big.bin" }, { "file_size", 1500 } }));
+    std::vector<std::string> ranges;
+    for (const auto& request : fake.server.requests()) {
+        if (request.method == "PUT")
+            ranges.push_back(request.header("content-range"));
+    }
+    EXPECT_EQ(ranges, (std::vector<std::string> { "bytes 0-399/1500", "bytes 400-799/1500", "bytes 800-1199/1500",
+                          "bytes 1200-1499/1500" }));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), std::make_pair(std::int64_t(1500), std::int64_t(1500)));
+    for (std::size_t i = 1; i < reports.size(); ++i)
+        EXPECT_GE(reports[i].first, reports[i - 1].first);
+    EXPECT_EQ(fake.openSessions(), 0u);
+
+    // A new version, whose commit the service first answers "still processing".
+    std::reverse(content.begin(), content.end());
+    writeFile(folder.file("big.bin"), content);
+    fake.inject("commit", FakeBoxService::Fault::notReady(2));
+    auto waits = upload([&](auto completion, auto progress) {
+        client->uploadNewVersion(file->id, folder.file("big.bin"), completion, progress);
+    });
+    ASSERT_TRUE(file) << (error ? error->error.localizedDescription() : "");
+    EXPECT_EQ(waits, std::vector<double> { 2 });
+    EXPECT_EQ(fake.item(file->id)->content, content);
+    EXPECT_EQ(fake.item(file->id)->versions, 2);
+
+    // A part the service refuses ends the upload, and the session with it.
+    fake.inject("part", FakeBoxService::Fault::error(416, "range_not_satisfiable", "Requested Range Not Satisfiable"));
+    const auto id = file->id;
+    upload([&](auto completion, auto progress) {
+        client->uploadNewVersion(id, folder.file("big.bin"), completion, progress);
+    });
+    EXPECT_FALSE(file);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, "range_not_satisfiable");
+    EXPECT_TRUE(platform::MainQueue::main().runUntil([&] { return fake.openSessions() == 0; }, Timeout))
+        << "the failed session was not aborted";
+    EXPECT_EQ(fake.item(id)->versions, 2);
 }
 
 TEST_F(BoxUserClientTest, ARefusedTokenAndAMissingAccountEndInAnAuthError)

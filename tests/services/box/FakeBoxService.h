@@ -8,9 +8,15 @@
 #include "support/FakeHttpServer.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
 #include <ctime>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -19,10 +25,42 @@
 
 namespace orvanta::test {
 
-// A Box account on 127.0.0.1: the token endpoint and the folder and file
-// routes over an in-memory tree of items with ids, listed in the order they
-// were added. Listings honour limit and offset. Requests without the account's
-// token get 401. The API and the upload API share the one server.
+// A Box account on 127.0.0.1: the token endpoint and the folder, file and
+// upload-session routes over an in-memory tree of items with ids, listed in
+// the order they were added. The API and the upload API share the one server.
+// It is as strict as Box's published reference (developer.box.com); the rules
+// and where each comes from:
+//
+// - Authorization (guides/authentication/tokens): every API call carries
+//   "Authorization: Bearer <token>"; without it the answer is 401 with an
+//   empty body and a WWW-Authenticate header.
+// - Errors (reference/resources/client-error): a refusal is a JSON object
+//   {"type": "error", "status", "code", "message", "request_id"}.
+// - List items in folder (reference/get-folders-id-items): fields, limit (at
+//   most 1000) and offset; the answer gives total_count, entries, offset, limit.
+// - Download file (reference/get-files-id-content, guides/downloads/file): the
+//   answer is a 302 to the content's own address; a file that is not ready yet
+//   (just uploaded) answers 202 Accepted with Retry-After and no content.
+// - Upload file and upload file version (reference/post-files-content,
+//   reference/post-files-id-content, guides/uploads/direct): a multipart form
+//   whose "attributes" part (name, parent.id) comes before its "file" part;
+//   201 with {"total_count", "entries"}; a name already in the folder is 409
+//   item_name_in_use. The direct upload takes files up to 50 MB (guides/uploads).
+// - Chunked uploads (guides/uploads/chunked, reference/post-files-upload-sessions,
+//   reference/post-files-id-upload-sessions, reference/put-files-upload-sessions-id,
+//   reference/post-files-upload-sessions-id-commit): only for files of at least
+//   20 MB (400 file_size_too_small); the session gives part_size; each part is
+//   a PUT of application/octet-stream with "Digest: sha=<base64 SHA-1>" and
+//   "Content-Range: bytes <first>-<last>/<total>", starting at a multiple of the
+//   part size and exactly part_size long but for the last, never overlapping
+//   another; the commit is a JSON list of the parts with the whole file's
+//   Digest, answered 201 with the file, or 202 with Retry-After while the parts
+//   are being processed.
+// - Rate limits (guides/api-calls/permissions-and-errors/rate-limits): 429
+//   with Retry-After.
+//
+// The sizes (direct-upload limit, chunked-upload minimum, part size) are
+// Box's by default; tests set small ones so large-file roads stay fast.
 class FakeBoxService {
 public:
     static constexpr const char* AccessToken = "box-access-token-1";
@@ -38,11 +76,36 @@ public:
         int versions = 1;
     };
 
+    // An answer the service gives in place of the route's own.
+    struct Fault {
+        int status = 500;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        // The route answers normally but its body stops short of its length.
+        bool truncated = false;
+
+        static Fault error(int status, const std::string& code, const std::string& message)
+        {
+            return { status, errorJson(status, code, message), {}, false };
+        }
+        // A download (or commit) of something the service is still preparing.
+        static Fault notReady(int seconds)
+        {
+            return { 202, "", { { "Retry-After", std::to_string(seconds) } }, false };
+        }
+        static Fault tooManyRequests(int seconds)
+        {
+            auto fault = error(429, "rate_limit_exceeded", "Request rate limit exceeded, please try again later");
+            fault.headers.emplace_back("Retry-After", std::to_string(seconds));
+            return fault;
+        }
+        static Fault cutShort() { return { 200, "", {}, true }; }
+    };
+
     FakeBoxService()
     {
         items_["0"] = Item { "", true, "All Files", {}, 1 };
-        on("POST", "/oauth2/token", [this](const FakeHttpServer::Request& request) {
-            std::lock_guard lock(mutex_);
+        on("POST", "/oauth2/token", "token", [this](const FakeHttpServer::Request& request) {
             if (request.param("client_secret") != ClientSecret
                 || (request.param("code") != "good-code" && request.param("grant_type") != "refresh_token"))
                 return FakeHttpServer::Reply::json(R"({"error":"invalid_grant"})", 400);
@@ -50,58 +113,87 @@ public:
                 { "token_type", "bearer" }, { "expires_in", 3600 }, { "refresh_token", "box-refresh-1" } }
                                                    .dump());
         });
-        on("GET", "/2.0/folders/[^/]+/items", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] { return listFolder(idIn(request.path, 2), request); });
+        api("GET", "/2.0/folders/[^/]+/items", "items",
+            [this](const FakeHttpServer::Request& request) { return listFolder(idIn(request.path, 2), request); });
+        api("GET", "/2.0/files/[^/]+/content", "download", [this](const FakeHttpServer::Request& request) {
+            auto id = idIn(request.path, 2);
+            auto found = items_.find(id);
+            if (found == items_.end() || found->second.folder)
+                return notFound();
+            auto token = "t" + std::to_string(++downloads_);
+            downloadUrls_[token] = id;
+            return FakeHttpServer::Reply::redirect(server.url("/d/1/" + token + "/download"));
         });
-        on("GET", "/2.0/files/[^/]+/content", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] {
-                auto found = items_.find(idIn(request.path, 2));
-                if (found == items_.end() || found->second.folder)
-                    return notFound();
-                auto reply = FakeHttpServer::Reply::text(found->second.content);
-                reply.contentType = "application/octet-stream";
-                return reply;
-            });
+        // The content's own address needs no token: it is one already.
+        on("GET", "/d/1/[^/]+/download", "content", [this](const FakeHttpServer::Request& request) {
+            auto token = idIn(request.path, 2);
+            auto found = downloadUrls_.find(token);
+            if (found == downloadUrls_.end() || !items_.count(found->second))
+                return notFound();
+            auto reply = FakeHttpServer::Reply::text(items_.at(found->second).content);
+            reply.contentType = "application/octet-stream";
+            return reply;
         });
-        on("POST", "/2.0/files/content", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] {
-                auto attributes = nlohmann::json::parse(part(request, "attributes"), nullptr, false);
-                auto parentId = attributes.is_object() && attributes.contains("parent")
-                    ? attributes["parent"].value("id", "")
-                    : std::string();
-                auto name = attributes.is_object() ? attributes.value("name", "") : std::string();
-                auto parent = items_.find(parentId);
-                if (parent == items_.end() || !parent->second.folder)
-                    return notFound();
-                for (const auto& id : order_) {
-                    if (items_[id].parentId == parentId && items_[id].name == name)
-                        return FakeHttpServer::Reply::json(R"({"type":"error","code":"item_name_in_use"})", 409);
-                }
-                auto id = addLocked(parentId, Item { parentId, false, name, part(request, "file"), 1 });
-                return uploaded(id);
-            });
+        api("POST", "/2.0/files/content", "upload", [this](const FakeHttpServer::Request& request) {
+            auto form = formOf(request);
+            if (!form)
+                return badRequest("bad_request", "The body is not a form of attributes followed by the file");
+            auto parentId = form->attributes.contains("parent") && form->attributes["parent"].is_object()
+                ? form->attributes["parent"].value("id", "")
+                : std::string();
+            auto name = form->attributes.value("name", "");
+            if (name.empty())
+                return badRequest("bad_request", "The attributes have no name");
+            if (form->file.size() > directUploadLimit_)
+                return tooLarge();
+            auto parent = items_.find(parentId);
+            if (parent == items_.end() || !parent->second.folder)
+                return notFound();
+            if (!idOfLocked(parentId, name).empty())
+                return conflict();
+            auto id = addLocked(parentId, Item { parentId, false, name, form->file, 1 });
+            return created(id);
         });
-        on("POST", "/2.0/files/[^/]+/content", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] {
-                auto id = idIn(request.path, 2);
-                auto found = items_.find(id);
-                if (found == items_.end() || found->second.folder)
-                    return notFound();
-                found->second.content = part(request, "file");
-                ++found->second.versions;
-                return uploaded(id);
-            });
+        api("POST", "/2.0/files/[^/]+/content", "upload", [this](const FakeHttpServer::Request& request) {
+            auto form = formOf(request);
+            if (!form)
+                return badRequest("bad_request", "The body is not a form of attributes followed by the file");
+            if (form->file.size() > directUploadLimit_)
+                return tooLarge();
+            auto id = idIn(request.path, 2);
+            auto found = items_.find(id);
+            if (found == items_.end() || found->second.folder)
+                return notFound();
+            found->second.content = form->file;
+            ++found->second.versions;
+            return created(id);
         });
-        on("DELETE", "/2.0/files/[^/]+", [this](const FakeHttpServer::Request& request) {
-            return guarded(request, [&] {
-                auto found = items_.find(idIn(request.path, 2));
-                if (found == items_.end() || found->second.folder)
-                    return notFound();
-                order_.erase(std::find(order_.begin(), order_.end(), found->first));
-                items_.erase(found);
-                auto reply = FakeHttpServer::Reply::text("", 204);
-                return reply;
-            });
+        api("DELETE", "/2.0/files/[^/]+", "delete", [this](const FakeHttpServer::Request& request) {
+            auto found = items_.find(idIn(request.path, 2));
+            if (found == items_.end() || found->second.folder)
+                return notFound();
+            order_.erase(std::find(order_.begin(), order_.end(), found->first));
+            items_.erase(found);
+            return FakeHttpServer::Reply::text("", 204);
+        });
+        api("POST", "/2.0/files/upload_sessions", "session", [this](const FakeHttpServer::Request& request) {
+            return createSession(request, "");
+        });
+        api("POST", "/2.0/files/[^/]+/upload_sessions", "session", [this](const FakeHttpServer::Request& request) {
+            auto id = idIn(request.path, 2);
+            auto found = items_.find(id);
+            if (found == items_.end() || found->second.folder)
+                return notFound();
+            return createSession(request, id);
+        });
+        api("PUT", "/2.0/files/upload_sessions/[^/]+", "part",
+            [this](const FakeHttpServer::Request& request) { return uploadPart(request); });
+        api("POST", "/2.0/files/upload_sessions/[^/]+/commit", "commit",
+            [this](const FakeHttpServer::Request& request) { return commit(request); });
+        api("DELETE", "/2.0/files/upload_sessions/[^/]+", "abort", [this](const FakeHttpServer::Request& request) {
+            if (!sessions_.erase(idIn(request.path, 3)))
+                return notFound();
+            return FakeHttpServer::Reply::text("", 204);
         });
     }
 
@@ -128,17 +220,39 @@ public:
     std::string idOf(const std::string& parentId, const std::string& name) const
     {
         std::lock_guard lock(mutex_);
-        for (const auto& id : order_) {
-            if (items_.at(id).parentId == parentId && items_.at(id).name == name)
-                return id;
-        }
-        return {};
+        return idOfLocked(parentId, name);
     }
     // Every request from now on gets this status (0: back to normal).
     void failWith(int status)
     {
         std::lock_guard lock(mutex_);
         failStatus_ = status;
+    }
+    // The next `times` requests of the kind get the fault. Kinds: "items",
+    // "download" (the API's answer), "content" (the content's own address),
+    // "upload", "session", "part", "commit", "delete".
+    void inject(const std::string& kind, Fault fault, int times = 1)
+    {
+        std::lock_guard lock(mutex_);
+        for (int i = 0; i < times; ++i)
+            faults_[kind].push_back(fault);
+    }
+    void clearFaults()
+    {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+    }
+    void setSizes(std::size_t directUploadLimit, std::int64_t chunkedMinimum, std::int64_t partSize)
+    {
+        std::lock_guard lock(mutex_);
+        directUploadLimit_ = directUploadLimit;
+        chunkedMinimum_ = chunkedMinimum;
+        partSize_ = partSize;
+    }
+    std::size_t openSessions() const
+    {
+        std::lock_guard lock(mutex_);
+        return sessions_.size();
     }
 
     // Puts tokens for the account into the store, as a finished sign-in does.
@@ -151,29 +265,88 @@ public:
         store.store(services::box::BoxClient::SecretService, "default", tokens.serialized());
     }
 
+    // The SHA-1 of the bytes, raw.
+    static std::string sha1(const std::string& bytes)
+    {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
+        unsigned int length = 0;
+        EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr);
+        return std::string(reinterpret_cast<const char*>(digest.data()), length);
+    }
+
     FakeHttpServer server;
 
 private:
-    void on(const std::string& method, const std::string& path, FakeHttpServer::Handler handler)
+    struct Form {
+        nlohmann::json attributes;
+        std::string file;
+    };
+    struct Part {
+        std::string id;
+        std::int64_t offset = 0;
+        std::string bytes;
+    };
+    struct Session {
+        std::string folderId;
+        std::string fileId;
+        std::string name;
+        std::int64_t size = 0;
+        std::int64_t partSize = 0;
+        std::map<std::int64_t, Part> parts;
+    };
+
+    static std::string errorJson(int status, const std::string& code, const std::string& message)
     {
-        // Every reply closes its connection, so the shared HTTP client keeps no
-        // connection that would hold the server open when a test ends.
-        server.route(method, path, [handler = std::move(handler)](const FakeHttpServer::Request& request) {
-            auto reply = handler(request);
+        return nlohmann::json { { "type", "error" }, { "status", status }, { "code", code }, { "message", message },
+            { "request_id", "fake-request" } }
+            .dump();
+    }
+
+    // Every reply closes its connection, so the shared HTTP client keeps no
+    // connection that would hold the server open when a test ends.
+    void on(const std::string& method, const std::string& path, const std::string& kind, FakeHttpServer::Handler handler,
+        bool authorized = false)
+    {
+        server.route(method, path, [this, kind, authorized, handler = std::move(handler)](const FakeHttpServer::Request& request) {
+            std::lock_guard lock(mutex_);
+            auto reply = answer(request, kind, authorized, handler);
             reply.headers.emplace_back("Connection", "close");
             return reply;
         });
     }
 
-    template <typename Body>
-    FakeHttpServer::Reply guarded(const FakeHttpServer::Request& request, Body body)
+    void api(const std::string& method, const std::string& path, const std::string& kind, FakeHttpServer::Handler handler)
     {
-        std::lock_guard lock(mutex_);
+        on(method, path, kind, std::move(handler), /*authorized=*/true);
+    }
+
+    FakeHttpServer::Reply answer(const FakeHttpServer::Request& request, const std::string& kind, bool authorized,
+        const FakeHttpServer::Handler& handler)
+    {
+        std::optional<Fault> fault;
+        if (auto queued = faults_.find(kind); queued != faults_.end() && !queued->second.empty()) {
+            fault = queued->second.front();
+            queued->second.pop_front();
+        }
+        if (fault && !fault->truncated) {
+            FakeHttpServer::Reply reply = FakeHttpServer::Reply::json(fault->body, fault->status);
+            reply.headers = fault->headers;
+            return reply;
+        }
         if (failStatus_ != 0)
-            return FakeHttpServer::Reply::json(R"({"type":"error","code":"internal_server_error"})", failStatus_);
-        if (request.header("authorization") != std::string("Bearer ") + AccessToken)
-            return FakeHttpServer::Reply::json(R"({"type":"error","code":"unauthorized"})", 401);
-        return body();
+            return FakeHttpServer::Reply::json(errorJson(failStatus_, "internal_server_error", "Internal Server Error"),
+                failStatus_);
+        if (authorized && request.header("authorization") != std::string("Bearer ") + AccessToken) {
+            auto reply = FakeHttpServer::Reply::text("", 401);
+            reply.headers.emplace_back("WWW-Authenticate", R"(Bearer realm="Service", error="invalid_token")");
+            return reply;
+        }
+        auto reply = handler(request);
+        if (fault && reply.status == 200 && !reply.body.empty()) {
+            reply.declaredLength = reply.body.size();
+            reply.body.resize(reply.body.size() / 2);
+        }
+        return reply;
     }
 
     std::string addLocked(const std::string& parentId, Item item)
@@ -185,7 +358,16 @@ private:
         return id;
     }
 
-    // The path's segment at the index, counting "2.0" as 0.
+    std::string idOfLocked(const std::string& parentId, const std::string& name) const
+    {
+        for (const auto& id : order_) {
+            if (items_.at(id).parentId == parentId && items_.at(id).name == name)
+                return id;
+        }
+        return {};
+    }
+
+    // The path's segment at the index, counting the first as 0.
     static std::string idIn(const std::string& path, std::size_t index)
     {
         std::size_t start = 1;
@@ -195,29 +377,61 @@ private:
         return path.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
 
-    // One field of a multipart form body.
-    static std::string part(const FakeHttpServer::Request& request, const std::string& name)
+    static std::string lower(std::string text)
     {
-        auto type = request.header("content-type");
-        auto at = type.find("boundary=");
-        if (at == std::string::npos)
-            return {};
-        const std::string delimiter = "\r\n--" + type.substr(at + 9);
-        auto field = request.body.find("name=\"" + name + "\"");
-        if (field == std::string::npos)
-            return {};
-        auto start = request.body.find("\r\n\r\n", field);
-        if (start == std::string::npos)
-            return {};
-        start += 4;
-        auto end = request.body.find(delimiter, start);
-        return request.body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
     }
 
-    static FakeHttpServer::Reply notFound()
+    // The form of an upload: its attributes part, then its file part.
+    static std::optional<Form> formOf(const FakeHttpServer::Request& request)
     {
-        return FakeHttpServer::Reply::json(R"({"type":"error","status":404,"code":"not_found","message":"Not Found"})",
-            404);
+        const auto type = request.header("content-type");
+        const auto at = type.find("boundary=");
+        if (lower(type).rfind("multipart/form-data;", 0) != 0 || at == std::string::npos)
+            return std::nullopt;
+        const std::string delimiter = "--" + type.substr(at + 9);
+        const std::string& body = request.body;
+        auto part = [&](const std::string& name, std::size_t from) -> std::optional<std::pair<std::string, std::size_t>> {
+            auto field = body.find("name=\"" + name + "\"", from);
+            if (field == std::string::npos)
+                return std::nullopt;
+            auto start = body.find("\r\n\r\n", field);
+            if (start == std::string::npos)
+                return std::nullopt;
+            start += 4;
+            auto end = body.find("\r\n" + delimiter, start);
+            if (end == std::string::npos)
+                return std::nullopt;
+            return std::make_pair(body.substr(start, end - start), field);
+        };
+        if (body.rfind(delimiter + "\r\n", 0) != 0 || body.size() < delimiter.size() + 4
+            || body.compare(body.size() - delimiter.size() - 4, std::string::npos, delimiter + "--\r\n") != 0)
+            return std::nullopt;
+        auto attributes = part("attributes", 0);
+        auto file = part("file", 0);
+        if (!attributes || !file || attributes->second > file->second)
+            return std::nullopt;
+        Form form;
+        form.attributes = nlohmann::json::parse(attributes->first, nullptr, false);
+        if (!form.attributes.is_object())
+            return std::nullopt;
+        form.file = file->first;
+        return form;
+    }
+
+    static FakeHttpServer::Reply notFound() { return FakeHttpServer::Reply::json(errorJson(404, "not_found", "Not Found"), 404); }
+    static FakeHttpServer::Reply badRequest(const std::string& code, const std::string& message)
+    {
+        return FakeHttpServer::Reply::json(errorJson(400, code, message), 400);
+    }
+    static FakeHttpServer::Reply conflict()
+    {
+        return FakeHttpServer::Reply::json(errorJson(409, "item_name_in_use", "Item with the same name already exists"), 409);
+    }
+    static FakeHttpServer::Reply tooLarge()
+    {
+        return FakeHttpServer::Reply::json(errorJson(413, "request_entity_too_large", "Request Entity Too Large"), 413);
     }
 
     nlohmann::json itemJson(const std::string& id) const
@@ -228,7 +442,6 @@ private:
         box.type = item.folder ? "folder" : "file";
         box.name = item.name;
         box.size = static_cast<std::int64_t>(item.content.size());
-        box.modifiedAt = platform::Date::fromSecondsSince1970(static_cast<double>(ModifiedAt + std::stoll(id)));
         auto json = box.toJson();
         // The service gives dates in its own zone.
         json["modified_at"] = offsetTimestamp(ModifiedAt + std::stoll(id));
@@ -245,7 +458,7 @@ private:
         return text;
     }
 
-    FakeHttpServer::Reply uploaded(const std::string& id) const
+    FakeHttpServer::Reply created(const std::string& id) const
     {
         return FakeHttpServer::Reply::json(
             nlohmann::json { { "total_count", 1 }, { "entries", nlohmann::json::array({ itemJson(id) }) } }.dump(), 201);
@@ -263,6 +476,8 @@ private:
         }
         const std::size_t offset = std::stoul(request.param("offset").empty() ? "0" : request.param("offset"));
         const std::size_t limit = std::stoul(request.param("limit").empty() ? "100" : request.param("limit"));
+        if (limit > 1000)
+            return badRequest("bad_request", "limit must be at most 1000");
         nlohmann::json entries = nlohmann::json::array();
         for (std::size_t i = offset; i < children.size() && i < offset + limit; ++i)
             entries.push_back(itemJson(children[i]));
@@ -271,11 +486,143 @@ private:
                                                .dump());
     }
 
+    FakeHttpServer::Reply createSession(const FakeHttpServer::Request& request, const std::string& fileId)
+    {
+        if (lower(request.header("content-type")).rfind("application/json", 0) != 0)
+            return badRequest("bad_request", "The body must be JSON");
+        auto body = nlohmann::json::parse(request.body, nullptr, false);
+        if (!body.is_object())
+            return badRequest("bad_request", "The body must be JSON");
+        Session session;
+        session.fileId = fileId;
+        if (fileId.empty()) {
+            session.folderId = body.value("folder_id", "");
+            session.name = body.value("file_name", "");
+            if (session.folderId.empty())
+                return badRequest("missing_destination", "No folder_id was provided");
+            if (session.name.empty())
+                return badRequest("missing_file_name", "No file_name was provided");
+            auto folder = items_.find(session.folderId);
+            if (folder == items_.end() || !folder->second.folder)
+                return notFound();
+            if (!idOfLocked(session.folderId, session.name).empty())
+                return conflict();
+        }
+        if (!body.contains("file_size") || !body["file_size"].is_number_integer())
+            return badRequest("missing_file_size", "No file_size was provided");
+        session.size = body["file_size"].get<std::int64_t>();
+        if (session.size < chunkedMinimum_)
+            return badRequest("file_size_too_small", "The file is below the minimum size for chunked uploads");
+        session.partSize = partSize_;
+        auto id = "S" + std::to_string(++lastSession_);
+        const auto base = server.url("/2.0/files/upload_sessions/" + id);
+        nlohmann::json answer = { { "id", id }, { "type", "upload_session" },
+            { "session_expires_at", "2012-12-12T10:53:43-08:00" }, { "part_size", session.partSize },
+            { "total_parts", (session.size + session.partSize - 1) / session.partSize }, { "num_parts_processed", 0 },
+            { "session_endpoints",
+                { { "upload_part", base }, { "commit", base + "/commit" }, { "abort", base },
+                    { "list_parts", base + "/parts" }, { "status", base }, { "log_event", base + "/log" } } } };
+        sessions_[id] = std::move(session);
+        return FakeHttpServer::Reply::json(answer.dump(), 201);
+    }
+
+    static std::optional<std::string> digestOf(const FakeHttpServer::Request& request)
+    {
+        const auto digest = request.header("digest");
+        if (digest.rfind("sha=", 0) != 0)
+            return std::nullopt;
+        std::array<unsigned char, 64> raw {};
+        const int length = EVP_DecodeBlock(raw.data(), reinterpret_cast<const unsigned char*>(digest.data() + 4),
+            static_cast<int>(digest.size() - 4));
+        // Base64 of 20 bytes decodes to 21 with its padding.
+        if (length < 20)
+            return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(raw.data()), 20);
+    }
+
+    FakeHttpServer::Reply uploadPart(const FakeHttpServer::Request& request)
+    {
+        auto found = sessions_.find(idIn(request.path, 3));
+        if (found == sessions_.end())
+            return notFound();
+        auto& session = found->second;
+        if (lower(request.header("content-type")) != "application/octet-stream")
+            return badRequest("bad_request", "A part is sent as application/octet-stream");
+        auto digest = digestOf(request);
+        if (!digest || *digest != sha1(request.body))
+            return FakeHttpServer::Reply::json(errorJson(412, "precondition_failed", "The digest does not match the part"), 412);
+        long long first = 0;
+        long long last = 0;
+        long long total = 0;
+        if (std::sscanf(request.header("content-range").c_str(), "bytes %lld-%lld/%lld", &first, &last, &total) != 3
+            || total != session.size || first % session.partSize != 0 || last < first
+            || last - first + 1 != static_cast<long long>(request.body.size())
+            || (last - first + 1 != session.partSize && last != total - 1) || last >= total)
+            return FakeHttpServer::Reply::json(errorJson(416, "range_not_satisfiable", "The range is not that of a part"), 416);
+        if (session.parts.count(first))
+            return FakeHttpServer::Reply::json(errorJson(416, "range_not_satisfiable", "The part was uploaded already"), 416);
+        Part part { "P" + std::to_string(first), first, request.body };
+        session.parts[first] = part;
+        return FakeHttpServer::Reply::json(nlohmann::json { { "part", partJson(part) } }.dump());
+    }
+
+    static nlohmann::json partJson(const Part& part)
+    {
+        std::string hex;
+        for (unsigned char c : sha1(part.bytes)) {
+            static const char* digits = "0123456789abcdef";
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        return { { "part_id", part.id }, { "offset", part.offset }, { "size", part.bytes.size() }, { "sha1", hex } };
+    }
+
+    FakeHttpServer::Reply commit(const FakeHttpServer::Request& request)
+    {
+        const auto id = idIn(request.path, 3);
+        auto found = sessions_.find(id);
+        if (found == sessions_.end())
+            return notFound();
+        auto& session = found->second;
+        if (lower(request.header("content-type")).rfind("application/json", 0) != 0)
+            return badRequest("bad_request", "The body must be JSON");
+        auto body = nlohmann::json::parse(request.body, nullptr, false);
+        nlohmann::json expected = nlohmann::json::array();
+        std::string whole;
+        for (const auto& [offset, part] : session.parts) {
+            expected.push_back(partJson(part));
+            whole += part.bytes;
+        }
+        if (!body.is_object() || body.value("parts", nlohmann::json()) != expected
+            || static_cast<std::int64_t>(whole.size()) != session.size)
+            return badRequest("bad_request", "The parts do not make up the file");
+        auto digest = digestOf(request);
+        if (!digest || *digest != sha1(whole))
+            return FakeHttpServer::Reply::json(errorJson(412, "precondition_failed", "The digest does not match the file"), 412);
+        std::string fileId = session.fileId;
+        if (fileId.empty()) {
+            fileId = addLocked(session.folderId, Item { session.folderId, false, session.name, whole, 1 });
+        } else {
+            items_[fileId].content = whole;
+            ++items_[fileId].versions;
+        }
+        sessions_.erase(found);
+        return created(fileId);
+    }
+
     mutable std::mutex mutex_;
     std::map<std::string, Item> items_;
     std::vector<std::string> order_;
+    std::map<std::string, std::string> downloadUrls_;
+    std::map<std::string, Session> sessions_;
+    std::map<std::string, std::deque<Fault>> faults_;
     int lastId_ = 100;
+    int lastSession_ = 0;
+    int downloads_ = 0;
     int failStatus_ = 0;
+    std::size_t directUploadLimit_ = 50 * 1024 * 1024;
+    std::int64_t chunkedMinimum_ = 20 * 1024 * 1024;
+    std::int64_t partSize_ = 8 * 1024 * 1024;
 };
 
 }  // namespace orvanta::test

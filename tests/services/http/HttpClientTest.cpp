@@ -292,6 +292,33 @@ TEST_F(HttpClientTest, UploadsFromAFileWithProgress)
     EXPECT_EQ(outcome.progress.back(), std::make_pair(total, total));
 }
 
+TEST_F(HttpClientTest, AFileBodySendsItsPartBetweenItsFraming)
+{
+    writeFile(folder.file("parts.bin"), "0123456789");
+    server.route("PUT", "/part", [](const FakeHttpServer::Request& request) { return Reply::text(request.body); });
+    auto part = [&](std::int64_t offset, std::optional<std::int64_t> length) {
+        HttpRequest request = HttpRequest::get(server.url("/part"));
+        request.method = "PUT";
+        request.bodyFile = folder.file("parts.bin");
+        request.bodyFileOffset = offset;
+        request.bodyFileLength = length;
+        request.bodyPrefix = std::string(70000, '<');
+        request.bodySuffix = ">>";
+        Outcome outcome;
+        send(request, outcome, /*withProgress=*/true);
+        return finish(outcome);
+    };
+
+    auto middle = part(3, 4);
+    ASSERT_TRUE(middle.isSuccess());
+    EXPECT_EQ(middle.body, std::string(70000, '<') + "3456>>");
+    auto rest = part(8, std::nullopt);
+    EXPECT_EQ(rest.body, std::string(70000, '<') + "89>>");
+    auto pastTheEnd = part(8, 3);
+    ASSERT_TRUE(pastTheEnd.transportError);
+    EXPECT_EQ(pastTheEnd.transportError->code(), HttpError::CannotOpenFile);
+}
+
 TEST_F(HttpClientTest, CancellingEndsTheTransferWithACancellationExactlyOnce)
 {
     server.route("GET", "/slow", [](const FakeHttpServer::Request&) { return endless(); });

@@ -1,0 +1,215 @@
+#include "services/box/BoxChunkedUpload.h"
+
+#include "platform/base/MainQueue.h"
+#include "platform/base/Url.h"
+#include "services/http/HttpError.h"
+#include "services/http/HttpRequest.h"
+#include "services/http/HttpResponse.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace services::box {
+
+namespace {
+
+using Digest = std::array<unsigned char, 20>;
+
+EVP_MD_CTX* context(const std::shared_ptr<void>& holder)
+{
+    return static_cast<EVP_MD_CTX*>(holder.get());
+}
+
+std::shared_ptr<void> newSha1()
+{
+    std::shared_ptr<void> holder(EVP_MD_CTX_new(), [](void* ctx) { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx)); });
+    if (holder)
+        EVP_DigestInit_ex(context(holder), EVP_sha1(), nullptr);
+    return holder;
+}
+
+Digest finish(const std::shared_ptr<void>& holder)
+{
+    Digest digest {};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context(holder), digest.data(), &length);
+    return digest;
+}
+
+// The SHA-1 of the file's bytes in [offset, offset + length), read in small
+// pieces, each also fed to the whole file's digest.
+std::optional<Digest> hashPart(const std::string& path, std::int64_t offset, std::int64_t length,
+    const std::shared_ptr<void>& whole)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    auto part = newSha1();
+    bool ok = part && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+    std::vector<unsigned char> buffer(64 * 1024);
+    while (ok && length > 0) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(length, buffer.size()));
+        const std::size_t read = std::fread(buffer.data(), 1, wanted, file);
+        if (read == 0) {
+            ok = false;
+            break;
+        }
+        EVP_DigestUpdate(context(part), buffer.data(), read);
+        EVP_DigestUpdate(context(whole), buffer.data(), read);
+        length -= static_cast<std::int64_t>(read);
+    }
+    std::fclose(file);
+    if (!ok)
+        return std::nullopt;
+    return finish(part);
+}
+
+// The form of the Digest header: "sha=" and the digest in base64.
+std::string digestHeader(const Digest& digest)
+{
+    std::array<unsigned char, 32> text {};
+    const int length = EVP_EncodeBlock(text.data(), digest.data(), static_cast<int>(digest.size()));
+    return "sha=" + std::string(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(length));
+}
+
+BoxError fileError()
+{
+    BoxError error;
+    error.kind = BoxError::Kind::Transport;
+    error.error = http::HttpError::make(http::HttpError::CannotOpenFile);
+    return error;
+}
+
+}  // namespace
+
+BoxChunkedUpload::BoxChunkedUpload(std::shared_ptr<BoxUserClient> client, std::string localPath, std::int64_t size,
+    BoxUserClient::FileCompletion completion, BoxUserClient::Progress progress)
+    : client_(std::move(client))
+    , localPath_(std::move(localPath))
+    , size_(size)
+    , completion_(std::move(completion))
+    , progress_(std::move(progress))
+    , wholeDigest_(newSha1())
+{
+}
+
+std::string BoxChunkedUpload::sessionUrl() const
+{
+    return client_->endpoints().uploadUrl + "/2.0/files/upload_sessions/" + platform::Url::percentEncode(session_.id, "");
+}
+
+void BoxChunkedUpload::start(const std::string& sessionPath, const nlohmann::json& body)
+{
+    // Every step holds the upload until its answer, so it lives to the end.
+    client_->send(http::HttpRequest::json("POST", client_->endpoints().uploadUrl + sessionPath, body),
+        [self = shared_from_this()](http::HttpResponse response) {
+            if (!response.isSuccess()) {
+                self->completion_(std::nullopt, BoxError::fromResponse(response));
+                return;
+            }
+            auto json = response.json();
+            auto session = json ? BoxUploadSession::fromJson(*json) : std::nullopt;
+            if (!session) {
+                self->completion_(std::nullopt, BoxError::badResponse());
+                return;
+            }
+            self->session_ = std::move(*session);
+            self->sendPart(0);
+        });
+}
+
+void BoxChunkedUpload::sendPart(std::int64_t index)
+{
+    const std::int64_t offset = index * session_.partSize;
+    if (offset >= size_) {
+        commitDigest_ = digestHeader(finish(wholeDigest_));
+        commit(0);
+        return;
+    }
+    const std::int64_t length = std::min(session_.partSize, size_ - offset);
+    auto digest = hashPart(localPath_, offset, length, wholeDigest_);
+    if (!digest) {
+        fail(fileError());
+        return;
+    }
+    http::HttpRequest request;
+    request.method = "PUT";
+    request.url = sessionUrl();
+    request.headers.set("Content-Type", "application/octet-stream");
+    request.headers.set("Digest", digestHeader(*digest));
+    request.headers.set("Content-Range",
+        "bytes " + std::to_string(offset) + "-" + std::to_string(offset + length - 1) + "/" + std::to_string(size_));
+    request.bodyFile = localPath_;
+    request.bodyFileOffset = offset;
+    request.bodyFileLength = length;
+    BoxUserClient::Progress partProgress;
+    if (progress_) {
+        partProgress = [progress = progress_, offset, size = size_](std::int64_t done, std::int64_t) {
+            progress(offset + done, size);
+        };
+    }
+    client_->send(std::move(request),
+        [self = shared_from_this(), index](http::HttpResponse response) {
+            if (!response.isSuccess()) {
+                self->fail(BoxError::fromResponse(response));
+                return;
+            }
+            auto json = response.json();
+            if (!json || !json->is_object() || !json->contains("part") || !(*json)["part"].is_object()) {
+                self->fail(BoxError::badResponse());
+                return;
+            }
+            self->parts_.push_back((*json)["part"]);
+            self->sendPart(index + 1);
+        },
+        std::move(partProgress));
+}
+
+void BoxChunkedUpload::commit(int attempt)
+{
+    auto request = http::HttpRequest::json("POST", sessionUrl() + "/commit", { { "parts", parts_ } });
+    request.headers.set("Digest", commitDigest_);
+    client_->send(std::move(request), [self = shared_from_this(), attempt](http::HttpResponse response) {
+        if (!response.isSuccess()) {
+            self->fail(BoxError::fromResponse(response));
+            return;
+        }
+        if (response.status == 202) {
+            // The parts are still being processed: the commit is tried again
+            // after the wait the service asks for.
+            if (attempt >= CommitRetries) {
+                self->fail(BoxError::notReady());
+                return;
+            }
+            const double wait = std::min(boxRetryAfter(response).value_or(BoxUserClient::NotReadyDefaultWait),
+                BoxUserClient::NotReadyLongestWait);
+            platform::MainQueue::main().after(wait, [self, attempt] { self->commit(attempt + 1); });
+            return;
+        }
+        auto json = response.json();
+        auto file = json ? BoxItem::fromEntries(*json) : std::nullopt;
+        if (!file) {
+            self->fail(BoxError::badResponse());
+            return;
+        }
+        self->completion_(std::move(file), std::nullopt);
+    });
+}
+
+void BoxChunkedUpload::fail(BoxError error)
+{
+    // The session holds the parts sent so far on the service until it
+    // expires; aborting frees them at once. Its answer changes nothing here.
+    http::HttpRequest abort;
+    abort.method = "DELETE";
+    abort.url = sessionUrl();
+    client_->send(std::move(abort), [](http::HttpResponse) {});
+    completion_(std::nullopt, std::move(error));
+}
+
+}  // namespace services::box
