@@ -43,6 +43,7 @@ public:
     void sessionDidShowDoc(const std::shared_ptr<vexo::TULKDocSession>&) override {}
     void sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>&) override {}
     void sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion) override { completion(true); }
+    void sessionDidDiscardChanges() override {}
     void sessionDidClose() override {}
     std::string absoluteInternalPath() const override { return path_; }
     int docType() const override { return 5; }

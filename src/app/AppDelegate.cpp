@@ -188,16 +188,25 @@ void AppDelegate::initFileDatabase()
     std::lock_guard lock(restoreMutex_);
     if (initFileDatabaseDone_)
         return;
+    // A working copy is worth reopening when the engine saved it since it was
+    // last opened, or when it holds changes its user file has not received
+    // (reopening clears safeToLoad, so that flag alone would let a second
+    // interruption lose them). Of those, the one used last opens; the others
+    // keep pending changes for their next opening, and the rest are dropped.
     auto active = FileDatabase::sharedFileDatabase()->activeFiles();
-    if (!active.empty()) {
-        auto record = active.front();
-        if (record->safeToLoad()) {
-            if (!openDocument(record->relativeUserPath(), DocumentSettingsFactory::defaultDocumentSettings()))
-                record->sessionDidClose();
-        } else {
-            record->sessionDidClose();
-        }
+    std::shared_ptr<AppFileState> reopen;
+    for (const auto& record : active) {
+        if (!record->safeToLoad() && !record->requiresCopyBack())
+            continue;
+        if (!reopen || record->accessTime() > reopen->accessTime())
+            reopen = record;
     }
+    for (const auto& record : active) {
+        if (record != reopen && !record->requiresCopyBack())
+            record->sessionDidClose();
+    }
+    if (reopen && !openDocument(reopen->relativeUserPath(), DocumentSettingsFactory::defaultDocumentSettings()))
+        reopen->sessionDidClose();
     initFileDatabaseDone_ = true;
 }
 

@@ -220,6 +220,10 @@ void AppFileState::sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>
 {
     hasChanges_ = true;
     safeToLoad_ = true;
+    ++changeGeneration_;
+    // The working copy now holds the only copy of these changes; the archive
+    // says so before a copy back or the process can fail.
+    saveDatabase();
     requestThumbnail(session);
 }
 
@@ -227,26 +231,41 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
 {
     if (!hasChanges_)
         return;
+    // Copy backs can finish out of order (a slow upload, then a quick retry).
+    // Only the latest one, with no save or re-pointing after it started,
+    // speaks for the working copy as it now is.
+    auto generation = ++changeGeneration_;
     relativeUserPath_->updateFromLocalFile(absoluteInternalPath(),
-        [weak = weak_from_this(), completion = std::move(completion)](double, TransferState state) {
+        [weak = weak_from_this(), generation, completion = std::move(completion)](double, TransferState state) {
             if (state == TransferStateInProgress)
                 return;
             auto self = weak.lock();
-            if (state == TransferStateSucceeded) {
-                if (self) {
+            bool ok = state == TransferStateSucceeded;
+            if (self) {
+                if (ok && self->changeGeneration_ == generation)
                     self->hasChanges_ = false;
-                    self->saveDatabase();
-                }
-                if (completion)
-                    completion(true);
-            } else if (completion) {
-                completion(false);
+                self->saveDatabase();
             }
+            if (completion)
+                completion(ok);
         });
+}
+
+void AppFileState::sessionDidDiscardChanges()
+{
+    hasChanges_ = false;
+    safeToLoad_ = false;
+    ++changeGeneration_;
 }
 
 void AppFileState::sessionDidClose()
 {
+    // Saved changes that have not reached the user's file live only in the
+    // working copy: the record stays active until a copy back or a discard.
+    if (hasChanges_) {
+        saveDatabase();
+        return;
+    }
     files().removeItemAtPath(absoluteInternalPath());
     if (!relativeUserPath_->isTemporary())
         return;
@@ -277,6 +296,7 @@ void AppFileState::setRelativeUserPath(AppFileRef file)
     }
     relativeUserPath_ = std::move(file);
     hasChanges_ = true;
+    ++changeGeneration_;
 }
 
 void AppFileState::encodeWithCoder(platform::KeyedArchiver& coder) const

@@ -6,6 +6,7 @@
 #include "platform/base/Archivable.h"
 #include "platform/base/Date.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,6 +73,7 @@ public:
     void sessionDidShowDoc(const std::shared_ptr<vexo::TULKDocSession>& session) override;
     void sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>& session) override;
     void sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion) override;
+    void sessionDidDiscardChanges() override;
     void sessionDidClose() override;
     std::string absoluteInternalPath() const override;
     int docType() const override;
@@ -84,7 +86,11 @@ public:
     // Plain accessors.
     const AppFileRef& relativeUserPath() const { return relativeUserPath_; }
     const std::optional<platform::Date>& lastViewed() const { return lastViewed_; }
-    void setRequiresCopyBack(bool value) { hasChanges_ = value; }
+    void setRequiresCopyBack(bool value)
+    {
+        hasChanges_ = value;
+        ++changeGeneration_;
+    }
     const std::optional<platform::Date>& accessTime() const { return accessTime_; }
     void setAccessTime(std::optional<platform::Date> value) { accessTime_ = value; }
     bool safeToLoad() const { return safeToLoad_; }
@@ -106,6 +112,9 @@ private:
     std::optional<platform::Date> lastViewed_;
     bool hasChanges_ = false;
     bool safeToLoad_ = false;
+    // Moves on with every change of what the working copy means for the user's
+    // file; a copy back clears hasChanges_ only if nothing moved it since.
+    std::uint64_t changeGeneration_ = 0;
     std::optional<platform::Date> accessTime_;
     std::weak_ptr<vexo::VEXODocSession> activeSession_;
     std::weak_ptr<FileDatabase> database_;

@@ -3,10 +3,36 @@
 #include "vexo/EngineTypes.h"
 
 #include "platform/base/Localization.h"
+#include "platform/base/MainQueue.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 
 namespace vexo {
+
+namespace {
+
+// A presentation or dismissal in flight refuses another one, so the alert
+// waits for it to end instead of being dropped.
+void presentOverTop(const std::weak_ptr<ui::ViewController>& weakScreen,
+    const std::shared_ptr<ui::AlertController>& alert, int attempt)
+{
+    auto host = weakScreen.lock();
+    if (!host)
+        return;
+    while (auto presented = host->presentedViewController()) {
+        if (presented->isBeingDismissed() || presented->isBeingPresented()) {
+            if (attempt < 10) {
+                platform::MainQueue::main().after(ui::ViewController::modalTransitionDuration,
+                    [weakScreen, alert, attempt] { presentOverTop(weakScreen, alert, attempt + 1); });
+            }
+            return;
+        }
+        host = presented;
+    }
+    host->presentViewController(alert, true);
+}
+
+}  // namespace
 
 std::shared_ptr<TULKDocErrorHandler> TULKDocErrorHandler::errorHandlerForViewController(
     const std::shared_ptr<ui::ViewController>& viewController, const std::shared_ptr<VEXODoc>& doc)
@@ -34,6 +60,29 @@ std::string TULKDocErrorHandler::messageForError(int code)
     default: break;
     }
     return platform::localized("Something went wrong with the document.");
+}
+
+std::string TULKDocErrorHandler::messageForCopyBackFailure(const std::string& fileName, const std::string& keptForName)
+{
+    auto fill = [](std::string text, const std::string& value) {
+        if (auto at = text.find("%@"); at != std::string::npos)
+            text.replace(at, 2, value);
+        return text;
+    };
+    auto message = fill(platform::localized("Your changes could not be copied to \u201c%@\u201d."), fileName) + " ";
+    if (keptForName.empty() || keptForName == fileName)
+        return message + platform::localized("Orvanta keeps them and copies them back the next time you save.");
+    return message
+        + fill(platform::localized("Orvanta keeps them and copies them back to \u201c%@\u201d the next time you save."),
+            keptForName);
+}
+
+void TULKDocErrorHandler::handleCopyBackFailure(const std::string& fileName)
+{
+    auto alert = ui::AlertController::make(platform::localized("File could not be saved"),
+        messageForCopyBackFailure(fileName), ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
+    presentOverTop(viewController_, alert, 0);
 }
 
 void TULKDocErrorHandler::handlerError(int code)

@@ -22,8 +22,16 @@ public:
     // Presents the alert for the code; nothing when the screen is gone.
     void handlerError(int code);
 
+    // Saved changes that could not reach the user's file: says which file,
+    // and that the changes are kept and go there with the next save. Shown
+    // over whatever the screen presents, so that no failure goes unsaid.
+    void handleCopyBackFailure(const std::string& fileName);
+
     // The message for a code: a clear one for each known code, a generic one otherwise.
     static std::string messageForError(int code);
+    // The copy-back message for fileName; keptForName, when given, names the
+    // file the next save copies the changes to instead.
+    static std::string messageForCopyBackFailure(const std::string& fileName, const std::string& keptForName = {});
 
 private:
     std::weak_ptr<ui::ViewController> viewController_;

@@ -16,8 +16,12 @@ using TULKDocSession = VEXODocSession;
 // when the first page has loaded; sessionDidShowDoc each time its document
 // screen appears; sessionDidSaveDoc after each save of the working copy, followed
 // by sessionRequestedCopyBackOnCompletion when the user saved and
-// requiresCopyBack holds; sessionDidClose once, when the user closed the
-// document screen (after any copy back it asked for has completed).
+// requiresCopyBack holds; sessionDidDiscardChanges when the user chose to drop
+// the document's changes, just before closing; sessionDidClose once, when the
+// document screen closed (after any copy back it asked for has completed).
+//
+// While requiresCopyBack holds, the working copy holds the only copy of saved
+// changes: closing must keep it. Only sessionDidDiscardChanges lets them go.
 class TULKFileState {
 public:
     using CopyBackCompletion = std::function<void(bool copied)>;
@@ -28,6 +32,7 @@ public:
     virtual void sessionDidShowDoc(const std::shared_ptr<TULKDocSession>& session) = 0;
     virtual void sessionDidSaveDoc(const std::shared_ptr<TULKDocSession>& session) = 0;
     virtual void sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion) = 0;
+    virtual void sessionDidDiscardChanges() = 0;
     virtual void sessionDidClose() = 0;
 
     // The working copy the session opens and saves.

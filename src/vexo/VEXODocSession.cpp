@@ -233,6 +233,14 @@ void VEXODocSession::close()
     observers_.clear();
 }
 
+void VEXODocSession::closeDiscardingChanges()
+{
+    if (closed_)
+        return;
+    fileState_->sessionDidDiscardChanges();
+    close();
+}
+
 int VEXODocSession::addChangeObserver(ChangeObserver observer)
 {
     observers_[++nextObserver_] = std::move(observer);

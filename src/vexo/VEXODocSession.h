@@ -92,6 +92,9 @@ public:
     // Ends the session: the document closes and the file state hears
     // sessionDidClose. Later saves are refused.
     void close();
+    // Ends the session dropping its changes, saved ones not yet copied back
+    // included: the file state hears sessionDidDiscardChanges, then the close.
+    void closeDiscardingChanges();
     void setLinkHandler(LinkHandler handler) { linkHandler_ = std::move(handler); }
     // Runs after every change of pages, loading, modified state or error.
     int addChangeObserver(ChangeObserver observer);

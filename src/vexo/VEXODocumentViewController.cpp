@@ -164,7 +164,7 @@ void VEXODocumentViewController::buildToolbar()
         buttons_[entry.identifier] = button;
     }
     if (auto save = buttons_.find("saveButton"); save != buttons_.end())
-        save->second->setEnabled(documentHasBeenModified() || session_->fileState()->requiresCopyBack());
+        save->second->setEnabled(hasUnsavedWork());
     view()->setNeedsLayout();
 }
 
@@ -357,44 +357,60 @@ void VEXODocumentViewController::save()
     if (session_->fileState()->isReadonly())
         return;
     auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
-    session_->saveAndCopyBack([weak](int result, int error, bool) {
+    session_->saveAndCopyBack([weak](int result, int error, bool copiedBack) {
         auto self = weak.lock();
         if (!self)
             return;
         if (result != SaveResultSaved)
             self->showError(error);
+        else if (!copiedBack)
+            self->showCopyBackFailure();
         self->buildToolbar();
     });
+}
+
+bool VEXODocumentViewController::hasUnsavedWork() const
+{
+    return documentHasBeenModified() || session_->fileState()->requiresCopyBack();
 }
 
 void VEXODocumentViewController::done()
 {
     if (closing_)
         return;
-    if (!documentHasBeenModified()) {
-        closeSession();
+    if (!hasUnsavedWork()) {
+        closeSession(false);
         return;
     }
+    // Saved changes still waiting for their copy back count as changes: closing
+    // keeps them, but only the question's Save retries sending them to the file.
     // A read-only document cannot keep its changes here, so the question only
     // offers to drop them (or to stay and save them elsewhere).
     bool readonly = session_->fileState()->isReadonly();
     auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
-    auto alert = ui::AlertController::make(platform::localized("Save changes?"),
-        platform::localized("The document has changes that have not been saved."), ui::AlertControllerStyle::Alert);
+    auto message = documentHasBeenModified()
+        ? platform::localized("The document has changes that have not been saved.")
+        : platform::localized("The document has saved changes that have not yet been copied back to its file.");
+    auto alert = ui::AlertController::make(platform::localized("Save changes?"), message, ui::AlertControllerStyle::Alert);
     auto saveAndClose = [weak](ui::AlertAction&) {
         auto self = weak.lock();
         if (!self)
             return;
         self->closing_ = true;
-        self->session_->saveAndCopyBack([weak](int result, int error, bool) {
+        self->session_->saveAndCopyBack([weak](int result, int error, bool copiedBack) {
             auto self = weak.lock();
             if (!self)
                 return;
             self->closing_ = false;
-            if (result == SaveResultSaved)
-                self->closeSession();
-            else
+            // The screen stays when the changes did not reach the file, so the
+            // user reads why and chooses again.
+            if (result != SaveResultSaved)
                 self->showError(error);
+            else if (!copiedBack)
+                self->showCopyBackFailure();
+            else
+                self->closeSession(false);
+            self->buildToolbar();
         });
     };
     if (!readonly)
@@ -402,18 +418,26 @@ void VEXODocumentViewController::done()
     alert->addAction(ui::AlertAction::make(platform::localized("Discard"), ui::AlertActionStyle::Destructive,
         [weak](ui::AlertAction&) {
             if (auto self = weak.lock())
-                self->closeSession();
+                self->closeSession(true);
         }));
     alert->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
     presentViewController(alert, true);
 }
 
-void VEXODocumentViewController::closeSession()
+void VEXODocumentViewController::closeSession(bool discardChanges)
 {
     resignFirstResponder();
-    session_->close();
+    if (discardChanges)
+        session_->closeDiscardingChanges();
+    else
+        session_->close();
     if (!unwindToAction(UnwindAction, std::any()))
         dismissViewController(true);
+}
+
+void VEXODocumentViewController::showCopyBackFailure()
+{
+    errorHandler_->handleCopyBackFailure(session_->fileState()->displayPath());
 }
 
 std::string VEXODocumentViewController::documentName() const

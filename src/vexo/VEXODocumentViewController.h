@@ -47,6 +47,9 @@ public:
     std::string className() const override { return "VEXODocumentViewController"; }
 
     bool documentHasBeenModified() const;
+    // Changes in the document not saved yet, or saved ones whose copy back to
+    // the user's file is still pending.
+    bool hasUnsavedWork() const;
     const std::shared_ptr<VEXODocSession>& session() const { return session_; }
 
     void setSaveAsHandler(SaveHandler handler) { saveAsHandler_ = std::move(handler); }
@@ -99,8 +102,9 @@ private:
     void renderPages();
     // Renders the visible pages again once the engine has taken an edit.
     void refreshPages();
-    void closeSession();
+    void closeSession(bool discardChanges);
     void showError(int code);
+    void showCopyBackFailure();
     std::string documentName() const;
     std::string sendFolder() const;
     void send(const SendHandler& handler, const std::string& identifier, bool pdf);

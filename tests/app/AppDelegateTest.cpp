@@ -20,6 +20,8 @@
 #include "vexo/VEXODocSession.h"
 #include "vexo/VEXODocumentViewController.h"
 
+#include <set>
+
 using namespace orvanta;
 using namespace orvanta::test;
 
@@ -246,26 +248,30 @@ TEST_F(AppDelegateTest, AnotherScreenOverTheRootIsNoDocumentScreen)
     EXPECT_TRUE(hasRecordFor("Note.docx")) << "the opening went on as with no document screen";
 }
 
-TEST_F(AppDelegateTest, LaunchRestoreReopensOnlyWhatTheEngineSaved)
+TEST_F(AppDelegateTest, LaunchRestoreReopensWhatTheEngineSavedOrWhatAwaitsItsCopyBack)
 {
     struct Case {
         bool hasWorkingCopy;
         bool safeToLoad;
+        bool requiresCopyBack;
         bool opens;
         bool keepsWorkingCopy;
     };
     const Case cases[] = {
-        { false, false, false, false },
-        { true, false, false, false },
-        { true, true, true, true },
+        { false, false, false, false, false },
+        { true, false, false, false, false },
+        { true, true, false, true, true },
+        { true, false, true, true, true },
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hasWorkingCopy << c.safeToLoad << c.requiresCopyBack);
         std::filesystem::remove_all(FileDatabase::databasePath());
         FileDatabase::resetSharedForTesting();
         auto record = database()->stateForPath(document("Report.docx"));
         if (c.hasWorkingCopy)
             std::ofstream(record->absoluteInternalPath()) << "saved by the engine";
         record->setSafeToLoad(c.safeToLoad);
+        record->setRequiresCopyBack(c.requiresCopyBack);
         database()->save();
         relaunch();
         if (root->presentedViewController()) {
@@ -277,15 +283,59 @@ TEST_F(AppDelegateTest, LaunchRestoreReopensOnlyWhatTheEngineSaved)
         launched->setWindow(window);
         launched->didFinishLaunchingWithOptions(ui::Application::shared(), {});
         settle();
-        EXPECT_EQ(documentScreen() != nullptr, c.opens) << c.hasWorkingCopy << c.safeToLoad;
+        EXPECT_EQ(documentScreen() != nullptr, c.opens);
         EXPECT_EQ(database()->activeFiles().size(), c.keepsWorkingCopy ? 1u : 0u);
         EXPECT_TRUE(launched->initFileDatabaseDone());
+        if (c.opens) {
+            EXPECT_TRUE(database()->activeFiles()[0]->requiresCopyBack())
+                << "a second interruption must find the reopened working copy again";
+        }
 
         // A second restore does nothing.
         auto before = database()->activeFiles().size();
         launched->initFileDatabase();
         EXPECT_EQ(database()->activeFiles().size(), before);
     }
+}
+
+// Several working copies survived: the one used last of those worth reopening
+// opens; another awaiting its copy back keeps it; the rest are dropped.
+TEST_F(AppDelegateTest, LaunchRestoreTakesTheLatestAndKeepsOthersPendingChanges)
+{
+    struct Survivor {
+        const char* name;
+        double accessed;
+        bool safeToLoad;
+        bool requiresCopyBack;
+    };
+    const Survivor survivors[] = {
+        { "Unsaved.docx", 400, false, false },
+        { "Latest.docx", 300, true, false },
+        { "Pending.docx", 200, false, true },
+        { "Older.docx", 100, true, false },
+    };
+    std::filesystem::remove_all(FileDatabase::databasePath());
+    FileDatabase::resetSharedForTesting();
+    for (const auto& survivor : survivors) {
+        auto record = database()->stateForPath(document(survivor.name));
+        std::ofstream(record->absoluteInternalPath()) << "working copy";
+        record->setAccessTime(platform::Date::fromSecondsSince1970(survivor.accessed));
+        record->setSafeToLoad(survivor.safeToLoad);
+        record->setRequiresCopyBack(survivor.requiresCopyBack);
+    }
+    database()->save();
+    relaunch();
+
+    auto launched = std::make_shared<AppDelegate>();
+    launched->setWindow(window);
+    launched->didFinishLaunchingWithOptions(ui::Application::shared(), {});
+    settle();
+    ASSERT_TRUE(documentScreen());
+    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Latest.docx");
+    std::set<std::string> active;
+    for (const auto& record : database()->activeFiles())
+        active.insert(record->displayPath());
+    EXPECT_EQ(active, (std::set<std::string> { "Storage/Latest.docx", "Storage/Pending.docx" }));
 }
 
 TEST_F(AppDelegateTest, GoingToTheBackgroundSavesEveryActiveSession)

@@ -171,12 +171,14 @@ TEST_F(AppFileStateTest, EngineEventsAndCopyBack)
     EXPECT_EQ(results.size(), 1u);
 }
 
-TEST_F(AppFileStateTest, FailedCopyBackKeepsTheFlagAndLeavesTheArchiveAlone)
+// A failed copy back keeps the flag, in memory and in the archive, so that a
+// relaunch still knows the working copy holds changes the file lacks.
+TEST_F(AppFileStateTest, FailedCopyBackKeepsTheFlagAcrossARelaunch)
 {
     auto record = database()->stateForPath(std::make_shared<FakeAppFile>("Dropbox/Sheet.xlsx"));
     std::ofstream(record->absoluteInternalPath()) << "edited";
-    record->setRequiresCopyBack(true);
-    auto before = read(FileDatabase::dictionaryFile());
+    record->setRequiresCopyBack(false);
+    record->sessionDidSaveDoc(nullptr);
     FakeAppFile::store().failTransfers = true;
 
     std::vector<bool> results;
@@ -184,7 +186,77 @@ TEST_F(AppFileStateTest, FailedCopyBackKeepsTheFlagAndLeavesTheArchiveAlone)
     run();
     EXPECT_EQ(results, (std::vector<bool> { false }));
     EXPECT_TRUE(record->requiresCopyBack());
-    EXPECT_EQ(read(FileDatabase::dictionaryFile()), before);
+    auto restored = relaunch()->activeFiles();
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_TRUE(restored[0]->requiresCopyBack());
+    EXPECT_TRUE(restored[0]->safeToLoad());
+}
+
+// Copy backs may finish out of order; only the one started last, with no save
+// after it, may clear the flag.
+TEST_F(AppFileStateTest, OnlyTheLatestCopyBackDecides)
+{
+    struct Case {
+        const char* name;
+        bool earlierOk;
+        bool laterOk;
+        bool savedAfterBoth;
+        bool pending;
+    };
+    const Case cases[] = {
+        { "earlier succeeds after the later failed", true, false, false, true },
+        { "later succeeds, earlier fails after it", false, true, false, false },
+        { "both succeed but the document was saved since", true, true, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAppFile::resetStore();
+        auto record = database()->stateForPath(std::make_shared<FakeAppFile>(std::string("Dropbox/") + c.name + ".docx"));
+        std::ofstream(record->absoluteInternalPath()) << "edited";
+        FakeAppFile::store().holdTransfers = true;
+        record->sessionDidSaveDoc(nullptr);
+        record->sessionRequestedCopyBackOnCompletion([](bool) { });
+        record->sessionRequestedCopyBackOnCompletion([](bool) { });
+        if (c.savedAfterBoth)
+            record->sessionDidSaveDoc(nullptr);
+        ASSERT_EQ(FakeAppFile::store().pending.size(), 2u);
+        FakeAppFile::finishPending(c.laterOk, 1);
+        FakeAppFile::finishPending(c.earlierOk, 0);
+        run();
+        EXPECT_EQ(record->requiresCopyBack(), c.pending);
+    }
+}
+
+// Closing deletes the working copy only when nothing in it waits for a copy
+// back; a discard is what lets such changes go.
+TEST_F(AppFileStateTest, ClosingKeepsAPendingWorkingCopyUntilDiscarded)
+{
+    for (bool handedIn : { false, true }) {
+        SCOPED_TRACE(handedIn ? "handed-in file" : "device file");
+        std::shared_ptr<AppFile> file = document("Pending.docx");
+        if (handedIn) {
+            std::filesystem::create_directories(AppFileLocal::documentsPath() + "/Inbox");
+            std::ofstream(AppFileLocal::documentsPath() + "/Inbox/Pending.docx") << "x";
+            file = AppFileLocal::openInFilePath(
+                platform::Url::fileURLWithPath(AppFileLocal::documentsPath() + "/Inbox/Pending.docx"));
+        }
+        auto record = database()->stateForPath(file);
+        std::ofstream(record->absoluteInternalPath()) << "edited";
+        record->sessionDidSaveDoc(nullptr);
+        record->sessionDidClose();
+        EXPECT_TRUE(record->isActive());
+        auto restored = relaunch()->activeFiles();
+        ASSERT_EQ(restored.size(), 1u) << "the record stays, and the archive says so";
+        EXPECT_TRUE(restored[0]->requiresCopyBack());
+
+        restored[0]->sessionDidDiscardChanges();
+        restored[0]->sessionDidClose();
+        EXPECT_FALSE(restored[0]->isActive());
+        EXPECT_FALSE(restored[0]->requiresCopyBack());
+        EXPECT_EQ(relaunch()->recentFiles().size(), handedIn ? 0u : 1u);
+        std::filesystem::remove_all(FileDatabase::databasePath());
+        FileDatabase::resetSharedForTesting();
+    }
 }
 
 TEST_F(AppFileStateTest, ClosingKeepsDeviceRecordsAndRemovesHandedInOnes)

@@ -106,13 +106,13 @@ void FakeAppFile::finish(const Transfer& transfer, bool ok)
     transfer.progress(100, ok ? TransferStateSucceeded : TransferStateFailed);
 }
 
-void FakeAppFile::finishPending(bool ok)
+void FakeAppFile::finishPending(bool ok, std::size_t index)
 {
     auto& pending = store().pending;
-    if (pending.empty())
+    if (index >= pending.size())
         return;
-    Transfer transfer = std::move(pending.front());
-    pending.erase(pending.begin());
+    Transfer transfer = std::move(pending[index]);
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(index));
     finish(transfer, ok);
 }
 

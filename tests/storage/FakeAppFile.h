@@ -35,8 +35,8 @@ public:
     };
     static Store& store();
     static void resetStore();
-    // Finishes the oldest held transfer.
-    static void finishPending(bool ok);
+    // Finishes a held transfer, the oldest unless told which.
+    static void finishPending(bool ok, std::size_t index = 0);
     static void registerArchiveClass();
 
     explicit FakeAppFile(std::string displayPath, AppFileType type = AppFileTypeDropbox);

@@ -35,6 +35,11 @@ public:
             copyBackPending = false;
         completion(copyBackSucceeds);
     }
+    void sessionDidDiscardChanges() override
+    {
+        calls.push_back("discarded");
+        copyBackPending = false;
+    }
     void sessionDidClose() override { calls.push_back("closed"); }
 
     std::string absoluteInternalPath() const override { return path_; }

@@ -112,8 +112,59 @@ TEST_F(VEXODocumentViewControllerTest, DiscardClosesWithoutSaving)
     ui.advance(1);
     ASSERT_TRUE(ui.chooseAlertAction("Discard"));
     ui.runUntilIdle();
-    EXPECT_EQ(fileState->calls, (Calls { "firstPage", "shown", "closed" }));
+    EXPECT_EQ(fileState->calls, (Calls { "firstPage", "shown", "discarded", "closed" }));
     EXPECT_EQ(read(workingCopy), "hello");
+}
+
+// A copy back that fails is told at once, whether the user saved from the
+// toolbar or from Done's question; the screen stays, and as long as the copy
+// back is pending Done asks again, each failed Save says so again, and only
+// Discard lets the changes go.
+TEST_F(VEXODocumentViewControllerTest, FailedCopyBackIsToldEveryTimeAndKeepsTheScreen)
+{
+    for (bool fromDone : { false, true }) {
+        SCOPED_TRACE(fromDone ? "save from Done" : "save button");
+        fileState = std::make_shared<FakeFileState>(workingCopy);
+        fileState->copyBackSucceeds = false;
+        auto session = open();
+        auto screen = present(session);
+        screen->insertText(" edited");
+        ui.runUntilIdle();
+        auto saveFails = [&](bool throughDone) {
+            if (throughDone) {
+                ui.tap(ui.findView("doneButton"));
+                ui.advance(1);
+                ASSERT_TRUE(ui.chooseAlertAction("Save"));
+            } else {
+                ui.tap(ui.findView("saveButton"));
+            }
+            ui.advance(1);
+            auto alert = ui.presentedAlert();
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->title(), "File could not be saved");
+            EXPECT_NE(alert->message().value_or("").find("\u201cStorage/Working.docx\u201d"), std::string::npos);
+            EXPECT_NE(alert->message().value_or("").find("Orvanta keeps them"), std::string::npos);
+            ASSERT_TRUE(ui.chooseAlertAction("Dismiss"));
+            EXPECT_FALSE(session->isClosed());
+            EXPECT_EQ(unwinds, 0);
+        };
+        saveFails(fromDone);
+        EXPECT_FALSE(screen->documentHasBeenModified());
+        EXPECT_TRUE(screen->buttonWithIdentifier("saveButton")->isEnabled()) << "the copy back is still pending";
+        saveFails(true);
+
+        ui.tap(ui.findView("doneButton"));
+        ui.advance(1);
+        ASSERT_TRUE(ui.presentedAlert());
+        EXPECT_EQ(ui.presentedAlert()->title(), "Save changes?");
+        ASSERT_TRUE(ui.chooseAlertAction("Discard"));
+        EXPECT_TRUE(session->isClosed());
+        EXPECT_EQ(fileState->calls.back(), "closed");
+        EXPECT_EQ(fileState->calls[fileState->calls.size() - 2], "discarded");
+        EXPECT_EQ(unwinds, 1);
+        unwinds = 0;
+        ui.advance(1);
+    }
 }
 
 // Typing reaches the document through the first responder once a page is

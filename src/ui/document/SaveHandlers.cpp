@@ -17,6 +17,7 @@
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/View.h"
 #include "vexo/EngineTypes.h"
+#include "vexo/TULKDocErrorHandler.h"
 #include "vexo/VEXODoc.h"
 #include "vexo/VEXODocSession.h"
 
@@ -64,7 +65,8 @@ void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>&
     if (showOverlay && dialog)
         dialog->showActivityIndicator();
     record->sessionRequestedCopyBackOnCompletion(
-        [weakDialog, weakRecord = std::weak_ptr<AppFileState>(record), previous](bool ok) {
+        [weakDialog, weakRecord = std::weak_ptr<AppFileState>(record), destination = record->relativeUserPath(),
+            previous](bool ok) {
             auto dialog = weakDialog.lock();
             if (dialog)
                 dialog->hideActivityIndicator();
@@ -75,7 +77,7 @@ void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>&
             }
             if (auto record = weakRecord.lock())
                 record->setRelativeUserPath(previous);
-            SaveHandlers::showFailure(dialog, 0);
+            SaveHandlers::showCopyBackFailure(dialog, destination, previous);
         });
 }
 
@@ -260,11 +262,23 @@ SaveHandlers::OpenUrlHandler SaveHandlers::openUrlHandler()
 
 void SaveHandlers::showFailure(const std::shared_ptr<SaveViewController>& dialog, int code)
 {
-    if (!dialog)
-        return;
     auto message = platform::localized("Saving the file failed.\nError code OV%@");
     if (auto at = message.find("%@"); at != std::string::npos)
         message.replace(at, 2, std::to_string(code));
+    showFailureMessage(dialog, message);
+}
+
+void SaveHandlers::showCopyBackFailure(const std::shared_ptr<SaveViewController>& dialog, const AppFileRef& destination,
+    const AppFileRef& keptFor)
+{
+    auto name = [](const AppFileRef& file) { return file ? file->displayPath().value_or("") : std::string(); };
+    showFailureMessage(dialog, vexo::TULKDocErrorHandler::messageForCopyBackFailure(name(destination), name(keptFor)));
+}
+
+void SaveHandlers::showFailureMessage(const std::shared_ptr<SaveViewController>& dialog, const std::string& message)
+{
+    if (!dialog)
+        return;
     auto alert = ui::AlertController::make(platform::localized("File could not be saved"), message,
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));

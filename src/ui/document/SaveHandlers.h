@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/AppFile.h"
 #include "vexo/VEXODocumentViewController.h"
 
 #include <memory>
@@ -29,6 +30,13 @@ public:
     // "File could not be saved" over the dialog, with the code on the message's
     // second line; nothing without a dialog.
     static void showFailure(const std::shared_ptr<SaveViewController>& dialog, int code);
+    // The same alert when the engine saved but the copy to destination failed:
+    // it names the file and says the changes wait for the next save of keptFor.
+    static void showCopyBackFailure(const std::shared_ptr<SaveViewController>& dialog, const AppFileRef& destination,
+        const AppFileRef& keptFor);
+
+private:
+    static void showFailureMessage(const std::shared_ptr<SaveViewController>& dialog, const std::string& message);
 };
 
 }  // namespace orvanta

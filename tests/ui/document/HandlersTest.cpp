@@ -319,7 +319,9 @@ TEST_F(HandlersTest, SaveAsToTheCloudWaitsForTheUploadUnderTheOverlay)
     EXPECT_EQ(record->relativeUserPath()->displayPath(), "Dropbox/Copy.docx");
 }
 
-TEST_F(HandlersTest, FailedCopyBackPointsTheRecordBackAndShowsCodeZero)
+// The alert names the file that did not receive the document and the one the
+// next save copies the kept changes to.
+TEST_F(HandlersTest, FailedCopyBackPointsTheRecordBackAndNamesBothFiles)
 {
     openScreen("Doc.docx");
     FakeAppFile::store().failTransfers = true;
@@ -330,7 +332,10 @@ TEST_F(HandlersTest, FailedCopyBackPointsTheRecordBackAndShowsCodeZero)
     ASSERT_TRUE(dialog());
     EXPECT_FALSE(dialog()->activityIndicator());
     ASSERT_TRUE(alert());
-    EXPECT_EQ(alert()->message(), failureMessage(0));
+    EXPECT_EQ(alert()->title(), "File could not be saved");
+    EXPECT_EQ(alert()->message(),
+        "Your changes could not be copied to \u201cDropbox/Copy.docx\u201d. Orvanta keeps them and copies them back "
+        "to \u201c" + file->displayPath().value_or("") + "\u201d the next time you save.");
     EXPECT_TRUE(record->relativeUserPath()->isEqual(*file));
     EXPECT_TRUE(record->requiresCopyBack());
 }
