@@ -2,6 +2,7 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/desktop/Automation.h"
+#include "platform/desktop/CommandReader.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/Frontend.h"
 #include "platform/desktop/InstanceChannel.h"
@@ -18,6 +19,7 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace desktop {
 
@@ -39,15 +41,10 @@ void watchSignals(std::function<void()> onSignal)
     }).detach();
 }
 
-void readCommands(std::function<void(std::string)> onLine, std::function<void()> onEnd)
-{
-    std::thread([onLine = std::move(onLine), onEnd = std::move(onEnd)] {
-        std::string line;
-        while (std::getline(std::cin, line))
-            platform::MainQueue::main().post([onLine, line] { onLine(line); });
-        platform::MainQueue::main().post(onEnd);
-    }).detach();
-}
+// Quitting saves what going to the background saves; the saves run on the
+// engine's thread, and the program waits for them this long at most, so that
+// it always ends within two seconds of being asked.
+constexpr double QuitSaveTimeout = 1.5;
 
 }  // namespace
 
@@ -108,10 +105,11 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
     channel.listen([&frontend](const std::string& file) { frontend.handIn(file); });
 
     std::unique_ptr<Automation> automation;
+    CommandReader commands;
     if (args->automation) {
         automation = std::make_unique<Automation>(
             frontend, [](const std::string& line) { std::cout << line << std::endl; }, [&running] { running = false; });
-        readCommands([&automation](const std::string& line) { automation->receive(line); },
+        commands.start(STDIN_FILENO, [&automation](const std::string& line) { automation->receive(line); },
             [&automation] { automation->endOfInput(); });
     }
 
@@ -144,7 +142,14 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
         }
     }
 
+    // Every road out (the window closed, "quit", the end of the automation
+    // input, a signal) leaves the same way, whatever is showing: nothing more
+    // comes in, the application goes to the background so that open documents
+    // are saved where the next launch finds them, then it terminates.
+    commands.stop();
     channel.stop();
+    application.enterBackground();
+    queue.runUntil([] { return Frontend::isIdle(); }, QuitSaveTimeout);
     application.terminate();
     queue.runUntilIdle();
     queue.setWakeUpHandler({});
