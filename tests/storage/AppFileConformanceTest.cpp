@@ -5,13 +5,26 @@
 #include "storage/AppFile.h"
 #include "storage/AppFileLocal.h"
 
+#include "app/AppDelegate.h"
+#include "cloud/AppFileBox.h"
 #include "cloud/AppFileDropbox.h"
+#include "cloud/AppFileGoogleDrive.h"
 #include "records/AppFileState.h"
 #include "services/ServiceSettings.h"
 #include "services/auth/SecretStore.h"
+#include "services/box/BoxClient.h"
+#include "services/box/FakeBoxService.h"
 #include "services/dropbox/DropboxClient.h"
 #include "services/dropbox/FakeDropboxService.h"
+#include "services/google/DriveService.h"
+#include "services/google/FakeGoogleDriveService.h"
 #include "support/TestEnvironment.h"
+#include "vexo/ScriptedBackend.h"
+#include "vexo/VEXOLib.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
@@ -71,6 +84,7 @@ public:
     ~LocalPlace() { std::filesystem::remove_all(base_); }
 
     AppFileRef root() const { return AppFileLocal::documentFilePath("Conformance"); }
+    AppFileRef existing(const std::string& name) const { return root()->childWithName(name); }
     void addFile(const std::string& name, const std::string& content) const { writeLocal(at(name), content); }
     void addFolder(const std::string& name) const { std::filesystem::create_directory(at(name)); }
     std::optional<std::string> content(const std::string& name) const
@@ -108,6 +122,7 @@ public:
     }
 
     AppFileRef root() const { return std::make_shared<AppFileDropbox>(std::vector<std::string> { "Conformance" }); }
+    AppFileRef existing(const std::string& name) const { return root()->childWithName(name); }
     void addFile(const std::string& name, const std::string& content) { fake_.addFile(at(name), content); }
     void addFolder(const std::string& name) { fake_.addFolder(at(name)); }
     std::optional<std::string> content(const std::string& name) const
@@ -122,6 +137,158 @@ private:
     static std::string at(const std::string& name) { return "/Conformance/" + name; }
 
     test::FakeDropboxService fake_;
+};
+
+// Box: a folder of a signed-in account on the fake service. Box knows items by
+// their ids, so an object for an item that exists carries the item's id.
+class BoxPlace {
+public:
+    static constexpr const char* Name = "Box";
+
+    BoxPlace()
+    {
+        auto& client = services::box::BoxClient::shared();
+        client.setEndpoints(fake_.endpoints());
+        client.setClientIdAndSecret(test::FakeBoxService::ClientId, test::FakeBoxService::ClientSecret);
+        test::FakeBoxService::signIn(services::auth::SecretStore::shared());
+        folderId_ = fake_.addFolder(AppFileBox::RootFolderId, "Conformance");
+    }
+    ~BoxPlace()
+    {
+        auto& client = services::box::BoxClient::shared();
+        client.logOutAll();
+        client.setEndpoints(services::box::BoxEndpoints::fromSettings(services::ServiceSettings::shared()));
+    }
+
+    AppFileRef root() const
+    {
+        return std::make_shared<AppFileBox>(std::vector<std::string> { folderId_ }, std::vector<std::string> { "Conformance" });
+    }
+    AppFileRef existing(const std::string& name) const
+    {
+        auto [parentId, last] = locate(name);
+        auto ids = std::vector<std::string> { folderId_ };
+        auto names = std::vector<std::string> { "Conformance" };
+        if (parentId != folderId_) {
+            ids.push_back(parentId);
+            names.push_back(name.substr(0, name.find('/')));
+        }
+        ids.push_back(fake_.idOf(parentId, last));
+        names.push_back(last);
+        return std::make_shared<AppFileBox>(std::move(ids), std::move(names));
+    }
+    void addFile(const std::string& name, const std::string& content)
+    {
+        auto [parentId, last] = locate(name);
+        fake_.addFile(parentId, last, content);
+    }
+    void addFolder(const std::string& name) { fake_.addFolder(folderId_, name); }
+    std::optional<std::string> content(const std::string& name) const
+    {
+        auto [parentId, last] = locate(name);
+        auto item = fake_.item(fake_.idOf(parentId, last));
+        if (!item || item->folder)
+            return std::nullopt;
+        return item->content;
+    }
+
+private:
+    // The folder that holds the item ("Sub/deep.docx" lies in Sub) and its name.
+    std::pair<std::string, std::string> locate(const std::string& name) const
+    {
+        auto slash = name.find('/');
+        if (slash == std::string::npos)
+            return { folderId_, name };
+        return { fake_.idOf(folderId_, name.substr(0, slash)), name.substr(slash + 1) };
+    }
+
+    test::FakeBoxService fake_;
+    std::string folderId_;
+};
+
+// Google Drive: a folder of a signed-in account on the fake service, reached
+// through the application's Drive service as at launch. Like Box, Drive knows
+// items by their ids.
+class GoogleDrivePlace {
+public:
+    static constexpr const char* Name = "GoogleDrive";
+
+    GoogleDrivePlace()
+    {
+        vexo::VEXOLib::setBackendFactory(
+            [backend = std::make_shared<vexo::ScriptedBackend>()](const vexo::TULKSettings&) { return backend; });
+        AppDelegate::removeSharedLib();
+        ui::Application::shared().reset();
+        window_ = std::make_shared<ui::Window>(ui::Rect { 0, 0, 1024, 768 });
+        window_->setRootViewController(std::make_shared<ui::ViewController>());
+        window_->makeKeyAndVisible();
+        app_ = std::make_shared<AppDelegate>();
+        app_->setWindow(window_);
+        ui::Application::shared().setDelegate(app_);
+        app_->didFinishLaunchingWithOptions(ui::Application::shared(), {});
+        app_->googleDriveService()->setEndpoints(fake_.endpoints());
+        app_->googleDriveService()->setAuthorizer(std::make_shared<test::FakeGoogleDriveService::TokenAuthorizer>());
+        fake_.add(FolderId, { "Conformance", AppFileGoogleDrive::FolderMimeType, "root", "" });
+    }
+    ~GoogleDrivePlace()
+    {
+        AppDelegate::removeSharedLib();
+        vexo::VEXOLib::setBackendFactory(vexo::VEXOLib::libreOfficeKitFactory());
+        ui::Application::shared().reset();
+    }
+
+    AppFileRef root() const
+    {
+        return std::make_shared<AppFileGoogleDrive>(std::vector<std::string> { FolderId }, std::vector<std::string> { "Conformance" });
+    }
+    AppFileRef existing(const std::string& name) const
+    {
+        auto id = idOf(name);
+        return std::make_shared<AppFileGoogleDrive>(std::vector<std::string> { FolderId, id.value_or("none") },
+            std::vector<std::string> { "Conformance", name });
+    }
+    void addFile(const std::string& name, const std::string& content)
+    {
+        auto slash = name.find('/');
+        const std::string parent = slash == std::string::npos ? FolderId : "folder-" + name.substr(0, slash);
+        fake_.add("file-" + name, { name.substr(slash == std::string::npos ? 0 : slash + 1), "application/octet-stream",
+                                      parent, content });
+    }
+    void addFolder(const std::string& name)
+    {
+        fake_.add("folder-" + name, { name, AppFileGoogleDrive::FolderMimeType, FolderId, "" });
+    }
+    std::optional<std::string> content(const std::string& name) const
+    {
+        auto id = idOf(name);
+        auto item = id ? fake_.item(*id) : std::nullopt;
+        if (!item || item->trashed)
+            return std::nullopt;
+        return item->content;
+    }
+
+private:
+    static constexpr const char* FolderId = "conformance-folder";
+
+    // Items this place added have ids it chose; those the object under test
+    // created have the service's, found by their name in the folder.
+    std::optional<std::string> idOf(const std::string& name) const
+    {
+        for (const char* prefix : { "file-", "folder-" }) {
+            if (fake_.item(prefix + name))
+                return prefix + name;
+        }
+        for (int i = 1; i <= 20; ++i) {
+            const auto id = "new-" + std::to_string(i);
+            if (auto item = fake_.item(id); item && item->name == name && item->parent == FolderId)
+                return id;
+        }
+        return std::nullopt;
+    }
+
+    test::FakeGoogleDriveService fake_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<AppDelegate> app_;
 };
 
 // Runs the queue after a completion or final report has come, so that a late
@@ -240,7 +407,7 @@ struct PlaceNames {
     static std::string GetName(int) { return Place::Name; }
 };
 
-using Places = testing::Types<LocalPlace, DropboxPlace>;
+using Places = testing::Types<LocalPlace, DropboxPlace, BoxPlace, GoogleDrivePlace>;
 TYPED_TEST_SUITE(AppFileConformanceTest, Places, PlaceNames);
 
 TYPED_TEST(AppFileConformanceTest, ListingGivesEachChildOnceAsTheFolderClass)
@@ -270,7 +437,7 @@ TYPED_TEST(AppFileConformanceTest, ListingGivesEachChildOnceAsTheFolderClass)
     EXPECT_EQ(byName["a.docx"]->fileSize(), 5);
     EXPECT_EQ(byName["b.xlsx"]->fileSize(), 2);
     EXPECT_TRUE(byName["Sub"]->isDir());
-    EXPECT_TRUE(byName["a.docx"]->isEqual(*root->childWithName("a.docx")));
+    EXPECT_TRUE(byName["a.docx"]->isEqual(*this->place.existing("a.docx")));
 
     auto deep = this->list(*byName["Sub"], &error);
     EXPECT_FALSE(error);
@@ -282,7 +449,7 @@ TYPED_TEST(AppFileConformanceTest, AnEmptyFolderListsNothing)
 {
     this->place.addFolder("Empty");
     std::optional<platform::Error> error;
-    EXPECT_TRUE(this->list(*this->place.root()->childWithName("Empty"), &error).empty());
+    EXPECT_TRUE(this->list(*this->place.existing("Empty"), &error).empty());
     EXPECT_FALSE(error);
 }
 
@@ -300,7 +467,7 @@ TYPED_TEST(AppFileConformanceTest, ANewNameTakesAnUploadAndGivesItBack)
     EXPECT_EQ(this->place.content("new.docx"), content);
 
     // A separate object for the same item reads what the first one wrote.
-    auto again = this->place.root()->childWithName("new.docx");
+    auto again = this->place.existing("new.docx");
     EXPECT_EQ(this->download(*again, this->local("back.docx")), TransferStateSucceeded);
     EXPECT_EQ(readLocal(this->local("back.docx")), content);
 }
@@ -309,7 +476,7 @@ TYPED_TEST(AppFileConformanceTest, AnUploadReplacesTheContentItWasOpenedWith)
 {
     // The usual round: open (copy out), edit, save (upload), save again.
     this->place.addFile("a.docx", "original");
-    auto file = this->place.root()->childWithName("a.docx");
+    auto file = this->place.existing("a.docx");
     EXPECT_EQ(this->download(*file, this->local("open.docx")), TransferStateSucceeded);
     EXPECT_EQ(readLocal(this->local("open.docx")), "original");
 
@@ -335,7 +502,7 @@ TYPED_TEST(AppFileConformanceTest, CopyingOutAMissingFileFailsOnce)
 TYPED_TEST(AppFileConformanceTest, AnUploadFromAMissingLocalFileFailsAndLeavesTheItem)
 {
     this->place.addFile("a.docx", "kept");
-    auto file = this->place.root()->childWithName("a.docx");
+    auto file = this->place.existing("a.docx");
     EXPECT_EQ(this->download(*file, this->local("open.docx")), TransferStateSucceeded);
 
     Transfer transfer;
@@ -348,7 +515,7 @@ TYPED_TEST(AppFileConformanceTest, DeleteSucceedsOnceThenReportsNothingToDelete)
 {
     this->place.addFile("a.docx", "x");
     this->place.addFile("b.docx", "y");
-    auto file = this->place.root()->childWithName("a.docx");
+    auto file = this->place.existing("a.docx");
     EXPECT_EQ(this->remove(*file), true);
     EXPECT_FALSE(this->place.content("a.docx"));
     EXPECT_EQ(this->place.content("b.docx"), "y") << "delete touched a sibling";
@@ -360,8 +527,8 @@ TYPED_TEST(AppFileConformanceTest, ObjectsForOneItemAreEqualValues)
 {
     this->place.addFile("a.docx", "x");
     auto root = this->place.root();
-    auto a = root->childWithName("a.docx");
-    auto same = root->childWithName("a.docx");
+    auto a = this->place.existing("a.docx");
+    auto same = this->place.existing("a.docx");
     ASSERT_NE(a, same);
     EXPECT_TRUE(a->isEqual(*same));
     EXPECT_TRUE(same->isEqual(*a));
@@ -413,7 +580,7 @@ TYPED_TEST(AppFileConformanceTest, FilesAndFoldersSurviveTheArchive)
 
     // A restored file still reaches its content.
     auto file = std::dynamic_pointer_cast<AppFile>(platform::KeyedUnarchiver::unarchiveRootObject(
-        platform::KeyedArchiver::archivedDataWithRootObject(*this->place.root()->childWithName("a.docx"))));
+        platform::KeyedArchiver::archivedDataWithRootObject(*this->place.existing("a.docx"))));
     ASSERT_TRUE(file);
     EXPECT_EQ(this->download(*file, this->local("restored.docx")), TransferStateSucceeded);
     EXPECT_EQ(readLocal(this->local("restored.docx")), "archived");
@@ -423,12 +590,12 @@ TYPED_TEST(AppFileConformanceTest, TheFinalReportComesWhenTheCallerDropsTheObjec
 {
     this->place.addFile("a.docx", "content");
     Transfer transfer;
-    this->place.root()->childWithName("a.docx")->copyToLocalFile(this->local("out.docx"), transfer.progress());
+    this->place.existing("a.docx")->copyToLocalFile(this->local("out.docx"), transfer.progress());
     EXPECT_EQ(transfer.finish(), TransferStateSucceeded);
     EXPECT_EQ(readLocal(this->local("out.docx")), "content");
 
     int calls = 0;
-    this->place.root()->childWithName("a.docx")->deleteFileOnCompletion([&](bool ok) {
+    this->place.existing("a.docx")->deleteFileOnCompletion([&](bool ok) {
         ++calls;
         EXPECT_TRUE(ok);
     });
