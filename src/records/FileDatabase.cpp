@@ -11,6 +11,8 @@
 #include "platform/base/Path.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <mutex>
 
 namespace orvanta {
@@ -34,12 +36,41 @@ platform::OnceGuard& sharedGuard()
     return guard;
 }
 
+// The folder is a real one, not a link that could lead anywhere.
+bool isOwnFolder(const std::string& folder)
+{
+    auto attributes = files().attributesOfItemAtPath(folder);
+    return attributes && attributes->isDirectory();
+}
+
 void deleteUnnamedEntries(const std::string& folder, const std::set<std::string>& keep)
 {
+    if (!isOwnFolder(folder))
+        return;
     for (const auto& name : files().contentsOfDirectoryAtPath(folder).value_or(std::vector<std::string> {})) {
         if (!keep.count(name))
             files().removeItemAtPath(platform::Path::appendingPathComponent(folder, name));
     }
+}
+
+// Local date and time for a file name, such as "2026-12-12-193005".
+std::string fileNameStamp(const platform::Date& date)
+{
+    std::time_t seconds = std::time_t(date.secondsSince1970());
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local);
+    return text;
+}
+
+// The path, or the path with "-1", "-2", ... added when something is there.
+std::string unusedPath(const std::string& path)
+{
+    std::string candidate = path;
+    for (int n = 1; files().attributesOfItemAtPath(candidate); ++n)
+        candidate = path + "-" + std::to_string(n);
+    return candidate;
 }
 
 }  // namespace
@@ -97,27 +128,63 @@ void FileDatabase::restore()
     Dictionary restored;
     std::set<std::string> internal;
     std::set<std::string> thumbs;
-    if (files().fileExistsAtPath(dictionaryFile())) {
-        AppFileState::registerArchiveClasses();
-        auto objects = platform::KeyedArchive::readRootArray(dictionaryFile());
-        for (const auto& object : objects.value_or(std::vector<std::shared_ptr<platform::Archivable>> {})) {
-            auto record = std::dynamic_pointer_cast<AppFileState>(object);
-            if (!record)
-                continue;
-            const auto& user = record->relativeUserPath();
-            bool keep = user->type() != AppFileTypeLocal || user->exists() || record->isActive();
-            if (!keep)
-                continue;
-            record->setDatabase(shared_from_this());
-            restored.erase(user);
-            restored.emplace(user->copy(), record);
-            internal.insert(record->relativeInternalPath());
-            thumbs.insert(record->thumbnailPath());
-        }
+    for (const auto& record : archivedRecords()) {
+        const auto& user = record->relativeUserPath();
+        bool keep = user->type() != AppFileTypeLocal || user->exists() || record->isActive();
+        if (!keep)
+            continue;
+        record->setDatabase(shared_from_this());
+        restored.erase(user);
+        restored.emplace(user->copy(), record);
+        internal.insert(record->relativeInternalPath());
+        thumbs.insert(record->thumbnailPath());
     }
     dictionary_ = std::move(restored);
     deleteUnnamedEntries(thumbsDir(), thumbs);
     deleteUnnamedEntries(filesDir(), internal);
+}
+
+std::vector<std::shared_ptr<AppFileState>> FileDatabase::archivedRecords() const
+{
+    std::vector<std::shared_ptr<AppFileState>> records;
+    if (!files().fileExistsAtPath(dictionaryFile()))
+        return records;
+    AppFileState::registerArchiveClasses();
+    auto objects = platform::KeyedArchive::readRootArray(dictionaryFile());
+    if (!objects) {
+        setAsideUnreadableArchive();
+        return records;
+    }
+    for (const auto& object : *objects) {
+        auto record = std::dynamic_pointer_cast<AppFileState>(object);
+        // A name that leads out of its folder would have the record read, write
+        // and delete there.
+        if (record && platform::Path::isPlainName(record->relativeInternalPath())
+            && platform::Path::isPlainName(record->thumbnailPath()))
+            records.push_back(std::move(record));
+    }
+    return records;
+}
+
+void FileDatabase::setAsideUnreadableArchive() const
+{
+    std::string stamp = fileNameStamp(platform::Date::now());
+    std::string archive = unusedPath(dictionaryFile() + "-unreadable-" + stamp);
+    files().moveItemAtPath(dictionaryFile(), archive);
+    std::string recovered = unusedPath(platform::Path::appendingPathComponent(databasePath(), "recovered-" + stamp));
+    std::vector<std::string> names;
+    if (isOwnFolder(filesDir()))
+        names = files().contentsOfDirectoryAtPath(filesDir()).value_or(std::vector<std::string> {});
+    if (!names.empty() && files().createDirectoryAtPath(recovered, true)) {
+        for (const auto& name : names) {
+            files().moveItemAtPath(platform::Path::appendingPathComponent(filesDir(), name),
+                platform::Path::appendingPathComponent(recovered, name));
+        }
+        std::fprintf(stderr, "orvanta: the file database could not be read; it is kept as %s and its working copies are in %s\n",
+            archive.c_str(), recovered.c_str());
+    } else {
+        std::fprintf(stderr, "orvanta: the file database could not be read; it is kept as %s\n", archive.c_str());
+    }
 }
 
 void FileDatabase::save() const

@@ -52,6 +52,13 @@ public:
     void setDictionary(Dictionary dictionary) { dictionary_ = std::move(dictionary); }
 
 private:
+    // The records of the archive whose working-copy and thumbnail names stay in
+    // their folders. An archive that exists but cannot be read is set aside.
+    std::vector<std::shared_ptr<AppFileState>> archivedRecords() const;
+    // Renames the archive with the date and moves every working copy into a
+    // folder of the database, so that nothing of that launch is lost; says where
+    // on standard error.
+    void setAsideUnreadableArchive() const;
     std::set<std::string> internalNames() const;
     std::set<std::string> thumbnailNames() const;
 

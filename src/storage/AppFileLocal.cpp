@@ -25,12 +25,6 @@ platform::FileManager& files()
     return FileManagerFactory::defaultManager();
 }
 
-// A name that would lead out of its folder.
-bool isUnsafeChildName(const std::string& name)
-{
-    return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos;
-}
-
 void reportTransfer(TransferProgress progress, bool ok)
 {
     platform::MainQueue::main().async([progress = std::move(progress), ok] {
@@ -157,7 +151,7 @@ void AppFileLocal::enumerateDir(EnumerateCompletion completion)
 AppFileRef AppFileLocal::childWithName(const std::string& name)
 {
     auto rel = relativePath();
-    if (!rel || isUnsafeChildName(name))
+    if (!rel || !platform::Path::isPlainName(name))
         return std::make_shared<AppFileLocal>(std::nullopt, false, false);
     return documentFilePath(platform::Path::appendingPathComponent(*rel, name));
 }

@@ -1,5 +1,6 @@
 #include "records/RecordsFixture.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace orvanta;
@@ -141,7 +142,7 @@ TEST_F(FileDatabaseTest, RestoreKeepsWhatCanStillBeOpenedAndDeletesStrays)
         EXPECT_EQ(record->database(), restored);
 }
 
-TEST_F(FileDatabaseTest, ADamagedArchiveCountsAsEmptyAndABadRecordLeavesTheOthers)
+TEST_F(FileDatabaseTest, ABadRecordLeavesTheOthers)
 {
     auto db = database();
     auto record = db->stateForPath(document("a.txt"));
@@ -155,11 +156,109 @@ TEST_F(FileDatabaseTest, ADamagedArchiveCountsAsEmptyAndABadRecordLeavesTheOther
     text.replace(at, std::string("AccessTimeKey").size(), "AccessTimeXey");
     std::ofstream(FileDatabase::dictionaryFile()) << text;
     EXPECT_EQ(relaunch()->recentFiles().size(), 1u);
+}
 
-    std::ofstream(FileDatabase::dictionaryFile()) << "{ not an archive";
-    auto empty = relaunch();
-    EXPECT_TRUE(empty->recentFiles().empty());
-    EXPECT_FALSE(exists(inFiles(record->relativeInternalPath()))) << "an unreadable archive owns no working copy";
+// An archive with one bad byte: no record can be trusted, but the working copies
+// may hold edits not yet copied back. They are moved into a folder of the
+// database beside the archive, which is kept under a dated name.
+TEST_F(FileDatabaseTest, AnUnreadableArchiveIsKeptAsideWithItsWorkingCopies)
+{
+    auto db = database();
+    auto record = db->stateForPath(document("Report.docx"));
+    std::ofstream(record->absoluteInternalPath()) << "pending edits";
+    record->sessionDidSaveDoc(nullptr);
+    std::ofstream(inThumbs(record->thumbnailPath())) << "png";
+    db->save();
+    auto text = read(FileDatabase::dictionaryFile());
+    text[text.find("InternalPathKey") - 2] = '\xFF';
+    std::ofstream(FileDatabase::dictionaryFile()) << text;
+
+    testing::internal::CaptureStderr();
+    auto restored = relaunch();
+    std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(restored->recentFiles().empty());
+    EXPECT_FALSE(exists(FileDatabase::dictionaryFile()));
+    EXPECT_FALSE(exists(record->absoluteInternalPath()));
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(FileDatabase::databasePath()))
+        aside.push_back(entry.path().filename().string());
+    std::sort(aside.begin(), aside.end());
+    ASSERT_EQ(aside.size(), 4u) << testing::PrintToString(aside);
+    EXPECT_TRUE(aside[0].starts_with("dictionary-unreadable-")) << aside[0];
+    EXPECT_EQ(aside[1], "files");
+    EXPECT_TRUE(aside[2].starts_with("recovered-")) << aside[2];
+    EXPECT_EQ(aside[3], "thumbs");
+    std::string kept = FileDatabase::databasePath() + "/" + aside[0];
+    std::string recovered = FileDatabase::databasePath() + "/" + aside[2];
+    EXPECT_EQ(read(kept), text);
+    EXPECT_EQ(read(recovered + "/" + record->relativeInternalPath()), "pending edits");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(kept), std::string::npos) << said;
+    EXPECT_NE(said.find(recovered), std::string::npos) << said;
+
+    // The next launch starts afresh and leaves what was set aside alone.
+    restored->stateForPath(document("Other.docx"));
+    relaunch();
+    EXPECT_EQ(read(recovered + "/" + record->relativeInternalPath()), "pending edits");
+    EXPECT_TRUE(exists(kept));
+}
+
+// A record whose working-copy or thumbnail name leads out of its folder is
+// dropped before anything is read, written or deleted there.
+TEST_F(FileDatabaseTest, RecordsWhoseNamesLeaveTheirFoldersAreDropped)
+{
+    auto target = document("Report.docx", "the user's own file");
+    std::string escape = std::filesystem::relative(target->url()->path(), FileDatabase::filesDir()).string();
+    std::string thumbEscape = std::filesystem::relative(target->url()->path(), FileDatabase::thumbsDir()).string();
+    ASSERT_TRUE(escape.starts_with("../")) << escape;
+    struct Case {
+        std::string internal;
+        std::string thumbnail;
+    };
+    const Case cases[] = {
+        { escape, "thumb0.png" },
+        { "Report0.docx", thumbEscape },
+        { "..", "thumb0.png" },
+        { ".", "thumb0.png" },
+        { "", "thumb0.png" },
+        { "Report0.docx", "" },
+        { "sub/Report0.docx", "thumb0.png" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.internal + " | " + c.thumbnail);
+        FileDatabase::resetSharedForTesting();
+        std::filesystem::remove_all(FileDatabase::databasePath());
+        auto db = database();
+        auto bad = db->stateForPath(target);
+        bad->setRelativeInternalPath(c.internal);
+        bad->setThumbnailPath(c.thumbnail);
+        auto good = db->stateForPath(document("Plain.docx"));
+        std::ofstream(good->absoluteInternalPath()) << "working";
+        db->save();
+
+        auto restored = relaunch();
+        ASSERT_EQ(restored->recentFiles().size(), 1u);
+        EXPECT_EQ(restored->recentFiles()[0]->relativeInternalPath(), good->relativeInternalPath());
+        // What the launch does with interrupted documents.
+        for (const auto& record : restored->activeFiles())
+            record->sessionDidClose();
+        EXPECT_EQ(read(target->url()->path()), "the user's own file");
+        EXPECT_TRUE(exists(FileDatabase::filesDir()));
+        EXPECT_TRUE(exists(FileDatabase::thumbsDir()));
+    }
+}
+
+// Links in place of the database's folders are not emptied: they could lead
+// anywhere.
+TEST_F(FileDatabaseTest, ARestoreNeverDeletesThroughALinkedFolder)
+{
+    document("Report.docx");
+    database();
+    std::filesystem::remove_all(FileDatabase::filesDir());
+    std::filesystem::create_directory_symlink(AppFileLocal::documentsPath(), FileDatabase::filesDir());
+    relaunch();
+    EXPECT_TRUE(exists(AppFileLocal::documentsPath() + "/Report.docx"));
 }
 
 TEST_F(FileDatabaseTest, RecordArchiveRoundTrip)

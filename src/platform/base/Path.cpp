@@ -1,5 +1,7 @@
 #include "platform/base/Path.h"
 
+#include <string_view>
+
 namespace platform {
 
 namespace {
@@ -17,6 +19,11 @@ std::string::size_type extensionDot(const std::string& tidy)
 }
 
 }  // namespace
+
+bool Path::isPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
 
 std::string Path::tidied(const std::string& path)
 {

@@ -29,6 +29,9 @@ public:
     // Collapses runs of "/" and drops a trailing one (the root stays "/").
     static std::string tidied(const std::string& path);
     static bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+    // One name that stays inside the folder it is joined to: not empty, not "."
+    // or "..", and without "/" or NUL.
+    static bool isPlainName(const std::string& name);
 };
 
 }  // namespace platform
