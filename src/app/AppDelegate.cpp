@@ -47,6 +47,34 @@ std::shared_ptr<ui::ViewController>& rootScreen()
     return root;
 }
 
+// The last controller of the root screen's chain of presented controllers that
+// is not on its way out: what a new presentation has to go over, since a
+// controller that already presents refuses another one.
+std::shared_ptr<ui::ViewController> presentationHost()
+{
+    auto host = rootScreen();
+    while (host) {
+        auto presented = host->presentedViewController();
+        if (!presented || presented->isBeingDismissed())
+            break;
+        host = presented;
+    }
+    return host;
+}
+
+// The document screen in the window's chain of presented controllers, at most
+// one, whatever shows over it (its own questions, an alert, a dialog).
+std::shared_ptr<vexo::VEXODocumentViewController> showingDocumentScreen(const std::shared_ptr<ui::Window>& window)
+{
+    auto controller = window ? window->rootViewController() : nullptr;
+    for (controller = controller ? controller->presentedViewController() : nullptr; controller;
+         controller = controller->presentedViewController()) {
+        if (auto screen = std::dynamic_pointer_cast<vexo::VEXODocumentViewController>(controller))
+            return screen;
+    }
+    return nullptr;
+}
+
 struct SharedLibrary {
     platform::OnceGuard guard;
     std::shared_ptr<vexo::VEXOLib> lib;
@@ -228,7 +256,9 @@ bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::
             root->view()->setHidden(true);
             if (auto window = self->window())
                 window->makeKeyAndVisible();
-            root->presentViewController(screen, false, [root] { root->view()->setHidden(false); });
+            // Over whatever else shows (the support screen, an alert), so that
+            // the document is never dropped.
+            presentationHost()->presentViewController(screen, false, [root] { root->view()->setHidden(false); });
         });
     return record != nullptr;
 }
@@ -256,9 +286,7 @@ bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::
     if (!promptForSaveAndClose)
         return openDocument(file, settings);
     dismissPendingQuestion();
-    auto root = window() ? window()->rootViewController() : nullptr;
-    auto top = root ? std::dynamic_pointer_cast<vexo::VEXODocumentViewController>(root->presentedViewController()) : nullptr;
-    if (top) {
+    if (auto top = showingDocumentScreen(window())) {
         if (top->documentHasBeenModified())
             showDiscardQueryForDocVC(top, file, settings);
         else
@@ -268,13 +296,21 @@ bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::
     return openDocument(file, settings);
 }
 
-void AppDelegate::closeCurrentThenOpen(const std::shared_ptr<vexo::VEXODocumentViewController>&,
+void AppDelegate::closeCurrentThenOpen(const std::shared_ptr<vexo::VEXODocumentViewController>& screen,
     const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings)
 {
-    platform::MainQueue::main().async([self = shared_from_this(), file, settings] {
+    std::weak_ptr<vexo::VEXODocumentViewController> weakScreen = screen;
+    platform::MainQueue::main().async([self = shared_from_this(), weakScreen, file, settings] {
         auto root = rootScreen();
         if (!root)
             return;
+        // The replaced session ends as Done ends it once the user has answered:
+        // its record keeps only saved changes still waiting for their copy back.
+        auto replaced = weakScreen.lock();
+        if (!replaced)
+            replaced = showingDocumentScreen(self->window());
+        if (replaced)
+            replaced->closeSessionForReplacement();
         root->dismissViewController(true, [self, file, settings] { self->openDocument(file, settings); });
     });
 }
@@ -308,18 +344,22 @@ void AppDelegate::showDiscardQueryForDocVC(const std::shared_ptr<vexo::VEXODocum
             self->openInAlertFile_.reset();
             dropHandIn(file);
         }));
-    screen->presentViewController(alert, true);
+    // Over whatever the screen shows itself, such as its own "Save changes?".
+    presentationHost()->presentViewController(alert, true);
 }
 
 void AppDelegate::closeDocument()
 {
     dismissPendingQuestion();
-    auto root = window() ? window()->rootViewController() : nullptr;
-    if (!root || !std::dynamic_pointer_cast<vexo::VEXODocumentViewController>(root->presentedViewController()))
+    auto screen = showingDocumentScreen(window());
+    if (!screen)
         return;
-    platform::MainQueue::main().async([] {
-        if (auto screen = rootScreen())
-            screen->dismissViewController(true, [] { });
+    std::weak_ptr<vexo::VEXODocumentViewController> weakScreen = screen;
+    platform::MainQueue::main().async([weakScreen] {
+        if (auto screen = weakScreen.lock())
+            screen->closeSessionForReplacement();
+        if (auto root = rootScreen())
+            root->dismissViewController(true, [] { });
     });
 }
 

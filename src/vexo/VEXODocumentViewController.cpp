@@ -435,6 +435,12 @@ void VEXODocumentViewController::closeSession(bool discardChanges)
         dismissViewController(true);
 }
 
+void VEXODocumentViewController::closeSessionForReplacement()
+{
+    resignFirstResponder();
+    session_->close();
+}
+
 void VEXODocumentViewController::showCopyBackFailure()
 {
     errorHandler_->handleCopyBackFailure(session_->fileState()->displayPath());

@@ -81,6 +81,10 @@ public:
     // The buttons' actions.
     void save();
     void done();
+    // Ends the session as Done does once the user has chosen to leave the
+    // unsaved typing, for a caller that then dismisses the screen itself: saved
+    // changes still waiting for their copy back stay with the file state.
+    void closeSessionForReplacement();
     void saveAs();
     void saveTo();
     void savePdf();

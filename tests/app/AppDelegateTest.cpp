@@ -246,6 +246,96 @@ TEST_F(AppDelegateTest, AnotherScreenOverTheRootIsNoDocumentScreen)
     settle();
     EXPECT_FALSE(std::dynamic_pointer_cast<ui::AlertController>(support->presentedViewController()));
     EXPECT_TRUE(hasRecordFor("Note.docx")) << "the opening went on as with no document screen";
+    auto shown = std::dynamic_pointer_cast<vexo::VEXODocumentViewController>(support->presentedViewController());
+    ASSERT_TRUE(shown) << "the document comes up over the screen that was showing";
+    EXPECT_EQ(shown->session()->fileState()->displayPath(), "Storage/Inbox/Note.docx");
+}
+
+// The replaced screen's session ends as Done ends it: its working copy goes,
+// unless it holds saved changes still waiting for their copy back.
+TEST_F(AppDelegateTest, ReplacingClosesTheOldSessionAndKeepsOnlyPendingChanges)
+{
+    struct Case {
+        const char* name;
+        bool modified;
+        bool pendingCopyBack;
+        bool asks;
+        bool oldStaysActive;
+    };
+    const Case cases[] = {
+        { "unmodified", false, false, false, false },
+        { "modified, new session chosen", true, false, true, false },
+        { "copy back pending", false, true, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto oldName = std::string("Old ") + c.name + ".docx";
+        deliver(handIn(oldName));
+        settle();
+        auto old = documentScreen();
+        ASSERT_TRUE(old);
+        auto oldRecord = std::dynamic_pointer_cast<AppFileState>(old->session()->fileState());
+        if (c.pendingCopyBack)
+            oldRecord->setRequiresCopyBack(true);
+        backend->lastDocument()->setModified(c.modified);
+        settle();
+
+        deliver(handIn(std::string("New ") + c.name + ".docx"));
+        settle();
+        EXPECT_EQ(question() != nullptr, c.asks);
+        if (c.asks)
+            chooseInQuestion("Open document in new edit session");
+        settle();
+        ASSERT_TRUE(documentScreen());
+        EXPECT_NE(documentScreen(), old);
+        EXPECT_TRUE(old->session()->isClosed());
+        EXPECT_EQ(oldRecord->isActive(), c.oldStaysActive);
+        std::set<std::string> active;
+        for (const auto& record : database()->activeFiles())
+            active.insert(record->displayPath());
+        std::set<std::string> expected { "Storage/Inbox/New " + std::string(c.name) + ".docx" };
+        if (c.oldStaysActive)
+            expected.insert("Storage/Inbox/" + oldName);
+        EXPECT_EQ(active, expected);
+
+        // The next case starts with no screen and no active record.
+        backend->lastDocument()->setModified(false);
+        root->dismissViewController(false);
+        for (const auto& record : database()->activeFiles()) {
+            record->sessionDidDiscardChanges();
+            record->sessionDidClose();
+        }
+        settle();
+    }
+}
+
+// A file handed in while the document's own "Save changes?" is up is not
+// dropped: the question about it comes up over that one.
+TEST_F(AppDelegateTest, AHandInWhileTheDocumentAsksIsAskedAboutOverTheQuestion)
+{
+    deliver(handIn("Draft.docx"));
+    settle();
+    auto first = documentScreen();
+    ASSERT_TRUE(first);
+    backend->lastDocument()->setModified(true);
+    settle();
+    first->done();
+    settle();
+    auto saveQuestion = question();
+    ASSERT_TRUE(saveQuestion);
+    ASSERT_EQ(saveQuestion->title(), "Save changes?");
+
+    deliver(handIn("Arriving.docx"));
+    settle();
+    auto asked = std::dynamic_pointer_cast<ui::AlertController>(saveQuestion->presentedViewController());
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title(), "Edit session in progress");
+    ASSERT_TRUE(asked->chooseAction(asked->actionWithTitle("Open document in new edit session")));
+    settle();
+    settle();
+    ASSERT_TRUE(documentScreen());
+    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Inbox/Arriving.docx");
+    EXPECT_TRUE(first->session()->isClosed());
 }
 
 TEST_F(AppDelegateTest, LaunchRestoreReopensWhatTheEngineSavedOrWhatAwaitsItsCopyBack)
