@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "services/telemetry/AnalyticsClient.h"
 #include "vexo/TULKsanitizedImage.h"
+#include "vexo/VEXODoc.h"
 #include "vexo/VEXODocSession.h"
 
 namespace orvanta {
@@ -182,7 +183,10 @@ void AppFileState::onDownloadFailed()
 void AppFileState::saveInternal()
 {
     auto session = activeSession_.lock();
-    if (!session)
+    // A document without unsaved changes (one only previewed, or just saved)
+    // is left alone: saving it would mark it as changed and make the next
+    // launch reopen it and ask about changes nobody made.
+    if (!session || session->isClosed() || !session->doc() || !session->doc()->hasBeenModified())
         return;
     session->saveInternalAndOnCompletion([weak = weak_from_this()](bool) {
         if (auto self = weak.lock())

@@ -428,7 +428,9 @@ TEST_F(AppDelegateTest, LaunchRestoreTakesTheLatestAndKeepsOthersPendingChanges)
     EXPECT_EQ(active, (std::set<std::string> { "Storage/Latest.docx", "Storage/Pending.docx" }));
 }
 
-TEST_F(AppDelegateTest, GoingToTheBackgroundSavesEveryActiveSession)
+// Only documents with unsaved changes are saved: saving an untouched one would
+// mark it as changed and reopen it, with a question, at the next launch.
+TEST_F(AppDelegateTest, GoingToTheBackgroundSavesEveryActiveSessionWithChanges)
 {
     delegate->didEnterBackground(ui::Application::shared());
     EXPECT_EQ(backend->openCount(), 0);
@@ -440,7 +442,14 @@ TEST_F(AppDelegateTest, GoingToTheBackgroundSavesEveryActiveSession)
     int saves = document->saveCount();
     delegate->didEnterBackground(ui::Application::shared());
     settle();
+    EXPECT_EQ(document->saveCount(), saves) << "nothing to save";
+    EXPECT_FALSE(database()->activeFiles()[0]->safeToLoad());
+
+    document->setModified(true);
+    delegate->didEnterBackground(ui::Application::shared());
+    settle();
     EXPECT_EQ(document->saveCount(), saves + 1);
+    EXPECT_TRUE(relaunch()->activeFiles()[0]->safeToLoad()) << "the next launch reopens it";
 }
 
 TEST_F(AppDelegateTest, AfterTheLibraryFailedNothingOpensAndNothingMoreIsShown)
