@@ -80,18 +80,34 @@ int AutomatedProgram::stop()
         return -1;
     send({{"cmd", "quit"}}, 5);
     close(in_);
+    return waitForEnd(5);
+}
+
+int AutomatedProgram::quit(double seconds)
+{
+    if (pid_ <= 0)
+        return -1;
+    send({{"cmd", "quit"}}, 5);
+    int status = waitForEnd(seconds);
+    close(in_);
+    return status;
+}
+
+int AutomatedProgram::waitForEnd(double seconds)
+{
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     pid_t done = 0;
     while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0) {
+    bool killed = done == 0;
+    if (killed) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
     }
     close(out_);
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string AutomatedProgram::builtProgram(const std::string& name)

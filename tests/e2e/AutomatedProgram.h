@@ -23,12 +23,17 @@ public:
     nlohmann::json send(const nlohmann::json& command, double timeoutSeconds = 20);
     // Sends "quit" and waits; the exit status (-1 when killed).
     int stop();
+    // Sends "quit" and waits up to seconds for the program to end by itself
+    // while its input stays open; the exit status, or -1 when it had to be killed.
+    int quit(double seconds);
 
     // A program built beside this test program (the build's tests folder), or
     // in the build's source folder for the application itself.
     static std::string builtProgram(const std::string& name);
 
 private:
+    int waitForEnd(double seconds);
+
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;
