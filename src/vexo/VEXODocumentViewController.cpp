@@ -286,6 +286,8 @@ bool VEXODocumentViewController::canPerformEditAction(ui::EditAction action) con
         return canInsertText() && pasteboard_ && pasteboard_->TULKPasteboard_hasStrings();
     case ui::EditAction::SelectAll:
         return true;
+    case ui::EditAction::Cut:
+        return false;
     }
     return false;
 }
@@ -296,6 +298,7 @@ void VEXODocumentViewController::performEditAction(ui::EditAction action)
     case ui::EditAction::Copy: copy(); break;
     case ui::EditAction::Paste: paste(); break;
     case ui::EditAction::SelectAll: selectAll(); break;
+    case ui::EditAction::Cut: break;
     }
 }
 

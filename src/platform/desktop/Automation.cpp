@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <map>
 #include <stdexcept>
 
 namespace desktop {
@@ -204,25 +203,12 @@ std::optional<json> Automation::execute(const json& command)
         return ok();
     }
     if (cmd == "key") {
-        std::string key = stringField(command, "key");
-        static const std::map<std::string, ui::EditAction> editKeys {
-            { "Ctrl+C", ui::EditAction::Copy }, { "Ctrl+V", ui::EditAction::Paste }, { "Ctrl+A", ui::EditAction::SelectAll } };
-        if (auto edit = editKeys.find(key); edit != editKeys.end()) {
-            if (!frontend_.performEditAction(edit->second))
-                throw CommandError("nothing took the key " + key);
-            return ok();
-        }
-        Key k;
-        if (key == "Return")
-            k = Key::Return;
-        else if (key == "Backspace")
-            k = Key::Backspace;
-        else if (key == "Escape")
-            k = Key::Escape;
-        else
-            throw CommandError("key is \"Return\", \"Backspace\", \"Escape\", \"Ctrl+C\", \"Ctrl+V\" or \"Ctrl+A\"");
-        if (!frontend_.pressKey(k))
-            throw CommandError("nothing took the key " + key);
+        std::string name = stringField(command, "key");
+        auto press = KeyPress::fromName(name);
+        if (!press)
+            throw CommandError("unknown key \"" + name + "\": the keys are " + KeyPress::knownNames());
+        if (!frontend_.press(*press))
+            throw CommandError("nothing took the key " + name);
         return ok();
     }
     if (cmd == "open") {

@@ -9,7 +9,9 @@
 #include "platform/desktop/LaunchArguments.h"
 #include "platform/desktop/SdlDisplay.h"
 #include "platform/desktop/SystemPanels.h"
+#include "platform/desktop/TextPainter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 
 #include <csignal>
@@ -75,6 +77,7 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
     auto& queue = platform::MainQueue::main();
     queue.reset(platform::MainQueue::ClockMode::Real);
     Frontend frontend;
+    ui::TextMetrics::setMeasure(&TextPainter::advance);
     std::unique_ptr<SdlDisplay> display;
     if (!args->headless) {
         display = std::make_unique<SdlDisplay>(frontend);

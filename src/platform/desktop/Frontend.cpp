@@ -32,6 +32,40 @@ std::shared_ptr<ui::AlertAction> actionOfStyle(const ui::AlertController& alert,
     return nullptr;
 }
 
+std::shared_ptr<ui::AlertAction> onlyAction(const ui::AlertController& alert)
+{
+    return alert.actions().size() == 1 ? alert.actions().front() : nullptr;
+}
+
+// The view controllers on screen, a container before what it contains (its
+// drawer lies over its panels) and the last added child first, until one
+// closes something.
+bool escapeFrom(ui::ViewController& controller)
+{
+    if (!controller.isViewLoaded() || !controller.view()->window() || controller.view()->isHidden())
+        return false;
+    if (controller.accessibilityPerformEscape())
+        return true;
+    const auto& children = controller.childViewControllers();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (escapeFrom(**child))
+            return true;
+    }
+    return false;
+}
+
+ui::CaretMovement caretMovement(Key key)
+{
+    switch (key) {
+    case Key::Left: return ui::CaretMovement::Left;
+    case Key::Right: return ui::CaretMovement::Right;
+    case Key::Up: return ui::CaretMovement::Up;
+    case Key::Down: return ui::CaretMovement::Down;
+    case Key::Home: return ui::CaretMovement::LineStart;
+    default: return ui::CaretMovement::LineEnd;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<ui::Window> Frontend::window() const
@@ -111,35 +145,58 @@ bool Frontend::performEditAction(ui::EditAction action)
     return true;
 }
 
-bool Frontend::pressKey(Key key)
+bool Frontend::pressKey(Key key, KeyModifiers modifiers)
 {
     auto w = window();
     auto input = textInput();
     auto alert = w ? frontAlert(*w) : nullptr;
     switch (key) {
     case Key::Backspace:
+    case Key::Delete:
         if (!input)
             return false;
-        input->deleteBackward();
+        if (key == Key::Backspace)
+            input->deleteBackward();
+        else
+            input->deleteForward();
         return true;
     case Key::Return:
+        if (alert) {
+            auto action = alert->preferredAction() ? alert->preferredAction() : onlyAction(*alert);
+            if (action)
+                return alert->chooseAction(action);
+        }
         if (input) {
             input->returnKey();
             return true;
         }
-        if (alert && alert->preferredAction())
-            return alert->chooseAction(alert->preferredAction());
         return false;
     case Key::Escape:
         if (SystemPanels::shared().cancelFront())
             return true;
         if (alert) {
-            if (auto cancel = actionOfStyle(*alert, ui::AlertActionStyle::Cancel))
-                return alert->chooseAction(cancel);
+            auto action = actionOfStyle(*alert, ui::AlertActionStyle::Cancel);
+            return alert->chooseAction(action ? action : onlyAction(*alert));
         }
-        return false;
+        return w && w->topViewController() && escapeFrom(*w->topViewController());
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+    case Key::Home:
+    case Key::End: {
+        auto responder = keyResponder();
+        return responder && responder->moveCaret(caretMovement(key), modifiers.shift);
+    }
     }
     return false;
+}
+
+bool Frontend::press(const KeyPress& press)
+{
+    if (press.editAction)
+        return performEditAction(*press.editAction);
+    return press.key && pressKey(*press.key, press.modifiers);
 }
 
 std::optional<std::string> Frontend::handIn(const std::string& path, bool* handled)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/KeyPress.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
 
@@ -14,8 +15,6 @@ class Window;
 }  // namespace ui
 
 namespace desktop {
-
-enum class Key { Return, Backspace, Escape };
 
 // What a person does to the application, whatever the input came through (the
 // window's mouse and keyboard, or automation): each call acts on the key
@@ -34,9 +33,14 @@ public:
 
     // To the first responder; false when nothing takes typing.
     bool typeText(const std::string& text);
-    bool pressKey(Key key);
-    // Copy, paste or select all at the first responder; false when it cannot.
+    // False when nothing took the key. Return answers an alert in front with
+    // its preferred action (or its only one); Escape cancels a system panel,
+    // then an alert (its cancel action, or its only one), then whatever the
+    // view controllers on screen have open.
+    bool pressKey(Key key, KeyModifiers modifiers = {});
+    // Copy, cut, paste or select all at the first responder; false when it cannot.
     bool performEditAction(ui::EditAction action);
+    bool press(const KeyPress& press);
 
     // Lays out what changed in the key window, as a platform's run loop does
     // once per turn before drawing, so that work started by layout (such as

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <optional>
 
 namespace desktop {
 
@@ -24,6 +25,36 @@ constexpr double kSwipeDistance = 40;
 // Pulling a scroll view this far down past its top refreshes it.
 constexpr double kPullDistance = 60;
 constexpr double kWheelStep = 40;
+
+std::optional<KeyPress> keyPress(SDL_Keycode key, Uint16 mod)
+{
+    KeyPress press;
+    press.modifiers = {(mod & KMOD_SHIFT) != 0, (mod & (KMOD_CTRL | KMOD_GUI)) != 0};
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: press.key = Key::Return; break;
+    case SDLK_BACKSPACE: press.key = Key::Backspace; break;
+    case SDLK_DELETE: press.key = Key::Delete; break;
+    case SDLK_ESCAPE: press.key = Key::Escape; break;
+    case SDLK_LEFT: press.key = Key::Left; break;
+    case SDLK_RIGHT: press.key = Key::Right; break;
+    case SDLK_UP: press.key = Key::Up; break;
+    case SDLK_DOWN: press.key = Key::Down; break;
+    case SDLK_HOME: press.key = Key::Home; break;
+    case SDLK_END: press.key = Key::End; break;
+    default:
+        if (!press.modifiers.control || press.modifiers.shift)
+            return std::nullopt;
+        switch (key) {
+        case SDLK_a: press.editAction = ui::EditAction::SelectAll; break;
+        case SDLK_c: press.editAction = ui::EditAction::Copy; break;
+        case SDLK_x: press.editAction = ui::EditAction::Cut; break;
+        case SDLK_v: press.editAction = ui::EditAction::Paste; break;
+        default: return std::nullopt;
+        }
+    }
+    return press;
+}
 
 }  // namespace
 
@@ -251,23 +282,10 @@ void SdlDisplay::handleEvent(const void* raw)
     case SDL_TEXTINPUT:
         frontend_.typeText(event.text.text);
         break;
-    case SDL_KEYDOWN: {
-        auto key = event.key.keysym.sym;
-        bool command = (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-        if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
-            frontend_.pressKey(Key::Return);
-        else if (key == SDLK_BACKSPACE)
-            frontend_.pressKey(Key::Backspace);
-        else if (key == SDLK_ESCAPE)
-            frontend_.pressKey(Key::Escape);
-        else if (command && key == SDLK_c)
-            frontend_.performEditAction(ui::EditAction::Copy);
-        else if (command && key == SDLK_v)
-            frontend_.performEditAction(ui::EditAction::Paste);
-        else if (command && key == SDLK_a)
-            frontend_.performEditAction(ui::EditAction::SelectAll);
+    case SDL_KEYDOWN:
+        if (auto press = keyPress(event.key.keysym.sym, event.key.keysym.mod))
+            frontend_.press(*press);
         break;
-    }
     default: break;
     }
 }

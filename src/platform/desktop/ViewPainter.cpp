@@ -21,7 +21,7 @@ namespace desktop {
 
 namespace {
 
-constexpr double kFieldPadding = 6;
+constexpr double kFieldPadding = ui::TextField::kTextInset;
 const ui::Color kPlaceholder = ui::Color::white(0.7);
 const ui::Color kDisabled = ui::Color::white(0.6);
 const ui::Color kCellSelection = ui::Color::white(0.85);
@@ -99,28 +99,40 @@ void drawImageView(cairo_t* cr, ui::ImageView& view)
     ImagePainter::draw(cr, *image, localBounds(view), view.contentMode(), tint, 1.0);
 }
 
-std::string displayedText(const ui::TextField& field)
-{
-    if (!field.isSecureTextEntry())
-        return field.text();
-    std::string dots;
-    for (unsigned char c : field.text()) {
-        if ((c & 0xC0) != 0x80)
-            dots += "\u2022";
-    }
-    return dots;
-}
-
 void drawTextField(cairo_t* cr, ui::TextField& field)
 {
-    auto bounds = localBounds(field).insetBy({0, kFieldPadding, 0, kFieldPadding});
-    auto text = displayedText(field);
+    auto bounds = localBounds(field);
+    auto text = field.displayedText();
+    auto font = field.font();
     if (text.empty()) {
-        TextPainter::draw(cr, field.placeholder(), bounds, {field.font(), kPlaceholder, TextAlign::Left, VerticalAlign::Center, 1});
-    } else {
-        auto color = field.isEnabled() ? field.textColor() : kDisabled;
-        TextPainter::draw(cr, text, bounds, {field.font(), color, TextAlign::Left, VerticalAlign::Center, 1});
+        TextPainter::draw(cr, field.placeholder(), bounds.insetBy({0, kFieldPadding, 0, kFieldPadding}),
+            {font, kPlaceholder, TextAlign::Left, VerticalAlign::Center, 1});
+        return;
     }
+    // While it is being edited the text scrolls under the field's edges with
+    // the caret; otherwise it ends in an ellipsis.
+    double x = kFieldPadding;
+    double width = bounds.width() - 2 * kFieldPadding;
+    cairo_save(cr);
+    if (field.isFirstResponder()) {
+        x -= field.textScroll();
+        width = TextPainter::advance(text, font) + 2;
+        cairo_rectangle(cr, kFieldPadding, 0, std::max(0.0, bounds.width() - 2 * kFieldPadding), bounds.height());
+        cairo_clip(cr);
+        auto range = field.selectedRange();
+        if (!range.isEmpty()) {
+            double from = TextPainter::advance(text.substr(0, field.displayedOffset(range.start)), font);
+            double to = TextPainter::advance(text.substr(0, field.displayedOffset(range.end)), font);
+            double height = std::min(bounds.height() - 4, font.size * 1.25);
+            auto tint = field.tintColor();
+            cairo_set_source_rgba(cr, tint.red, tint.green, tint.blue, 0.25);
+            cairo_rectangle(cr, x + from, (bounds.height() - height) / 2, to - from, height);
+            cairo_fill(cr);
+        }
+    }
+    auto color = field.isEnabled() ? field.textColor() : kDisabled;
+    TextPainter::draw(cr, text, {x, 0, width, bounds.height()}, {font, color, TextAlign::Left, VerticalAlign::Center, 1});
+    cairo_restore(cr);
 }
 
 void drawCaret(cairo_t* cr, ui::TextField& field)
@@ -128,9 +140,9 @@ void drawCaret(cairo_t* cr, ui::TextField& field)
     if (!field.isFirstResponder())
         return;
     auto bounds = localBounds(field);
-    auto text = displayedText(field);
-    double x = kFieldPadding + (text.empty() ? 0 : TextPainter::advance(text, field.font()));
-    x = std::min(x, bounds.width() - kFieldPadding);
+    auto text = field.displayedText().substr(0, field.displayedOffset(field.caretOffset()));
+    double x = kFieldPadding - field.textScroll() + (text.empty() ? 0 : TextPainter::advance(text, field.font()));
+    x = std::clamp(x, kFieldPadding - 1, bounds.width() - kFieldPadding);
     double height = std::min(bounds.height() - 4, field.font().size * 1.25);
     auto tint = field.tintColor();
     cairo_set_source_rgba(cr, tint.red, tint.green, tint.blue, tint.alpha);

@@ -56,6 +56,11 @@ void Responder::returnKey()
     insertText("\n");
 }
 
+bool Responder::moveCaret(CaretMovement, bool)
+{
+    return false;
+}
+
 bool Responder::canPerformEditAction(EditAction) const
 {
     return false;

@@ -5,7 +5,11 @@
 
 namespace ui {
 
-enum class EditAction { Copy, Paste, SelectAll };
+enum class EditAction { Copy, Cut, Paste, SelectAll };
+
+// The keys that move a caret. With extendSelection the far end of the
+// selection moves and its anchor stays.
+enum class CaretMovement { Left, Right, Up, Down, LineStart, LineEnd };
 
 // Base of views and view controllers: the responder chain and the one first
 // responder of the application (a text field, a document page), which takes
@@ -31,11 +35,19 @@ public:
     virtual bool canInsertText() const { return false; }
     virtual void insertText(const std::string& text);
     virtual void deleteBackward() {}
+    virtual void deleteForward() {}
+    // False when the responder has no caret to move.
+    virtual bool moveCaret(CaretMovement movement, bool extendSelection);
     virtual void returnKey();
 
-    // Copy, paste and select all from the keyboard or a menu.
+    // Copy, cut, paste and select all from the keyboard or a menu.
     virtual bool canPerformEditAction(EditAction action) const;
     virtual void performEditAction(EditAction action);
+
+    // The escape gesture (the Escape key on a desktop): closes what this
+    // responder has open, such as a drawer or a row's actions. False when it
+    // has nothing to close.
+    virtual bool accessibilityPerformEscape() { return false; }
 
 protected:
     virtual void didBecomeFirstResponder() {}

@@ -428,6 +428,14 @@ void DeviceFilesTableViewController::logOutProvider(long row)
     presentViewController(question, true);
 }
 
+bool DeviceFilesTableViewController::accessibilityPerformEscape()
+{
+    if (actionOpenItem_ == -1)
+        return false;
+    closeActionOpenCell();
+    return true;
+}
+
 void DeviceFilesTableViewController::closeActionOpenCell()
 {
     if (actionOpenItem_ == -1)

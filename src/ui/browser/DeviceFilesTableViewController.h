@@ -77,6 +77,8 @@ public:
 
     // The table's side of the rows' action strips.
     void closeActionOpenCell();
+    // Escape closes an open strip.
+    bool accessibilityPerformEscape() override;
     void setupFileActionCell(FileTableViewCell& cell, long entryNumber);
     void setupProviderActionCell(FileTableViewCell& cell, long entryNumber);
     void setupNoActionFileCell(FileTableViewCell& cell);

@@ -178,6 +178,14 @@ void HomeViewController::menuOut()
     slideMenu(width ? -width->constant() : 0);
 }
 
+bool HomeViewController::accessibilityPerformEscape()
+{
+    if (!isCompact() || !menuPresent_)
+        return false;
+    menuOut();
+    return true;
+}
+
 void HomeViewController::slideMenu(double position)
 {
     menuAnimating_ = true;

@@ -62,6 +62,8 @@ public:
 
     void menuIn() override;
     void menuOut() override;
+    // Escape closes the drawer.
+    bool accessibilityPerformEscape() override;
 
     std::shared_ptr<HomePanelSwitcher> container() const { return container_; }
     void setContainer(std::shared_ptr<HomePanelSwitcher> container) { container_ = std::move(container); }

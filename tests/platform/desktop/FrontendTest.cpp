@@ -91,29 +91,131 @@ TEST_F(FrontendTest, KeyboardReachesAnyResponderThatTakesTyping)
     EXPECT_EQ(canvas->log.size(), 5u);
 }
 
-TEST_F(FrontendTest, TextFieldTypesCopiesPastesAndEndsOnReturn)
+TEST_F(FrontendTest, TextFieldEditsWithTheDesktopKeysAndEndsOnReturn)
 {
+    auto press = [&](const char* name) {
+        auto key = desktop::KeyPress::fromName(name);
+        return key && frontend.press(*key);
+    };
     int ended = 0;
     field->addTarget([&](ui::Control&) { ++ended; }, ui::ControlEvents::EditingDidEndOnExit);
     ASSERT_TRUE(frontend.tapAt({600, 20}));
     EXPECT_TRUE(field->isFirstResponder());
-    EXPECT_FALSE(frontend.performEditAction(ui::EditAction::Copy));  // nothing to copy yet
+    EXPECT_FALSE(press("Ctrl+C")) << "nothing selected to copy";
     EXPECT_TRUE(frontend.typeText("abc"));
-    EXPECT_TRUE(frontend.performEditAction(ui::EditAction::Copy));
-    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "abc");
-    EXPECT_TRUE(frontend.performEditAction(ui::EditAction::Paste));
-    EXPECT_TRUE(frontend.pressKey(desktop::Key::Return));
-    EXPECT_EQ(field->text(), "abcabc");
+    EXPECT_TRUE(press("Left"));
+    EXPECT_TRUE(frontend.typeText("x"));
+    EXPECT_TRUE(press("Shift+Home"));
+    EXPECT_TRUE(press("Ctrl+X"));
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "abx");
+    EXPECT_TRUE(press("End"));
+    EXPECT_TRUE(press("Ctrl+V"));
+    EXPECT_TRUE(press("Ctrl+A"));
+    EXPECT_TRUE(press("Ctrl+C"));
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "cabx");
+    EXPECT_TRUE(press("Right"));
+    EXPECT_TRUE(press("Backspace"));
+    EXPECT_TRUE(press("Home"));
+    EXPECT_TRUE(press("Delete"));
+    EXPECT_FALSE(press("Up")) << "a line has no line above";
+    EXPECT_TRUE(press("Return"));
+    EXPECT_EQ(field->text(), "ab");
     EXPECT_EQ(ended, 1);
 
     field->setSecureTextEntry(true);
-    EXPECT_FALSE(frontend.performEditAction(ui::EditAction::Copy));
+    EXPECT_TRUE(press("Ctrl+A"));
+    EXPECT_FALSE(press("Ctrl+C"));
 
     // Tapping the canvas moves typing there.
     ASSERT_TRUE(frontend.tapAt({100, 100}));
     EXPECT_TRUE(frontend.typeText("x"));
-    EXPECT_EQ(field->text(), "abcabc");
+    EXPECT_EQ(field->text(), "ab");
     EXPECT_EQ(canvas->log, (Log { "insert x" }));
+}
+
+TEST(KeyPress, NamesAreModifiersThenAKey)
+{
+    using desktop::Key;
+    struct Case { const char* name; std::optional<Key> key; std::optional<ui::EditAction> edit; desktop::KeyModifiers modifiers; };
+    for (const auto& c : {Case{"Return", Key::Return, {}, {}}, Case{"Shift+Left", Key::Left, {}, {true, false}},
+             Case{"Ctrl+Shift+End", Key::End, {}, {true, true}}, Case{"Ctrl+X", {}, ui::EditAction::Cut, {false, true}},
+             Case{"Ctrl+A", {}, ui::EditAction::SelectAll, {false, true}}}) {
+        auto press = desktop::KeyPress::fromName(c.name);
+        ASSERT_TRUE(press) << c.name;
+        EXPECT_EQ(press->key, c.key) << c.name;
+        EXPECT_EQ(press->editAction, c.edit) << c.name;
+        EXPECT_EQ(press->modifiers, c.modifiers) << c.name;
+    }
+    for (const char* unknown : {"F13", "A", "Shift+A", "Ctrl+Shift+A", "Ctrl+", "Shift+Shift+Left", "left"})
+        EXPECT_FALSE(desktop::KeyPress::fromName(unknown)) << unknown;
+}
+
+// Return answers with the preferred action, or the only one; Escape with
+// the cancel action, or the only one. An alert with neither stays.
+TEST_F(FrontendTest, AlertsAreAnsweredFromTheKeyboard)
+{
+    using Style = ui::AlertActionStyle;
+    struct Action { const char* title; Style style; };
+    struct Case {
+        std::vector<Action> actions;
+        const char* preferred;
+        desktop::Key key;
+        const char* chosen;
+    };
+    const std::vector<Case> cases {
+        {{{"OK", Style::Default}}, nullptr, desktop::Key::Return, "OK"},
+        {{{"OK", Style::Default}}, nullptr, desktop::Key::Escape, "OK"},
+        {{{"Delete", Style::Destructive}, {"Cancel", Style::Cancel}}, nullptr, desktop::Key::Escape, "Cancel"},
+        {{{"Delete", Style::Destructive}, {"Cancel", Style::Cancel}}, nullptr, desktop::Key::Return, nullptr},
+        {{{"Save", Style::Default}, {"Cancel", Style::Cancel}}, "Save", desktop::Key::Return, "Save"},
+        {{{"Keep", Style::Default}, {"Discard", Style::Destructive}}, nullptr, desktop::Key::Escape, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string chosen;
+        auto alert = ui::AlertController::make("Question", std::nullopt, ui::AlertControllerStyle::Alert);
+        for (const auto& a : c.actions) {
+            auto action = ui::AlertAction::make(a.title, a.style, [&](ui::AlertAction& done) { chosen = done.title(); });
+            alert->addAction(action);
+            if (c.preferred && a.title == std::string(c.preferred))
+                alert->setPreferredAction(action);
+        }
+        root->presentViewController(alert, false);
+        ui.runUntilIdle();
+        EXPECT_EQ(frontend.pressKey(c.key), c.chosen != nullptr) << c.actions.front().title;
+        ui.advance(1);
+        EXPECT_EQ(chosen, c.chosen ? c.chosen : "") << c.actions.front().title;
+        if (root->presentedViewController()) {
+            root->dismissViewController(false, {});
+            ui.runUntilIdle();
+        }
+    }
+}
+
+// Escape goes to the view controllers on screen, a container before what it
+// contains, until one has something open to close.
+TEST_F(FrontendTest, EscapeClosesWhatTheScreensHaveOpen)
+{
+    struct Drawer : ui::ViewController {
+        bool open = true;
+        bool accessibilityPerformEscape() override { return std::exchange(open, false); }
+    };
+    auto outer = std::make_shared<Drawer>();
+    auto inner = std::make_shared<Drawer>();
+    root->addChildViewController(outer);
+    root->view()->addSubview(outer->view());
+    outer->addChildViewController(inner);
+    outer->view()->addSubview(inner->view());
+
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::Escape));
+    EXPECT_FALSE(outer->open);
+    EXPECT_TRUE(inner->open);
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::Escape));
+    EXPECT_FALSE(inner->open);
+    EXPECT_FALSE(frontend.pressKey(desktop::Key::Escape));
+
+    inner->open = true;
+    inner->view()->setHidden(true);
+    EXPECT_FALSE(frontend.pressKey(desktop::Key::Escape)) << "a screen out of sight keeps what it has open";
 }
 
 }  // namespace

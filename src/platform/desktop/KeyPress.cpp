@@ -1,0 +1,60 @@
+#include "platform/desktop/KeyPress.h"
+
+#include <array>
+#include <utility>
+
+namespace desktop {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, Key>, 10> kKeys {{
+    {"Return", Key::Return}, {"Backspace", Key::Backspace}, {"Delete", Key::Delete}, {"Escape", Key::Escape},
+    {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up}, {"Down", Key::Down},
+    {"Home", Key::Home}, {"End", Key::End},
+}};
+
+constexpr std::array<std::pair<std::string_view, ui::EditAction>, 4> kEditLetters {{
+    {"A", ui::EditAction::SelectAll}, {"C", ui::EditAction::Copy}, {"X", ui::EditAction::Cut},
+    {"V", ui::EditAction::Paste},
+}};
+
+}  // namespace
+
+std::optional<KeyPress> KeyPress::fromName(std::string_view name)
+{
+    KeyPress press;
+    for (;;) {
+        if (name.starts_with("Shift+") && !press.modifiers.shift) {
+            press.modifiers.shift = true;
+            name.remove_prefix(6);
+        } else if (name.starts_with("Ctrl+") && !press.modifiers.control) {
+            press.modifiers.control = true;
+            name.remove_prefix(5);
+        } else {
+            break;
+        }
+    }
+    for (const auto& [keyName, key] : kKeys) {
+        if (name == keyName) {
+            press.key = key;
+            return press;
+        }
+    }
+    if (press.modifiers == KeyModifiers{false, true}) {
+        for (const auto& [letter, action] : kEditLetters) {
+            if (name == letter) {
+                press.editAction = action;
+                return press;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+const char* KeyPress::knownNames()
+{
+    return "Return, Backspace, Delete, Escape, Left, Right, Up, Down, Home, End (each with Shift+ or Ctrl+), "
+           "Ctrl+A, Ctrl+C, Ctrl+X or Ctrl+V";
+}
+
+}  // namespace desktop
