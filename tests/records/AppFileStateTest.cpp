@@ -248,6 +248,8 @@ TEST_F(AppFileStateTest, ClosingKeepsAPendingWorkingCopyUntilDiscarded)
         auto restored = relaunch()->activeFiles();
         ASSERT_EQ(restored.size(), 1u) << "the record stays, and the archive says so";
         EXPECT_TRUE(restored[0]->requiresCopyBack());
+        EXPECT_EQ(database()->stateForPath(file), restored[0]) << "the next opening finds the same working copy";
+        EXPECT_EQ(read(restored[0]->absoluteInternalPath()), "edited");
 
         restored[0]->sessionDidDiscardChanges();
         restored[0]->sessionDidClose();
