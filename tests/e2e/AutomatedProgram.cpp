@@ -1,5 +1,8 @@
 #include "e2e/AutomatedProgram.h"
 
+#include "platform/base/Bundle.h"
+#include "platform/base/Path.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -108,6 +111,40 @@ int AutomatedProgram::waitForEnd(double seconds)
     close(out_);
     pid_ = -1;
     return !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool AutomatedProgram::idle()
+{
+    return send({{"cmd", "idle"}, {"timeout", 30}}, 120)["ok"] == true;
+}
+
+bool AutomatedProgram::tap(const nlohmann::json& target)
+{
+    return send({{"cmd", "tap"}, {"target", target}}, 60)["ok"] == true;
+}
+
+std::string AutomatedProgram::treeHolding(const std::string& text)
+{
+    std::string tree;
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        tree = send({{"cmd", "tree"}}, 120).dump();
+        if (tree.find(text) != std::string::npos)
+            break;
+        send({{"cmd", "wait"}, {"seconds", 0.5}}, 120);
+    }
+    return tree;
+}
+
+bool AutomatedProgram::hasOffice()
+{
+    const char* path = std::getenv("ORVANTA_LOK_PATH");
+    return std::filesystem::exists(path && *path ? path : "/usr/lib/libreoffice/program");
+}
+
+std::string AutomatedProgram::builtInDocument(const std::string& name)
+{
+    return platform::Path::appendingPathComponent(
+        platform::Path::appendingPathComponent(platform::Bundle::mainBundle().resourcePath(), "documents"), name);
 }
 
 std::string AutomatedProgram::builtProgram(const std::string& name)

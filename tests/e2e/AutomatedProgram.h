@@ -27,9 +27,21 @@ public:
     // while its input stays open; the exit status, or -1 when it had to be killed.
     int quit(double seconds);
 
+    // Waiting for the program to go idle, and tapping a view; true when it
+    // answered so. Long answer timeouts: the office starts on the main thread,
+    // which answers nothing meanwhile.
+    bool idle();
+    bool tap(const nlohmann::json& target);
+    // The view tree once it holds the text, or the last tree seen within a minute.
+    std::string treeHolding(const std::string& text);
+
     // A program built beside this test program (the build's tests folder), or
     // in the build's source folder for the application itself.
     static std::string builtProgram(const std::string& name);
+    // Whether LibreOffice is there for the program to use.
+    static bool hasOffice();
+    // A document the program ships with, by file name.
+    static std::string builtInDocument(const std::string& name);
 
 private:
     int waitForEnd(double seconds);

@@ -1,23 +1,14 @@
 #include "e2e/AutomatedProgram.h"
 
-#include "platform/base/Bundle.h"
 #include "platform/base/Image.h"
-#include "platform/base/Path.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace orvanta::test {
 namespace {
-
-bool hasOffice()
-{
-    const char* path = std::getenv("ORVANTA_LOK_PATH");
-    return std::filesystem::exists(path && *path ? path : "/usr/lib/libreoffice/program");
-}
 
 // Dark pixels in the page's part of the screenshot: text that was drawn.
 int darkPixels(const platform::Image& image, int top, int bottom)
@@ -41,11 +32,9 @@ TEST(DocumentScreenTest, HandedInDocumentShowsItsPagesAndTakesTyping)
     auto program = AutomatedProgram::builtProgram("orvanta");
     if (program.empty())
         GTEST_SKIP() << "the orvanta program is not built";
-    if (!hasOffice())
+    if (!AutomatedProgram::hasOffice())
         GTEST_SKIP() << "LibreOffice is not installed";
-    auto document = platform::Path::appendingPathComponent(
-        platform::Path::appendingPathComponent(platform::Bundle::mainBundle().resourcePath(), "documents"),
-        "document-letter.docx");
+    auto document = AutomatedProgram::builtInDocument("document-letter.docx");
     ASSERT_TRUE(std::filesystem::exists(document)) << document;
     TemporaryFolder home;
     AutomatedProgram app(program, home.path());
