@@ -107,7 +107,7 @@ bool AppFileLocal::copyToFile(const AppFileLocal& destination) const
 
 bool AppFileLocal::moveToFile(const AppFileLocal& destination) const
 {
-    if (!url_ || !destination.url_)
+    if (!url_ || !destination.url_ || isReadonly_)
         return false;
     return files().moveItemAtPath(url_->path(), destination.url_->path());
 }
@@ -158,7 +158,7 @@ AppFileRef AppFileLocal::childWithName(const std::string& name)
 
 void AppFileLocal::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
 {
-    bool ok = url_ && files().replaceItemAtPathWithCopyOf(url_->path(), localPath);
+    bool ok = url_ && !isReadonly_ && files().replaceItemAtPathWithCopyOf(url_->path(), localPath);
     reportTransfer(std::move(progress), ok);
 }
 
@@ -174,7 +174,7 @@ void AppFileLocal::copyToLocalFile(const std::string& localPath, TransferProgres
 
 void AppFileLocal::deleteFileOnCompletion(DeleteCompletion completion)
 {
-    bool ok = url_ && files().removeItemAtPath(url_->path());
+    bool ok = url_ && !isReadonly_ && files().removeItemAtPath(url_->path());
     platform::MainQueue::main().async([completion = std::move(completion), ok] { completion(ok); });
 }
 

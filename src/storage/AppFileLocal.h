@@ -16,6 +16,10 @@ namespace orvanta {
 //   drop-off place once it has been copied out),
 // - a resource of the application's bundle (read-only), such as a template.
 //
+// A read-only file is never written, moved or removed through this class: a
+// bundle resource is the application's own, and a handed-in file leaves its
+// drop-off place only by removeDropOffCopy.
+//
 // A value: its three fields never change, and nothing is cached; existence,
 // folder flag, size and date are read from the file system at every call.
 class AppFileLocal final : public AppFile, public std::enable_shared_from_this<AppFileLocal> {

@@ -14,8 +14,8 @@
 #ifndef ORVANTA_BUILD_NUMBER
 #define ORVANTA_BUILD_NUMBER "0"
 #endif
-#ifndef ORVANTA_SOURCE_RESOURCES
-#define ORVANTA_SOURCE_RESOURCES ""
+#ifndef ORVANTA_BUILD_RESOURCES
+#define ORVANTA_BUILD_RESOURCES ""
 #endif
 #ifndef ORVANTA_INSTALLED_RESOURCES
 #define ORVANTA_INSTALLED_RESOURCES "/usr/local/share/orvanta"
@@ -53,9 +53,9 @@ std::string Bundle::resourcePath() const
     if (const char* overridden = std::getenv("ORVANTA_RESOURCES"); overridden && *overridden)
         return Path::tidied(overridden);
     std::error_code ec;
-    std::string source = ORVANTA_SOURCE_RESOURCES;
-    if (!source.empty() && std::filesystem::is_directory(source, ec))
-        return Path::tidied(source);
+    std::string built = ORVANTA_BUILD_RESOURCES;
+    if (!built.empty() && std::filesystem::is_directory(built, ec))
+        return Path::tidied(built);
     return Path::tidied(ORVANTA_INSTALLED_RESOURCES);
 }
 

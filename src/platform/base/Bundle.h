@@ -11,8 +11,8 @@ namespace platform {
 // The application's bundle: its resources folder and its info dictionary.
 //
 // The resources folder is, in this order: $ORVANTA_RESOURCES when set; the
-// source tree's resources/ folder when it exists (a build that is run where it
-// was made); the installed data folder.
+// build tree's copy of the resources when it exists (a build that is run where
+// it was made); the installed data folder. Never the checkout's own resources/.
 class Bundle {
 public:
     static Bundle& mainBundle();

@@ -161,6 +161,11 @@ std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(c
     return names;
 }
 
+bool FileManager::isWritableFileAtPath(const std::string& path) const
+{
+    return !path.empty() && ::access(path.c_str(), W_OK) == 0;
+}
+
 bool FileManager::copyItemAtPath(const std::string& src, const std::string& dst)
 {
     if (src.empty() || dst.empty() || !itemExists(src) || itemExists(dst) || isInside(dst, src))

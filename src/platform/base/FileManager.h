@@ -28,6 +28,10 @@ public:
     bool fileExistsAtPath(const std::string& path) const;
     bool fileExistsAtPath(const std::string& path, bool& isDirectory) const;
 
+    // Whether this process may change the item (for a folder: add and remove
+    // its entries).
+    bool isWritableFileAtPath(const std::string& path) const;
+
     // Nothing when the item cannot be read.
     std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path) const;
 

@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* TransferTitle = "Transferring";
 constexpr const char* TransferBaseName = "tmpFile";
+constexpr const char* ReadonlyReason
+    = "This file is read-only: it belongs to the application or was handed in by another program.";
 
 std::string nameOf(const AppFile& file)
 {
@@ -45,6 +47,50 @@ void deleteTemporary(const std::string& path)
         files.removeItemAtPath(path);
 }
 
+// Why a deletion failed, as far as this computer can tell.
+std::string deletionFailureReason(const AppFile& file)
+{
+    auto url = file.url();
+    if (!url)
+        return platform::localized("The storage service did not delete the file. Check your connection and try again.");
+    auto& files = FileManagerFactory::defaultManager();
+    if (!files.fileExistsAtPath(url->path()))
+        return platform::localized("The file no longer exists.");
+    if (!files.isWritableFileAtPath(platform::Path::deletingLastPathComponent(url->path())))
+        return platform::localized("You do not have permission to change the folder the file is in.");
+    return platform::localized("The file system refused to remove it.");
+}
+
+// Why a copy or a move failed, as far as this computer can tell.
+std::string transferFailureReason(const AppFile& source, const AppFile& destination, bool move)
+{
+    auto& files = FileManagerFactory::defaultManager();
+    auto sourceUrl = source.url();
+    if (sourceUrl && !files.fileExistsAtPath(sourceUrl->path()))
+        return platform::localized("The file no longer exists.");
+    if (auto url = destination.url()) {
+        std::string folder = platform::Path::deletingLastPathComponent(url->path());
+        if (!files.fileExistsAtPath(folder))
+            return platform::localized("The destination folder no longer exists.");
+        if (!files.isWritableFileAtPath(folder))
+            return platform::localized("You do not have permission to write in the destination folder.");
+        if (move && sourceUrl && !files.isWritableFileAtPath(platform::Path::deletingLastPathComponent(sourceUrl->path())))
+            return platform::localized("You do not have permission to change the folder the file is in.");
+        if (sourceUrl)
+            return platform::localized("The file could not be written to the destination folder; the disk may be full.");
+    }
+    return platform::localized("The storage service did not complete the transfer. Check your connection and try again.");
+}
+
+void presentMessage(const std::shared_ptr<ui::ViewController>& screen, const std::string& title, const std::string& message)
+{
+    if (!screen)
+        return;
+    auto alert = ui::AlertController::make(title, message, ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Cancel));
+    screen->presentViewController(alert, true);
+}
+
 std::shared_ptr<ProgressViewController> putUpOverlay(ProgressViewController::CancelBlock onCancel)
 {
     return ProgressViewController::progressIndicatorForView(ui::Application::shared().keyWindow(),
@@ -62,12 +108,12 @@ void takeDownOverlay(const ProgressViewController& overlay)
 // report; the overlay's cancel action only looks at it.
 class TransferWatch {
 public:
-    explicit TransferWatch(FileAction::TransferCompletion completion)
+    explicit TransferWatch(FileAction::OutcomeCompletion completion)
         : completion_(std::move(completion))
     {
     }
 
-    static std::shared_ptr<TransferWatch> start(FileAction::TransferCompletion completion)
+    static std::shared_ptr<TransferWatch> start(FileAction::OutcomeCompletion completion)
     {
         auto watch = std::make_shared<TransferWatch>(std::move(completion));
         watch->overlay_ = putUpOverlay([weak = std::weak_ptr<TransferWatch>(watch)] {
@@ -94,7 +140,7 @@ public:
         over_ = true;
         if (overlay_)
             takeDownOverlay(*overlay_);
-        finish(ok);
+        finish(ok ? FileAction::TransferOutcome::Done : FileAction::TransferOutcome::Failed);
     }
 
     // The transfer itself goes on unwatched: the storage places cannot stop one.
@@ -103,20 +149,20 @@ public:
         if (over_)
             return;
         over_ = true;
-        finish(false);
+        finish(FileAction::TransferOutcome::Cancelled);
     }
 
 private:
-    void finish(bool ok)
+    void finish(FileAction::TransferOutcome outcome)
     {
         auto completion = std::move(completion_);
         completion_ = nullptr;
         if (completion)
-            completion(ok);
+            completion(outcome);
     }
 
     std::shared_ptr<ProgressViewController> overlay_;
-    FileAction::TransferCompletion completion_;
+    FileAction::OutcomeCompletion completion_;
     bool over_ = false;
 };
 
@@ -204,13 +250,24 @@ void FileAction::deleteFile(const AppFileRef& file, DeleteCompletion onCompletio
     auto screen = vc();
     if (!file || !screen)
         return;
+    if (file->isReadonly()) {
+        presentMessage(screen, withArgument(platform::localized("Cannot delete %@"), nameOf(*file)),
+            platform::localized(ReadonlyReason));
+        if (onCancel)
+            onCancel();
+        return;
+    }
     auto question = ui::AlertController::make(withArgument(platform::localized("Deleting file %@"), nameOf(*file)),
         platform::localized("Do you wish to delete the file or cancel the operation"), ui::AlertControllerStyle::Alert);
     question->addAction(ui::AlertAction::make(platform::localized("Delete"), ui::AlertActionStyle::Destructive,
-        [file, onCompletion](ui::AlertAction&) {
-            file->deleteFileOnCompletion([file, onCompletion](bool ok) {
-                if (ok)
+        [weak = weak_from_this(), file, onCompletion](ui::AlertAction&) {
+            file->deleteFileOnCompletion([weak, file, onCompletion](bool ok) {
+                if (ok) {
                     FileDatabase::sharedFileDatabase()->stateForPath(file)->remove();
+                } else if (auto self = weak.lock()) {
+                    presentMessage(self->vc(), withArgument(platform::localized("Could not delete %@"), nameOf(*file)),
+                        deletionFailureReason(*file));
+                }
                 if (onCompletion)
                     onCompletion(ok);
             });
@@ -230,6 +287,11 @@ void FileAction::copyFile(const AppFileRef& file, FileCompletion onCompletion)
 
 void FileAction::renameFile(const AppFileRef& file, FileCompletion onCompletion)
 {
+    if (file && file->isReadonly()) {
+        presentMessage(vc(), withArgument(platform::localized("Cannot rename %@"), nameOf(*file)),
+            platform::localized(ReadonlyReason));
+        return;
+    }
     transferWithDialog(file, Transfer::Move, std::move(onCompletion));
 }
 
@@ -255,9 +317,17 @@ void FileAction::transferWithDialog(const AppFileRef& file, Transfer kind, FileC
                 dialog->presentViewController(alertController(), true);
             return;
         }
-        auto done = [weakDialog, file, destination, kind, onCompletion](bool ok) {
-            if (!ok)
+        auto done = [weakDialog, file, destination, kind, onCompletion](TransferOutcome outcome) {
+            if (outcome == TransferOutcome::Cancelled)
                 return;
+            if (outcome == TransferOutcome::Failed) {
+                // The dialog stays open for another name or folder.
+                presentMessage(weakDialog.lock(),
+                    withArgument(platform::localized(kind == Transfer::Copy ? "Could not copy %@" : "Could not rename %@"),
+                        nameOf(*file)),
+                    transferFailureReason(*file, *destination, kind == Transfer::Move));
+                return;
+            }
             if (kind == Transfer::Move) {
                 // Saved at once: the archive must not keep the record under a
                 // name that no longer exists.
@@ -271,9 +341,9 @@ void FileAction::transferWithDialog(const AppFileRef& file, Transfer kind, FileC
                 onCompletion(destination);
         };
         if (kind == Transfer::Copy)
-            self->copyPath(file, destination, done);
+            self->copy(file, destination, done);
         else
-            self->movePath(file, destination, done);
+            self->move(file, destination, done);
     });
     screen->presentViewController(dialog, true);
 }
@@ -287,6 +357,16 @@ std::shared_ptr<ui::AlertController> FileAction::alertController()
 }
 
 void FileAction::copyPath(const AppFileRef& source, const AppFileRef& destination, TransferCompletion onCompletion)
+{
+    copy(source, destination, [onCompletion](TransferOutcome outcome) { onCompletion(outcome == TransferOutcome::Done); });
+}
+
+void FileAction::movePath(const AppFileRef& source, const AppFileRef& destination, TransferCompletion onCompletion)
+{
+    move(source, destination, [onCompletion](TransferOutcome outcome) { onCompletion(outcome == TransferOutcome::Done); });
+}
+
+void FileAction::copy(const AppFileRef& source, const AppFileRef& destination, OutcomeCompletion onCompletion)
 {
     auto watch = TransferWatch::start(std::move(onCompletion));
     auto sourceUrl = source->url();
@@ -305,23 +385,28 @@ void FileAction::copyPath(const AppFileRef& source, const AppFileRef& destinatio
     }
 }
 
-void FileAction::movePath(const AppFileRef& source, const AppFileRef& destination, TransferCompletion onCompletion)
+void FileAction::move(const AppFileRef& source, const AppFileRef& destination, OutcomeCompletion onCompletion)
 {
     auto sourceUrl = source->url();
     auto destinationUrl = destination->url();
-    if (sourceUrl && destinationUrl) {
-        bool ok = FileManagerFactory::defaultManager().moveItemAtPath(sourceUrl->path(), destinationUrl->path());
-        platform::MainQueue::main().async([onCompletion, ok] { onCompletion(ok); });
+    if (source->isReadonly()) {
+        platform::MainQueue::main().async([onCompletion] { onCompletion(TransferOutcome::Failed); });
         return;
     }
-    copyPath(source, destination, [source, onCompletion](bool ok) {
-        if (!ok) {
-            onCompletion(false);
+    if (sourceUrl && destinationUrl) {
+        bool ok = FileManagerFactory::defaultManager().moveItemAtPath(sourceUrl->path(), destinationUrl->path());
+        platform::MainQueue::main().async(
+            [onCompletion, ok] { onCompletion(ok ? TransferOutcome::Done : TransferOutcome::Failed); });
+        return;
+    }
+    copy(source, destination, [source, onCompletion](TransferOutcome outcome) {
+        if (outcome != TransferOutcome::Done) {
+            onCompletion(outcome);
             return;
         }
         // A source that cannot be deleted stays beside its copy; the move
         // still counts as done.
-        source->deleteFileOnCompletion([onCompletion](bool) { onCompletion(true); });
+        source->deleteFileOnCompletion([onCompletion](bool) { onCompletion(TransferOutcome::Done); });
     });
 }
 

@@ -25,8 +25,10 @@ class SaveViewController;
 // preview own one, made for themselves when they load.
 //
 // A file is a device file when it has a url; cloud files have none. Transfers
-// put the cancellable "Transferring" overlay over the key window. Nothing here
-// reports a failure to the user: callers decide from the results they get.
+// put the cancellable "Transferring" overlay over the key window. A read-only
+// file (a template, a guide, a handed-in file) is neither deleted nor renamed:
+// asking to is refused with a message. A deletion, copy or rename that fails
+// says so in an alert with the reason; a transfer the user cancelled does not.
 //
 // The operations are virtual so that a screen's owner (and a test) can put
 // another implementation in place with the screen's setFileAction.
@@ -38,6 +40,8 @@ public:
     using FileCompletion = std::function<void(const AppFileRef& destination)>;
     using TransferCompletion = std::function<void(bool ok)>;
     using SendingCompletion = std::function<void()>;
+    enum class TransferOutcome { Done, Failed, Cancelled };
+    using OutcomeCompletion = std::function<void(TransferOutcome)>;
 
     static std::shared_ptr<FileAction> fileActionFromViewController(const std::shared_ptr<ui::ViewController>& vc);
 
@@ -94,6 +98,9 @@ private:
     enum class Transfer { Copy, Move };
 
     void transferWithDialog(const AppFileRef& file, Transfer kind, FileCompletion onCompletion);
+    // copyPath and movePath, telling a failure from a cancel.
+    void copy(const AppFileRef& source, const AppFileRef& destination, OutcomeCompletion onCompletion);
+    void move(const AppFileRef& source, const AppFileRef& destination, OutcomeCompletion onCompletion);
     void showMenu(const std::string& localPath, const std::string& name, const std::shared_ptr<ui::View>& sender);
     // Runs the pending clean-up once and forgets it.
     void finishSending();

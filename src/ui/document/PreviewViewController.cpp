@@ -441,12 +441,16 @@ void PreviewViewController::deleteButtonWasTapped(const std::shared_ptr<ui::Butt
     auto weak = std::weak_ptr<PreviewViewController>(selfAs<PreviewViewController>());
     fileAction_->deleteFile(
         file->relativeUserPath(),
-        [weak](bool) {
-            // Whatever the result, the file is no longer one to preview; a
-            // failure is the file action's to report.
+        [weak](bool ok) {
+            // A deleted file is no longer one to preview. After a failure, which
+            // the file action reports, the preview stays with its buttons free.
             auto self = weak.lock();
             if (!self)
                 return;
+            if (!ok) {
+                self->actionInProgress_ = false;
+                return;
+            }
             if (auto container = self->switcher())
                 container->backToLastSegue();
         },

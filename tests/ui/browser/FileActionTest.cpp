@@ -4,6 +4,7 @@
 #include "ui/document/SaveViewController.h"
 
 #include "records/RecordsFixture.h"
+#include "support/TestEnvironment.h"
 
 #include "platform/base/Localization.h"
 #include "platform/base/Path.h"
@@ -267,7 +268,12 @@ TEST_F(FileActionTest, CopyToTheCloudShowsProgressAndAFailureKeepsTheDialog)
     EXPECT_FALSE(overlayShown());
     settle();
     EXPECT_TRUE(dialog());
-    EXPECT_FALSE(refusal());
+    auto failure = refusal();
+    ASSERT_TRUE(failure) << "the failure says so over the dialog, which stays";
+    EXPECT_EQ(failure->title(), "Could not copy Report.docx");
+    EXPECT_EQ(failure->message(),
+        "The storage service did not complete the transfer. Check your connection and try again.");
+    choose(failure, "OK");
     EXPECT_TRUE(completed.empty());
 
     // Another try, no completion given this time: the copy closes the dialog all the same.
@@ -354,6 +360,126 @@ TEST_F(FileActionTest, CancellingATransferAnswersAtOnceAndIgnoresItsEnd)
     settle();
     EXPECT_EQ(completed.size(), 1u);
     EXPECT_TRUE(dialog());
+    EXPECT_FALSE(refusal()) << "a cancel is no failure";
+}
+
+TEST_F(FileActionTest, ReadonlyFilesAreNeitherDeletedNorRenamed)
+{
+    test::TemporaryFolder bundle;
+    std::ofstream(bundle.file("template.docx")) << "template";
+    auto dropped = document("Inbox/Handed.docx", "handed");
+    struct Case {
+        const char* name;
+        std::shared_ptr<AppFileLocal> file;
+    } cases[] = {
+        { "a bundle resource", std::make_shared<AppFileLocal>(platform::Url::fileURLWithPath(bundle.file("template.docx")), true, false) },
+        { "a handed-in file", AppFileLocal::openInFilePath(*dropped->url()) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = c.file->url()->path();
+        std::string name = platform::Path::lastPathComponent(path);
+        database()->stateForPath(c.file);
+
+        int cancels = 0;
+        action->deleteFile(c.file, [](bool) { ADD_FAILURE() << "no deletion was tried"; }, [&] { ++cancels; });
+        settle();
+        EXPECT_EQ(cancels, 1) << "the caller's buttons are freed";
+        auto refused = question();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->title(), "Cannot delete " + name);
+        EXPECT_EQ(refused->message(),
+            "This file is read-only: it belongs to the application or was handed in by another program.");
+        choose(refused, "OK");
+
+        action->renameFile(c.file, onCompletion);
+        settle();
+        EXPECT_FALSE(dialog());
+        refused = question();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->title(), "Cannot rename " + name);
+        choose(refused, "OK");
+
+        // Below the screens, the transfers and the storage place refuse too.
+        std::vector<bool> results;
+        action->movePath(c.file, AppFileLocal::documentFilePath("Moved.docx"), [&](bool ok) { results.push_back(ok); });
+        c.file->deleteFileOnCompletion([&](bool ok) { results.push_back(ok); });
+        test::TemporaryFolder work;
+        std::ofstream(work.file("new")) << "new";
+        c.file->updateFromLocalFile(work.file("new"), [&](double, TransferState state) {
+            results.push_back(state == TransferStateSucceeded);
+        });
+        EXPECT_FALSE(c.file->moveToFile(*AppFileLocal::documentFilePath("Moved.docx")));
+        settle();
+        EXPECT_EQ(results, (std::vector<bool> { false, false, false }));
+        EXPECT_FALSE(std::filesystem::exists(AppFileLocal::documentFilePath("Moved.docx")->url()->path()));
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_NE(read(path), "new");
+        EXPECT_TRUE(hasRecord(c.file));
+    }
+}
+
+TEST_F(FileActionTest, AFailedDeleteCopyOrRenameSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* title;
+        const char* reason;
+        std::function<std::shared_ptr<ui::AlertController>()> shownOn;
+    };
+    auto gone = document("Gone.docx");
+    auto away = document("Away.docx");
+    auto kept = document("Kept.docx");
+    auto cloud = remote("Dropbox/Unknown.docx");
+    std::vector<Case> cases {
+        { "a device file removed behind the question",
+            [&] {
+                action->deleteFile(gone, nullptr, nullptr);
+                settle();
+                std::filesystem::remove(gone->url()->path());
+                choose(question(), "Delete");
+            },
+            "Could not delete Gone.docx", "The file no longer exists.", [&] { return question(); } },
+        { "a cloud file the service refuses to delete",
+            [&] {
+                action->deleteFile(cloud, nullptr, nullptr);
+                settle();
+                choose(question(), "Delete");
+            },
+            "Could not delete Unknown.docx",
+            "The storage service did not delete the file. Check your connection and try again.",
+            [&] { return question(); } },
+        { "a rename whose file went away",
+            [&] {
+                action->renameFile(away, onCompletion);
+                settle();
+                std::filesystem::remove(away->url()->path());
+                confirm(AppFileLocal::documentFilePath("Elsewhere.docx"));
+                settle();
+            },
+            "Could not rename Away.docx", "The file no longer exists.", [&] { return refusal(); } },
+        { "a copy into a folder that went away",
+            [&] {
+                action->copyFile(kept, onCompletion);
+                settle();
+                confirm(AppFileLocal::documentFilePath("Vanished/Kept.docx"));
+                settle();
+            },
+            "Could not copy Kept.docx", "The destination folder no longer exists.", [&] { return refusal(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        auto alert = c.shownOn();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), c.reason);
+        choose(alert, "OK");
+        root->dismissViewController(false);
+        settle();
+    }
+    EXPECT_TRUE(completed.empty());
 }
 
 TEST_F(FileActionTest, RenameOnTheDeviceMovesWithoutOverlayAndRekeysTheRecord)

@@ -553,16 +553,22 @@ TEST_F(PreviewViewControllerTest, WhileTheDeleteQuestionIsUpOnlyBackWorks)
     EXPECT_FALSE(switcher->pushedChild()) << "back works during the question";
 }
 
-TEST_F(PreviewViewControllerTest, ADeleteClosesThePreviewWhateverItsResult)
+TEST_F(PreviewViewControllerTest, ADeleteClosesThePreviewAndAFailedOneLeavesItUsable)
 {
-    for (bool removed : { true, false }) {
-        openLocal("Letter.docx", pagesOf(1));
-        push();
-        press("deleteButton");
-        action->deleted(removed);
-        settle(0.5);
-        EXPECT_FALSE(switcher->pushedChild()) << removed;
-    }
+    openLocal("Letter.docx", pagesOf(1));
+    push();
+    press("deleteButton");
+    ASSERT_TRUE(action->deleted);
+    auto failed = std::exchange(action->deleted, nullptr);
+    failed(false);
+    settle(0.5);
+    EXPECT_TRUE(switcher->pushedChild()) << "the failure is reported over the preview, which stays";
+
+    press("deleteButton");
+    ASSERT_TRUE(action->deleted) << "the buttons are free again";
+    action->deleted(true);
+    settle(0.5);
+    EXPECT_FALSE(switcher->pushedChild());
 }
 
 TEST_F(PreviewViewControllerTest, RenameShowsTheNewFileAndKeepsTheOtherFacts)
