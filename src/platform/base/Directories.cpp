@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -112,16 +115,41 @@ std::string Directories::configuration()
 std::string Directories::temporary()
 {
     std::string path = underRoot("tmp");
-    if (path.empty()) {
-        std::string base = environment("TMPDIR");
-        if (!Path::isAbsolute(base))
-            base = "/tmp";
-        path = Path::appendingPathComponent(base, "orvanta-" + std::to_string(getuid()));
-        std::error_code ignored;
-        if (std::filesystem::create_directory(path, ignored))
-            std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
+    if (!path.empty())
+        return ensured(path);
+    std::string runtime = environment("XDG_RUNTIME_DIR");
+    if (Path::isAbsolute(runtime))
+        return privateFolder(runtime, "orvanta");
+    std::string base = environment("TMPDIR");
+    if (!Path::isAbsolute(base))
+        base = "/tmp";
+    return privateFolder(base, "orvanta-" + std::to_string(getuid()));
+}
+
+bool Directories::isPrivateFolder(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == getuid()
+        && (status.st_mode & 077) == 0;
+}
+
+std::string Directories::privateFolder(const std::string& base, const std::string& name)
+{
+    std::string path = Path::appendingPathComponent(Path::tidied(base), name);
+    ::mkdir(path.c_str(), 0700);
+    if (isPrivateFolder(path))
+        return path;
+    // Someone else's folder, a link, or one others may enter: this process takes
+    // a fresh folder of its own beside it, the same one for every later call.
+    static std::mutex mutex;
+    static std::map<std::string, std::string> fresh;
+    std::lock_guard lock(mutex);
+    auto& replacement = fresh[path];
+    if (replacement.empty() || !isPrivateFolder(replacement)) {
+        std::string pattern = path + "-XXXXXX";
+        replacement = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    return ensured(path);
+    return replacement.empty() ? path : replacement;
 }
 
 }  // namespace platform

@@ -13,7 +13,12 @@ namespace platform {
 // Otherwise the XDG locations: the user's documents folder ($XDG_DOCUMENTS_DIR,
 // the user-dirs.dirs entry, or ~/Documents), $XDG_DATA_HOME/orvanta,
 // $XDG_CACHE_HOME/orvanta, $XDG_CONFIG_HOME/orvanta (with the usual defaults
-// under ~), and a folder of the user's own under $TMPDIR or /tmp (orvanta-<uid>).
+// under ~), and a private temporary folder: $XDG_RUNTIME_DIR/orvanta when that
+// variable is set, else orvanta-<uid> under $TMPDIR or /tmp.
+//
+// The temporary folder is private: a folder (not a link) owned by the user that
+// no one else may enter. When the usual one is not (another account made it
+// first, say), the process uses a fresh private folder beside it instead.
 class Directories {
 public:
     static std::string documents();
@@ -24,6 +29,12 @@ public:
 
     // The user's home folder: $HOME, else the password database's entry.
     static std::string home();
+
+    // Whether the folder is the user's own, is no link, and is closed to others.
+    static bool isPrivateFolder(const std::string& path);
+    // base/name made private (mode 0700) when missing; when it is not private,
+    // a fresh private folder beside it, made once per process.
+    static std::string privateFolder(const std::string& base, const std::string& name);
 };
 
 }  // namespace platform
