@@ -178,6 +178,11 @@ public:
         items_[path] = Item { false, content, rev };
         return rev;
     }
+    void removeItem(const std::string& path)
+    {
+        std::lock_guard lock(mutex_);
+        items_.erase(path);
+    }
     void addDeleted(const std::string& path)
     {
         std::lock_guard lock(mutex_);
