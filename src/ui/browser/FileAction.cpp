@@ -1,5 +1,7 @@
 #include "ui/browser/FileAction.h"
 
+#include "ui/browser/SharedDownload.h"
+
 #include "ui/document/SaveViewController.h"
 #include "ui/widgets/ProgressViewController.h"
 
@@ -415,8 +417,10 @@ void FileAction::shareFile(const AppFileRef& file, const std::shared_ptr<ui::Vie
     if (!file)
         return;
     // The previous share's menu is replaced by this one, so its download has
-    // served; its clean-up must not linger for a later menu.
+    // served; its clean-up must not linger for a later menu. So has the
+    // download last handed to another program.
     finishSending();
+    SharedDownload::shared().remove();
     std::string name = nameOf(*file);
     if (auto url = file->url()) {
         showMenu(url->path(), name, sender);
@@ -425,6 +429,7 @@ void FileAction::shareFile(const AppFileRef& file, const std::shared_ptr<ui::Vie
 
     auto temporary = FileDatabase::sharedFileDatabase()->freshInternalPathBasedOn(name);
     onSendingComplete_ = [temporary] { deleteTemporary(temporary); };
+    download_ = temporary;
     unsigned share = ++shareNumber_;
     auto cancelled = std::make_shared<bool>(false);
     auto overlay = putUpOverlay([weak = weak_from_this(), share, cancelled, temporary] {
@@ -479,6 +484,7 @@ void FileAction::showMenu(const std::string& localPath, const std::string& name,
 
 void FileAction::finishSending()
 {
+    download_.clear();
     auto cleanup = std::move(onSendingComplete_);
     onSendingComplete_ = nullptr;
     if (cleanup)
@@ -490,8 +496,10 @@ void FileAction::finishSending()
 // the same name to another file.
 void FileAction::dropCleanup(unsigned share)
 {
-    if (shareNumber_ == share)
+    if (shareNumber_ == share) {
         onSendingComplete_ = nullptr;
+        download_.clear();
+    }
 }
 
 bool FileAction::isCurrent(const ui::DocumentInteractionController& controller) const
@@ -519,8 +527,14 @@ void FileAction::willBeginSendingToApplication(ui::DocumentInteractionController
 
 void FileAction::didEndSendingToApplication(ui::DocumentInteractionController& controller, const std::string&)
 {
-    if (isCurrent(controller))
-        finishSending();
+    if (!isCurrent(controller))
+        return;
+    // The other program may not have read the download yet: it is kept, and
+    // this share's own clean-up is dropped.
+    if (!download_.empty())
+        SharedDownload::shared().keep(download_);
+    download_.clear();
+    onSendingComplete_ = nullptr;
 }
 
 }  // namespace orvanta

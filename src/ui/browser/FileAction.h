@@ -57,7 +57,9 @@ public:
     virtual void copyFile(const AppFileRef& file, FileCompletion onCompletion);
     virtual void renameFile(const AppFileRef& file, FileCompletion onCompletion);
     // The options menu, anchored on sender. A cloud file is downloaded first to
-    // a temporary file that goes when the menu's use has ended.
+    // a temporary file. It goes when the menu is dismissed without handing it
+    // over; one handed to another program stays until the next share or the
+    // end of the program (SharedDownload).
     virtual void shareFile(const AppFileRef& file, const std::shared_ptr<ui::View>& sender);
 
     // Between any two storage places; onCompletion is called exactly once, with
@@ -114,6 +116,8 @@ private:
     SendingCompletion onSendingComplete_;
     // Tells the latest share from earlier ones whose downloads still report.
     unsigned shareNumber_ = 0;
+    // The latest share's download while its clean-up is pending.
+    std::string download_;
 };
 
 }  // namespace orvanta

@@ -593,7 +593,8 @@ TEST_F(FileActionTest, SharingACloudFileDownloadsAndDeletesTheDownloadWhenTheMen
     menu->dismissMenuAnimated(true);
     EXPECT_FALSE(std::filesystem::exists(download));
 
-    // Handed over: the download stays until the hand-over has ended.
+    // Handed over: the other program may read it after the hand-over reports
+    // its end, so the download stays until the next share, from any screen.
     action->shareFile(file, sender);
     FakeAppFile::finishPending(true);
     menu = ui::DocumentInteractionController::shownMenu();
@@ -601,7 +602,12 @@ TEST_F(FileActionTest, SharingACloudFileDownloadsAndDeletesTheDownloadWhenTheMen
     download = menu->url().path();
     ASSERT_TRUE(menu->chooseApplication("Text Editor"));
     EXPECT_TRUE(handoff->existedWhenSent);
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(download));
+    auto otherScreen = FileAction::fileActionFromViewController(root);
+    otherScreen->shareFile(document("Notes.docx"), sender);
     EXPECT_FALSE(std::filesystem::exists(download));
+    ui::DocumentInteractionController::shownMenu()->dismissMenuAnimated(false);
 
     // A new share replaces a shown menu, whose download goes at once.
     action->shareFile(file, sender);
