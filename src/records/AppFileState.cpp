@@ -174,7 +174,11 @@ void AppFileState::onDownloadFailed()
     auto root = keyRootViewController();
     if (!root)
         return;
-    auto alert = ui::AlertController::make(platform::localized("Download failed"), std::nullopt,
+    // The storage's own reason, when it gave one, is the alert's message.
+    std::optional<std::string> reason;
+    if (const auto& error = relativeUserPath_->lastTransferError())
+        reason = error->localizedDescription();
+    auto alert = ui::AlertController::make(platform::localized("Download failed"), reason,
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
     root->presentViewController(alert, true);

@@ -34,6 +34,10 @@ using DeleteCompletion = std::function<void(bool ok)>;
 // - A completion is called exactly once. A progress block follows the
 //   TransferState sequence: zero or more in-progress reports, then exactly one
 //   final report with 100 and Succeeded or Failed, then nothing.
+// - Before the final Failed report of a transfer, the object keeps why it
+//   failed in lastTransferError(), in its storage's own words where the
+//   storage gave any (a service's error message), so that the alert the
+//   caller shows can say it; a transfer that starts clears it.
 // - After a failed copy out, whatever lies at the local path belongs to the caller.
 //   Callers copy out to a path where nothing lies yet: the device refuses to
 //   replace an item there, a cloud place may overwrite it.
@@ -83,6 +87,14 @@ public:
     virtual std::size_t hash() const = 0;
     virtual AppFileRef copy() const = 0;
     virtual std::string description() const = 0;
+
+    const std::optional<platform::Error>& lastTransferError() const { return lastTransferError_; }
+
+protected:
+    void setLastTransferError(std::optional<platform::Error> error) { lastTransferError_ = std::move(error); }
+
+private:
+    std::optional<platform::Error> lastTransferError_;
 };
 
 // Hashing and equality of AppFile values, for maps and sets keyed by files.

@@ -235,6 +235,8 @@ std::size_t CurlTransfer::onHeader(char* data, std::size_t size, std::size_t cou
     if (line.rfind("HTTP/", 0) == 0) {
         // A new answer (after a redirect or an interim status) starts afresh.
         transfer.response_.headers = HttpHeaders();
+        transfer.response_.body.clear();
+        transfer.received_ = 0;
         return bytes;
     }
     const auto colon = line.find(':');
@@ -271,6 +273,16 @@ void CurlTransfer::postProgress(std::int64_t done, std::int64_t expected)
 {
     lastReported_ = done;
     platform::MainQueue::main().post([progress = progress_, done, expected] { (*progress)(done, expected); });
+}
+
+bool CurlTransfer::isShort() const
+{
+    if (request_.method == "HEAD" || response_.status == 204 || response_.status == 304)
+        return false;
+    auto length = response_.headers.value("Content-Length");
+    if (!length || length->empty() || length->find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return received_ < std::stoll(*length);
 }
 
 platform::Error CurlTransfer::errorFor(int curlResult) const
@@ -333,6 +345,11 @@ void CurlTransfer::finish(int curlResult, bool cancelled)
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
     }
 
+    if (!response_.transportError && response_.isSuccess() && isShort()) {
+        // libcurl lets a body that ends early pass in some cases (a connection
+        // closed cleanly mid-body): what arrived is not the answer.
+        response_.transportError = HttpError::make(HttpError::NetworkConnectionLost);
+    }
     if (response_.transportError) {
         response_.status = 0;
     } else if (response_.isSuccess() && request_.responseFile && received_ == 0) {

@@ -42,6 +42,8 @@ private:
     bool reportsUpload() const { return request_.bodyFile.has_value() || !request_.body.empty(); }
     void postProgress(std::int64_t done, std::int64_t expected);
     platform::Error errorFor(int curlResult) const;
+    // Whether a body came with fewer bytes than its Content-Length promised.
+    bool isShort() const;
 
     HttpRequest request_;
     std::shared_ptr<HttpTask> task_;

@@ -2,6 +2,7 @@
 
 #include "platform/base/MainQueue.h"
 #include "services/http/CurlTransfer.h"
+#include "services/http/HttpCall.h"
 
 #include <curl/curl.h>
 
@@ -128,6 +129,7 @@ private:
 
 HttpClient::HttpClient()
     : engine_(std::make_shared<Engine>())
+    , sleeper_([](double seconds, std::function<void()> wake) { platform::MainQueue::main().after(seconds, std::move(wake)); })
 {
 }
 
@@ -141,14 +143,22 @@ HttpClient& HttpClient::shared()
 
 std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, Completion completion, Progress progress)
 {
-    std::weak_ptr<Engine> weakEngine = engine_;
-    auto task = std::make_shared<HttpTask>([weakEngine] {
-        if (auto engine = weakEngine.lock())
-            engine->wake();
-    });
-    platform::MainQueue::main().beginExternalWork();
-    engine_->add(std::make_unique<CurlTransfer>(std::move(request), task, std::move(completion), std::move(progress)));
-    return task;
+    // A retry that comes due after the client is gone sends nothing.
+    auto sendAttempt = [weakEngine = std::weak_ptr<Engine>(engine_)](HttpRequest attempt, Completion done,
+                           Progress report) -> std::shared_ptr<HttpTask> {
+        auto engine = weakEngine.lock();
+        if (!engine)
+            return nullptr;
+        auto task = std::make_shared<HttpTask>([weakEngine] {
+            if (auto engine = weakEngine.lock())
+                engine->wake();
+        });
+        platform::MainQueue::main().beginExternalWork();
+        engine->add(std::make_unique<CurlTransfer>(std::move(attempt), task, std::move(done), std::move(report)));
+        return task;
+    };
+    return HttpCall::start(std::move(request), std::move(completion), std::move(progress), std::move(sendAttempt),
+        sleeper_);
 }
 
 std::size_t HttpClient::activeCount() const

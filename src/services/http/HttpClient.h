@@ -20,6 +20,16 @@ namespace services::http {
 // Certificates are always verified. Redirects are followed up to the request's
 // limit, and never from https to plain http. Nothing of a request (address,
 // headers, body) is written to any log or error text.
+//
+// A request carries exactly the header fields its caller set, besides those
+// the protocol itself needs (Host, Content-Length, the client's User-Agent):
+// none of libcurl's own defaults (Accept, a form Content-Type on a POST,
+// Expect: 100-continue) goes out.
+//
+// A 2xx answer whose body is shorter than its Content-Length is a lost
+// connection, never a success. A request with a retry policy is sent again as
+// the policy says, waiting through the sleeper; cancelling its task ends the
+// wait too.
 class HttpClient {
 public:
     using Completion = std::function<void(HttpResponse)>;
@@ -27,6 +37,8 @@ public:
     // request body being sent; requests without a body report the answer being
     // received. A successful transfer's last report has done == expected.
     using Progress = std::function<void(std::int64_t done, std::int64_t expected)>;
+    // Runs wake on the main queue once the seconds have passed.
+    using Sleeper = std::function<void(double seconds, std::function<void()> wake)>;
 
     HttpClient();
     // Requests still in flight complete with a cancellation error.
@@ -42,10 +54,14 @@ public:
     // How many requests are in flight (queued or transferring).
     std::size_t activeCount() const;
 
+    // The waits between retries; by default timers of the main queue.
+    void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+
     class Engine;
 
 private:
     std::shared_ptr<Engine> engine_;
+    Sleeper sleeper_;
 };
 
 }  // namespace services::http

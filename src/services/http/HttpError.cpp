@@ -19,6 +19,7 @@ const char* englishText(HttpError::Code code)
     case HttpError::CannotConnectToHost: return "Could not connect to the server.";
     case HttpError::NetworkConnectionLost: return "The network connection was lost.";
     case HttpError::TooManyRedirects: return "The server redirected too many times.";
+    case HttpError::ResourceUnavailable: return "The service is not ready with this yet. Try again later.";
     case HttpError::BadServerResponse: return "The server gave an answer that could not be read.";
     case HttpError::SecureConnectionFailed: return "A secure connection to the server could not be made.";
     case HttpError::ServerCertificateUntrusted: return "The server's certificate is not trusted.";
@@ -41,6 +42,13 @@ platform::Error HttpError::status(long httpStatus)
 {
     return platform::Error(StatusDomain, httpStatus,
         platform::localized("The server answered with an error.") + " (" + std::to_string(httpStatus) + ")");
+}
+
+platform::Error HttpError::status(long httpStatus, const std::string& serviceMessage)
+{
+    if (serviceMessage.empty())
+        return status(httpStatus);
+    return platform::Error(StatusDomain, httpStatus, serviceMessage);
 }
 
 bool HttpError::isCancellation(const platform::Error& error)

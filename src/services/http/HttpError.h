@@ -25,6 +25,8 @@ public:
         CannotConnectToHost = -1004,
         NetworkConnectionLost = -1005,
         TooManyRedirects = -1007,
+        // The service answered that what was asked for is not ready yet.
+        ResourceUnavailable = -1008,
         BadServerResponse = -1011,
         SecureConnectionFailed = -1200,
         ServerCertificateUntrusted = -1202,
@@ -35,6 +37,9 @@ public:
 
     static platform::Error make(Code code);
     static platform::Error status(long httpStatus);
+    // An unsuccessful answer in the service's own words (the message its error
+    // body gives), or the plain status text when it gave none.
+    static platform::Error status(long httpStatus, const std::string& serviceMessage);
     static bool isCancellation(const platform::Error& error);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/http/HttpHeaders.h"
+#include "services/http/RetryPolicy.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -29,10 +30,15 @@ struct HttpRequest {
     std::string bodyPrefix;
     std::string bodySuffix;
 
-    // When set, a successful (2xx) answer's body is written to this file as it
-    // arrives, replacing what was there; an unsuccessful answer's body stays in
-    // memory so its error details can be read.
+    // When set, a successful (2xx) answer's body is written to a temporary file
+    // beside this one as it arrives, and renamed over this one once it is
+    // complete; until then, and after any failure, this file is left as it
+    // was. An unsuccessful answer's body stays in memory so its error details
+    // can be read.
     std::optional<std::string> responseFile;
+
+    // Without one, every answer goes to the caller as it comes.
+    std::optional<RetryPolicy> retry;
 
     // Seconds; 0 means no limit. The idle limit fails a transfer that moves no
     // byte for that long, so large transfers need no overall limit.

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -284,7 +285,8 @@ TEST_F(HttpClientTest, UploadsFromAFileWithProgress)
 
     ASSERT_TRUE(response.isSuccess());
     EXPECT_EQ((*response.json())["size"], content.size());
-    EXPECT_EQ((*response.json())["type"], "application/octet-stream");
+    // No type was set, so none goes out.
+    EXPECT_EQ((*response.json())["type"], "");
     EXPECT_EQ((*response.json())["arg"], R"({"path":"/a.docx"})");
     EXPECT_EQ(server.lastRequest("/upload")->body, content);
     const auto total = static_cast<std::int64_t>(content.size());
@@ -333,6 +335,7 @@ TEST_F(HttpClientTest, CancellingEndsTheTransferWithACancellationExactlyOnce)
     HttpResponse response = finish(running);
     EXPECT_TRUE(response.isCancelled());
     EXPECT_EQ(response.status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "a cancelled download leaves nothing behind";
 
     Outcome early;
     send(HttpRequest::get(server.url("/slow")), early)->cancel();
@@ -372,6 +375,201 @@ TEST_F(HttpClientTest, DestroyingTheClientCancelsWhatIsInFlight)
     }
     EXPECT_TRUE(finish(outcome).isCancelled());
     EXPECT_TRUE(platform::MainQueue::main().isIdle());
+}
+
+TEST_F(HttpClientTest, SendsOnlyTheHeadersItsCallerSets)
+{
+    server.route("POST", "/rpc", [](const FakeHttpServer::Request&) { return Reply::json("{}"); });
+    server.route("PUT", "/put", [](const FakeHttpServer::Request&) { return Reply::json("{}"); });
+    writeFile(folder.file("body.bin"), pattern(2 * 1024 * 1024));
+
+    struct Case {
+        const char* name;
+        HttpRequest request;
+        std::string path;
+        std::optional<std::string> contentType;
+        std::optional<std::string> accept;
+    };
+    auto emptyPost = HttpRequest::get(server.url("/rpc"));
+    emptyPost.method = "POST";
+    emptyPost.headers.set("Dropbox-API-Arg", R"({"path":"/a.docx"})");
+    auto filePut = HttpRequest::get(server.url("/put"));
+    filePut.method = "PUT";
+    filePut.bodyFile = folder.file("body.bin");
+    auto accepting = emptyPost;
+    accepting.headers.set("Accept", "application/json");
+    const Case cases[] = {
+        { "a POST without a body", emptyPost, "/rpc", std::nullopt, std::nullopt },
+        { "a large upload from a file", filePut, "/put", std::nullopt, std::nullopt },
+        { "a form", HttpRequest::form(server.url("/rpc"), { { "a", "b" } }), "/rpc",
+            "application/x-www-form-urlencoded", std::nullopt },
+        { "a caller's own Accept", accepting, "/rpc", std::nullopt, "application/json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fetch(c.request).isSuccess());
+        auto seen = server.lastRequest(c.path);
+        ASSERT_TRUE(seen);
+        auto header = [&](const char* name) -> std::optional<std::string> {
+            auto found = seen->headers.find(name);
+            return found == seen->headers.end() ? std::nullopt : std::optional(found->second);
+        };
+        EXPECT_EQ(header("content-type"), c.contentType);
+        EXPECT_EQ(header("accept"), c.accept);
+        EXPECT_EQ(header("expect"), std::nullopt);
+        for (const auto& [name, value] : c.request.headers.fields())
+            EXPECT_EQ(seen->header(name), value);
+    }
+    EXPECT_EQ(server.lastRequest("/rpc")->header("Dropbox-API-Arg"), R"({"path":"/a.docx"})");
+}
+
+TEST_F(HttpClientTest, ABodyCutShortIsNeverASuccessAndLeavesTheDestinationAsItWas)
+{
+    const std::string whole = pattern(256 * 1024);
+    struct Case {
+        const char* name;
+        Reply reply;
+        bool toFile;
+    } cases[] = {
+        { "into memory, cut midway", Reply::truncated(whole, whole.size() / 2), false },
+        { "into a file, cut midway", Reply::truncated(whole, whole.size() / 2), true },
+        { "into a file, nothing of the body", Reply::truncated(whole, 0), true },
+        { "into a file, an error status", Reply::json(R"({"error":"busy"})", 500), true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder destination;
+        const std::string path = destination.file("Report.docx");
+        writeFile(path, "the user's own content");
+        server.route("GET", "/cut", [reply = c.reply](const FakeHttpServer::Request&) { return reply; });
+        HttpRequest request = HttpRequest::get(server.url("/cut"));
+        if (c.toFile)
+            request.responseFile = path;
+
+        HttpResponse response = fetch(request);
+        EXPECT_FALSE(response.isSuccess());
+        EXPECT_EQ(readFile(path), "the user's own content");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(destination.path()),
+                      std::filesystem::directory_iterator()),
+            1)
+            << "no temporary file is left beside the destination";
+    }
+}
+
+// The waits a request asked for, each ended at once.
+struct RecordingSleeper {
+    std::vector<double> waits;
+
+    HttpClient::Sleeper sleeper()
+    {
+        return [this](double seconds, std::function<void()> wake) {
+            waits.push_back(seconds);
+            platform::MainQueue::main().async(std::move(wake));
+        };
+    }
+};
+
+// Answers with the given replies in turn, then with the last one.
+FakeHttpServer::Handler inTurn(std::vector<Reply> replies)
+{
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    return [replies = std::move(replies), next](const FakeHttpServer::Request&) {
+        return replies[std::min(next->fetch_add(1), replies.size() - 1)];
+    };
+}
+
+Reply withRetryAfter(Reply reply, const std::string& value)
+{
+    reply.headers.emplace_back("Retry-After", value);
+    return reply;
+}
+
+TEST_F(HttpClientTest, RetriesWhatTheServiceSaysWillPassWithBoundedWaits)
+{
+    const Reply ok = Reply::text("content");
+    const Reply unavailable = Reply::json("{}", 503);
+    const Reply rateLimit403 = Reply::json(R"({"error":{"errors":[{"reason":"rateLimitExceeded"}]}})", 403);
+    const Reply notReady = withRetryAfter(Reply::text("", 202), "3");
+    auto rateLimited = [](const HttpResponse& response) {
+        return response.status == 403 && response.body.find("rateLimitExceeded") != std::string::npos;
+    };
+    auto accepted = [](const HttpResponse& response) { return response.status == 202; };
+
+    struct Case {
+        const char* name;
+        std::vector<Reply> replies;
+        std::function<bool(const HttpResponse&)> alsoRetry;
+        long status;  // 0: a transport error
+        std::size_t requests;
+        std::vector<std::pair<double, double>> waits;  // each within [first, second]
+    } cases[] = {
+        { "5xx then success", { unavailable, Reply::json("{}", 502), ok }, {}, 200, 3, { { 1, 2 }, { 2, 3 } } },
+        { "429 with Retry-After in seconds", { withRetryAfter(Reply::json("{}", 429), "7"), ok }, {}, 200, 2,
+            { { 7, 7 } } },
+        { "Retry-After as a date in the past", { withRetryAfter(unavailable, "Wed, 21 Oct 2015 07:28:00 GMT"), ok }, {},
+            200, 2, { { 0, 0 } } },
+        { "the count runs out", { unavailable }, {}, 503, 4, { { 1, 2 }, { 2, 3 }, { 4, 5 } } },
+        { "a wait past the time budget is not taken", { withRetryAfter(Reply::json("{}", 429), "3600"), ok }, {},
+            429, 1, {} },
+        { "a 4xx is final", { Reply::json("{}", 400), ok }, {}, 400, 1, {} },
+        { "a 403 is final for a service without the hook", { rateLimit403, ok }, {}, 403, 1, {} },
+        { "a rate-limit 403 passes with the hook", { rateLimit403, ok }, rateLimited, 200, 2, { { 1, 2 } } },
+        { "a 2xx not ready yet, then the content", { notReady, ok }, accepted, 200, 2, { { 3, 3 } } },
+        { "a 2xx never ready is no success", { notReady }, accepted, 0, 4, { { 3, 3 }, { 3, 3 }, { 3, 3 } } },
+    };
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case& c = cases[index];
+        SCOPED_TRACE(c.name);
+        const std::string route = "/file" + std::to_string(index);
+        server.route("GET", route, inTurn(c.replies));
+        RecordingSleeper sleeper;
+        client.setSleeper(sleeper.sleeper());
+        TemporaryFolder destination;
+        const std::string path = destination.file("Report.docx");
+        writeFile(path, "the user's own content");
+
+        HttpRequest request = HttpRequest::get(server.url(route));
+        request.responseFile = path;
+        request.retry = RetryPolicy {};
+        request.retry->maxRetries = 3;
+        request.retry->maxTotalDelay = 60;
+        request.retry->alsoRetry = c.alsoRetry;
+        HttpResponse response = fetch(request);
+
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(server.requestCount(route), c.requests);
+        ASSERT_EQ(sleeper.waits.size(), c.waits.size());
+        for (std::size_t i = 0; i < c.waits.size(); ++i) {
+            EXPECT_GE(sleeper.waits[i], c.waits[i].first);
+            EXPECT_LE(sleeper.waits[i], c.waits[i].second);
+        }
+        EXPECT_EQ(readFile(path), c.status == 200 ? "content" : "the user's own content");
+        if (c.status == 0) {
+            ASSERT_TRUE(response.transportError);
+            EXPECT_EQ(response.transportError->code(), HttpError::ResourceUnavailable);
+        }
+    }
+}
+
+TEST_F(HttpClientTest, CancellingDuringARetryWaitEndsTheRequestAtOnce)
+{
+    server.route("GET", "/busy", [](const FakeHttpServer::Request&) { return Reply::json("{}", 503); });
+    HttpRequest request = HttpRequest::get(server.url("/busy"));
+    request.retry = RetryPolicy {};
+
+    Outcome outcome;
+    auto task = send(request, outcome);
+    auto& queue = platform::MainQueue::main();
+    // The manual clock holds the retry until the test moves it.
+    ASSERT_TRUE(queue.runUntil([&] { return queue.pendingTimerCount() > 0; }, Timeout));
+    EXPECT_FALSE(queue.isIdle()) << "a retry still to come is work in flight";
+    task->cancel();
+    EXPECT_TRUE(finish(outcome).isCancelled());
+    queue.advance(3600);
+    queue.runUntilIdle();
+    EXPECT_EQ(outcome.completions, 1);
+    EXPECT_EQ(server.requestCount("/busy"), 1u);
+    EXPECT_TRUE(queue.isIdle());
 }
 
 }  // namespace
