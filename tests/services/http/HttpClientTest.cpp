@@ -285,8 +285,7 @@ TEST_F(HttpClientTest, UploadsFromAFileWithProgress)
 
     ASSERT_TRUE(response.isSuccess());
     EXPECT_EQ((*response.json())["size"], content.size());
-    // No type was set, so none goes out.
-    EXPECT_EQ((*response.json())["type"], "");
+    EXPECT_EQ((*response.json())["type"], "application/octet-stream");
     EXPECT_EQ((*response.json())["arg"], R"({"path":"/a.docx"})");
     EXPECT_EQ(server.lastRequest("/upload")->body, content);
     const auto total = static_cast<std::int64_t>(content.size());
