@@ -114,7 +114,7 @@ double quitWhileAsking(const std::string& program, const std::string& document, 
 int main(int argc, char** argv)
 {
     std::string program = argc > 1 ? argv[1] : build() + "/src/orvanta";
-    std::string document = argc > 2 ? argv[2] : build() + "/../resources/documents/document-letter.docx";
+    std::string document = argc > 2 ? argv[2] : build() + "/resources/documents/document-letter.docx";
     if (!std::filesystem::exists(program) || !std::filesystem::exists(document)) {
         std::fprintf(stderr, "name the program and a document to open\n");
         return 1;
