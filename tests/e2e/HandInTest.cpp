@@ -1,7 +1,5 @@
 #include "e2e/AutomatedProgram.h"
 
-#include "platform/base/Bundle.h"
-#include "platform/base/Path.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +26,14 @@ TEST(HandInTest, AFileUrlOpensFromACopyAndLeavesTheOriginal)
         GTEST_SKIP() << "the orvanta program is not built";
     TemporaryFolder home;
     TemporaryFolder elsewhere;
-    auto letter = platform::Path::appendingPathComponent(platform::Bundle::mainBundle().resourcePath(),
-        "documents/document-letter.docx");
+    auto letter = AutomatedProgram::builtInDocument("document-letter.docx");
     std::string original = elsewhere.file("Report.docx");
     std::filesystem::copy_file(letter, original);
     std::string before = read(original);
     ASSERT_FALSE(before.empty());
 
     AutomatedProgram app(program, home.path());
-    ASSERT_EQ(app.send({{"cmd", "idle"}, {"timeout", 30}}, 40)["ok"], true);
+    ASSERT_TRUE(app.idle());
     auto refused = app.send({{"cmd", "url"}, {"url", "https://example.com/Report.docx"}});
     ASSERT_EQ(refused["ok"], true) << refused.dump();
     EXPECT_EQ(refused["handled"], false);
@@ -48,7 +45,7 @@ TEST(HandInTest, AFileUrlOpensFromACopyAndLeavesTheOriginal)
     for (int attempt = 0; attempt < 100 && std::filesystem::exists(inboxCopy); ++attempt)
         app.send({{"cmd", "wait"}, {"seconds", 0.2}}, 60);
     EXPECT_FALSE(std::filesystem::exists(inboxCopy));
-    ASSERT_EQ(app.send({{"cmd", "idle"}, {"timeout", 30}}, 40)["ok"], true);
+    ASSERT_TRUE(app.idle());
     EXPECT_EQ(read(original), before) << "the user's original is untouched";
     auto tree = app.send({{"cmd", "tree"}}).dump();
     EXPECT_NE(tree.find("\"documentScreen\""), std::string::npos) << "the handed-in file was opened: " << tree;

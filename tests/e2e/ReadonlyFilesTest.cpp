@@ -11,34 +11,6 @@
 namespace orvanta::test {
 namespace {
 
-bool hasOffice()
-{
-    const char* path = std::getenv("ORVANTA_LOK_PATH");
-    return std::filesystem::exists(path && *path ? path : "/usr/lib/libreoffice/program");
-}
-
-bool idle(AutomatedProgram& app)
-{
-    return app.send({{"cmd", "idle"}, {"timeout", 30}}, 120)["ok"] == true;
-}
-
-bool tap(AutomatedProgram& app, const nlohmann::json& target)
-{
-    return app.send({{"cmd", "tap"}, {"target", target}}, 60)["ok"] == true;
-}
-
-std::string treeHolding(AutomatedProgram& app, const std::string& text)
-{
-    std::string tree;
-    for (int attempt = 0; attempt < 120; ++attempt) {
-        tree = app.send({{"cmd", "tree"}}, 120).dump();
-        if (tree.find(text) != std::string::npos)
-            break;
-        app.send({{"cmd", "wait"}, {"seconds", 0.5}}, 120);
-    }
-    return tree;
-}
-
 // A template opened once reaches Recent; its preview refuses Delete with a
 // message, and the template stays in the application's resources.
 TEST(ReadonlyFilesTest, ATemplatesPreviewRefusesDelete)
@@ -46,7 +18,7 @@ TEST(ReadonlyFilesTest, ATemplatesPreviewRefusesDelete)
     auto program = AutomatedProgram::builtProgram("orvanta");
     if (program.empty())
         GTEST_SKIP() << "the orvanta program is not built";
-    if (!hasOffice())
+    if (!AutomatedProgram::hasOffice())
         GTEST_SKIP() << "LibreOffice is not installed";
     TemporaryFolder home;
     // The program gets a copy of the resources of its own, which a fault here
@@ -60,31 +32,31 @@ TEST(ReadonlyFilesTest, ATemplatesPreviewRefusesDelete)
     AutomatedProgram app(program, home.path());
     unsetenv("ORVANTA_RESOURCES");
 
-    ASSERT_TRUE(idle(app));
-    ASSERT_TRUE(tap(app, {{"id", "createButton"}}));
-    ASSERT_TRUE(idle(app));
-    ASSERT_TRUE(tap(app, {{"id", "templatesButton"}}));
-    ASSERT_TRUE(idle(app));
-    ASSERT_TRUE(tap(app, {{"label", "Letter.docx"}}));
-    auto tree = treeHolding(app, "\"doneButton\"");
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"id", "createButton"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"id", "templatesButton"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"label", "Letter.docx"}}));
+    auto tree = app.treeHolding("\"doneButton\"");
     ASSERT_NE(tree.find("\"doneButton\""), std::string::npos) << tree;
-    ASSERT_TRUE(idle(app));
-    ASSERT_TRUE(tap(app, {{"id", "doneButton"}}));
-    ASSERT_TRUE(idle(app));
-    ASSERT_TRUE(tap(app, {{"id", "recentButton"}}));
-    ASSERT_TRUE(idle(app));
-    ASSERT_TRUE(tap(app, {{"label", "document-letter.docx"}}));
-    tree = treeHolding(app, "\"deleteButton\"");
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"id", "recentButton"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"label", "document-letter.docx"}}));
+    tree = app.treeHolding("\"deleteButton\"");
     ASSERT_NE(tree.find("\"deleteButton\""), std::string::npos) << tree;
-    ASSERT_TRUE(idle(app));
+    ASSERT_TRUE(app.idle());
 
-    ASSERT_TRUE(tap(app, {{"id", "deleteButton"}}));
-    ASSERT_TRUE(idle(app));
+    ASSERT_TRUE(app.tap({{"id", "deleteButton"}}));
+    ASSERT_TRUE(app.idle());
     tree = app.send({{"cmd", "tree"}}).dump();
     EXPECT_NE(tree.find("Cannot delete document-letter.docx"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("Deleting file"), std::string::npos) << "no deletion is offered: " << tree;
-    ASSERT_TRUE(tap(app, {{"label", "OK"}}));
-    ASSERT_TRUE(idle(app));
+    ASSERT_TRUE(app.tap({{"label", "OK"}}));
+    ASSERT_TRUE(app.idle());
     EXPECT_TRUE(std::filesystem::exists(letter));
     tree = app.send({{"cmd", "tree"}}).dump();
     EXPECT_NE(tree.find("\"deleteButton\""), std::string::npos) << "the preview stays: " << tree;
