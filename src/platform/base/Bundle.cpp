@@ -53,6 +53,14 @@ std::string Bundle::resourcePath() const
     if (const char* overridden = std::getenv("ORVANTA_RESOURCES"); overridden && *overridden)
         return Path::tidied(overridden);
     std::error_code ec;
+    // An installed program finds its data beside its bin folder, wherever the
+    // installation was put.
+    auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto installed = program.parent_path().parent_path() / "share" / "orvanta";
+        if (program.parent_path().filename() == "bin" && std::filesystem::is_directory(installed, ec))
+            return Path::tidied(installed.string());
+    }
     std::string built = ORVANTA_BUILD_RESOURCES;
     if (!built.empty() && std::filesystem::is_directory(built, ec))
         return Path::tidied(built);

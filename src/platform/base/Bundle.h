@@ -10,9 +10,11 @@ namespace platform {
 
 // The application's bundle: its resources folder and its info dictionary.
 //
-// The resources folder is, in this order: $ORVANTA_RESOURCES when set; the
-// build tree's copy of the resources when it exists (a build that is run where
-// it was made); the installed data folder. Never the checkout's own resources/.
+// The resources folder is, in this order: $ORVANTA_RESOURCES when set;
+// share/orvanta beside the bin folder of an installed program; the build tree's
+// copy of the resources when it exists (a build that is run where it was made);
+// the data folder of the configured installation prefix. Never the checkout's
+// own resources/.
 class Bundle {
 public:
     static Bundle& mainBundle();
