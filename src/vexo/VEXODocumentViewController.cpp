@@ -17,7 +17,9 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/ToolbarRow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,13 +71,17 @@ void VEXODocumentViewController::loadView()
     pages_ = std::make_shared<ui::ScrollView>();
     pages_->setAccessibilityIdentifier("documentPages");
     root->addSubview(pages_);
-    toolbar_ = std::make_shared<ui::View>();
+    toolbar_ = std::make_shared<ui::ToolbarRow>();
     toolbar_->setBackgroundColor(ui::Color::white(0.98));
     toolbar_->setAccessibilityIdentifier("documentToolbar");
     root->addSubview(toolbar_);
     setView(root);
 
     auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    toolbar_->setOverflowHandler([weak](const std::vector<std::shared_ptr<ui::Button>>& hidden, ui::Button& more) {
+        if (auto self = weak.lock())
+            self->showOverflowMenu(hidden, more);
+    });
     observer_ = session_->addChangeObserver([weak] {
         if (auto self = weak.lock()) {
             self->buildToolbar();
@@ -112,11 +118,6 @@ void VEXODocumentViewController::viewDidLayoutSubviews()
     auto bounds = view()->bounds();
     toolbar_->setFrame(ui::Rect(0, 0, bounds.width(), ToolbarHeight));
     pages_->setFrame(ui::Rect(0, ToolbarHeight, bounds.width(), std::max(0.0, bounds.height() - ToolbarHeight)));
-    double x = 8;
-    for (auto& subview : toolbar_->subviews()) {
-        subview->setFrame(ui::Rect(x, 4, 96, ToolbarHeight - 8));
-        x += 100;
-    }
     layoutPages();
 }
 
@@ -166,6 +167,35 @@ void VEXODocumentViewController::buildToolbar()
     if (auto save = buttons_.find("saveButton"); save != buttons_.end())
         save->second->setEnabled(hasUnsavedWork());
     view()->setNeedsLayout();
+}
+
+void VEXODocumentViewController::showOverflowMenu(const std::vector<std::shared_ptr<ui::Button>>& hidden, ui::Button& more)
+{
+    auto menu = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
+    for (const auto& button : hidden) {
+        std::weak_ptr<ui::Button> weakButton = button;
+        auto action = ui::AlertAction::make(button->currentTitle().value_or(""), ui::AlertActionStyle::Default,
+            [weakButton](ui::AlertAction&) {
+                if (auto chosen = weakButton.lock(); chosen && chosen->isEnabled())
+                    chosen->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+            });
+        action->setEnabled(button->isEnabled());
+        menu->addAction(action);
+    }
+    menu->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
+    if (auto popover = menu->popoverPresentationController()) {
+        popover->setSourceView(std::static_pointer_cast<ui::View>(more.shared_from_this()));
+        popover->setSourceRect(more.bounds());
+    }
+    presentViewController(menu, true);
+}
+
+std::shared_ptr<ui::View> VEXODocumentViewController::anchorFor(const std::string& identifier) const
+{
+    auto button = buttonWithIdentifier(identifier);
+    if (button && button->isHidden() && toolbar_)
+        return toolbar_->moreButton();
+    return button;
 }
 
 std::shared_ptr<ui::Button> VEXODocumentViewController::buttonWithIdentifier(const std::string& identifier) const
@@ -517,7 +547,7 @@ void VEXODocumentViewController::send(const SendHandler& handler, const std::str
             self->showError(error);
             return;
         }
-        handler(TULKHandlerInfo { path, name, self->buttonWithIdentifier(identifier), self }, [] {});
+        handler(TULKHandlerInfo { path, name, self->anchorFor(identifier), self }, [] {});
     };
     if (pdf)
         session_->doc()->exportPDFTo(path, 0, prepared);

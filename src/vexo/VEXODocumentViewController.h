@@ -16,6 +16,7 @@
 namespace ui {
 class Button;
 class ScrollView;
+class ToolbarRow;
 }
 
 namespace vexo {
@@ -102,6 +103,11 @@ public:
 
 private:
     void buildToolbar();
+    // Offers the actions the toolbar has no room for in a menu anchored on More.
+    void showOverflowMenu(const std::vector<std::shared_ptr<ui::Button>>& hidden, ui::Button& more);
+    // Where a menu or sheet of the action's is anchored: its button, or More
+    // while the button is in the overflow.
+    std::shared_ptr<ui::View> anchorFor(const std::string& identifier) const;
     void layoutPages();
     void renderPages();
     // Renders the visible pages again once the engine has taken an edit.
@@ -121,7 +127,7 @@ private:
     SaveHandler saveAsHandler_, saveToHandler_, savePdfHandler_;
     SendHandler openInHandler_, shareHandler_, openPdfInHandler_;
     OpenUrlHandler openUrlHandler_;
-    std::shared_ptr<ui::View> toolbar_;
+    std::shared_ptr<ui::ToolbarRow> toolbar_;
     std::map<std::string, std::shared_ptr<ui::Button>> buttons_;
     std::shared_ptr<ui::ScrollView> pages_;
     std::vector<std::shared_ptr<VEXOPageView>> pageViews_;

@@ -1,6 +1,9 @@
 #include "platform/ui/Button.h"
 
 #include "platform/base/Image.h"
+#include "platform/ui/TextMetrics.h"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -76,6 +79,17 @@ std::shared_ptr<platform::Image> Button::imageForState(unsigned state) const
     if (const auto* i = lookup(images_, state))
         return *i;
     return nullptr;
+}
+
+Size Button::sizeThatFits(Size) const
+{
+    auto title = currentTitle().value_or("");
+    auto image = currentImage();
+    double titleWidth = title.empty() ? 0 : TextMetrics::advance(title, font_);
+    double imageWidth = image ? image->pointWidth() : 0;
+    double gap = titleWidth > 0 && imageWidth > 0 ? 6 : 0;
+    double height = std::max(font_.size * 1.2, image ? image->pointHeight() : 0.0);
+    return {titleWidth + gap + imageWidth + 2 * kContentPadding, height + 2 * kContentPadding};
 }
 
 }  // namespace ui

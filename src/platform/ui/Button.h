@@ -35,6 +35,11 @@ public:
     Font titleFont() const { return font_; }
     void setTitleFont(Font font) { font_ = font; }
 
+    // Room for the current image and title side by side, as the front-end
+    // draws them (6 apart), with kContentPadding on either side.
+    static constexpr double kContentPadding = 10;
+    Size sizeThatFits(Size size) const override;
+
 private:
     std::map<unsigned, std::string> titles_;
     std::map<unsigned, Color> titleColors_;

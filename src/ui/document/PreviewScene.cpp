@@ -91,16 +91,23 @@ void setVisible(std::initializer_list<std::weak_ptr<ui::Button>> buttons, bool v
         button->setHidden(!visible);
 }
 
-// Lays the buttons out in a row ending at right; gives their left end.
+// Lays the buttons out in a row ending at right; gives their left end. A
+// titled button is as wide as its title needs, so no title is ever cut.
 double rowEndingAt(const std::vector<std::shared_ptr<ui::Button>>& buttons, double right, double y, bool titled)
 {
-    double width = titled ? TitledButtonWidth : ButtonSide;
-    double x = right - buttons.size() * width - (buttons.empty() ? 0 : (buttons.size() - 1) * ButtonGap);
-    double left = x;
+    std::vector<double> widths;
+    double total = 0;
     for (const auto& button : buttons) {
         button->setTitle(titled ? button->accessibilityLabel() : std::optional<std::string>());
-        button->setFrame({ x, y, width, ButtonSide });
-        x += width + ButtonGap;
+        double width = titled ? std::max(TitledButtonWidth, button->sizeThatFits({ 0, ButtonSide }).width) : ButtonSide;
+        widths.push_back(width);
+        total += width + (widths.size() > 1 ? ButtonGap : 0);
+    }
+    double x = right - total;
+    double left = x;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setFrame({ x, y, widths[i], ButtonSide });
+        x += widths[i] + ButtonGap;
     }
     return left;
 }

@@ -629,6 +629,19 @@ TEST_F(PreviewViewControllerTest, ButtonsSitInTheTopBarWhenRegularAndTheBottomBa
     for (const char* tablet : { "shareButtonTablet", "printButtonTablet", "slideShowButtonTablet" })
         EXPECT_FALSE(find(tablet)->isHidden()) << tablet;
 
+    // Wide enough for titles: each is whole, and the buttons stay apart.
+    window->setSize({ 1280, 800 });
+    settle();
+    double right = 0;
+    for (const char* id : { "copyButton", "renameButton", "deleteButton", "shareButtonTablet", "printButtonTablet",
+             "slideShowButtonTablet" }) {
+        auto button = std::dynamic_pointer_cast<ui::Button>(find(id));
+        ASSERT_TRUE(button && button->currentTitle()) << id;
+        EXPECT_GE(button->frame().width(), button->sizeThatFits({}).width) << id;
+        EXPECT_GE(button->frame().x(), right) << id;
+        right = button->frame().maxX();
+    }
+
     window->setSize({ 390, 844 });
     settle();
     for (const char* phone : { "shareButtonPhone", "printButtonPhone", "slideShowButtonPhone" }) {
