@@ -98,6 +98,15 @@ void presentLibraryFailure(const platform::Exception& exception)
     root->presentViewController(alert, true);
 }
 
+vexo::TULKSettings librarySettings()
+{
+    vexo::TULKSettings settings;
+    std::string path = platform::Path::appendingPathComponent(platform::Directories::temporary(), "VEXOLib");
+    FileManagerFactory::defaultManager().createDirectoryAtPath(path, true);
+    settings.setTemporaryPath(path);
+    return settings;
+}
+
 }  // namespace
 
 std::shared_ptr<vexo::VEXOLib> AppDelegate::sharedLib()
@@ -105,11 +114,7 @@ std::shared_ptr<vexo::VEXOLib> AppDelegate::sharedLib()
     auto& shared = sharedLibrary();
     shared.guard.callOnce([&shared] {
         try {
-            vexo::TULKSettings settings;
-            std::string path = platform::Path::appendingPathComponent(platform::Directories::temporary(), "VEXOLib");
-            FileManagerFactory::defaultManager().createDirectoryAtPath(path, true);
-            settings.setTemporaryPath(path);
-            shared.lib = std::make_shared<vexo::VEXOLib>(settings);
+            shared.lib = std::make_shared<vexo::VEXOLib>(librarySettings());
         } catch (const platform::Exception& exception) {
             shared.lib.reset();
             presentLibraryFailure(exception);
@@ -119,6 +124,11 @@ std::shared_ptr<vexo::VEXOLib> AppDelegate::sharedLib()
         }
     });
     return shared.lib;
+}
+
+void AppDelegate::startEngine()
+{
+    vexo::VEXOLib::startEngine(librarySettings());
 }
 
 void AppDelegate::removeSharedLib()
@@ -209,6 +219,13 @@ bool AppDelegate::openURL(ui::Application&, const platform::Url& url, const ui::
 void AppDelegate::didEnterBackground(ui::Application&)
 {
     saveActiveSessions();
+}
+
+void AppDelegate::didBecomeActive(ui::Application&)
+{
+    // Once launch is over; the office starts on its own thread, so neither the
+    // first screen nor anything after it waits for it.
+    platform::MainQueue::main().async(&AppDelegate::startEngine);
 }
 
 void AppDelegate::initFileDatabase()

@@ -46,6 +46,9 @@ public:
     static std::shared_ptr<vexo::VEXOLib> sharedLib();
     // Drops the library and lets the next sharedLib() make a new one.
     static void removeSharedLib();
+    // Starts the engine in the background, so that the first session finds it
+    // started or on its way; does nothing once begun.
+    static void startEngine();
     // The window's root screen as it was at launch; documents are presented on it.
     static std::shared_ptr<ui::ViewController> rootVC();
     // The last controller of the key window's chain of presented controllers.
@@ -54,6 +57,8 @@ public:
     bool didFinishLaunchingWithOptions(ui::Application& application, const ui::LaunchOptions& options) override;
     bool openURL(ui::Application& application, const platform::Url& url, const ui::OpenUrlOptions& options) override;
     void didEnterBackground(ui::Application& application) override;
+    // The engine starts once the first screen is up.
+    void didBecomeActive(ui::Application& application) override;
 
     void initFileDatabase();
     // Whether the file's record was found or made; the opening then goes on

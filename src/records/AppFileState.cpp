@@ -25,6 +25,7 @@
 #include "vexo/TULKsanitizedImage.h"
 #include "vexo/VEXODoc.h"
 #include "vexo/VEXODocSession.h"
+#include "vexo/VEXOLib.h"
 
 namespace orvanta {
 
@@ -143,15 +144,23 @@ void AppFileState::createSessionOnComplete(std::shared_ptr<vexo::VEXODocumentSet
         overlay->setProgress(percent);
         if (state == TransferStateInProgress)
             return;
-        overlay->view()->removeFromSuperview();
-        auto self = weak.lock();
         if (state == TransferStateFailed) {
-            if (self)
+            overlay->view()->removeFromSuperview();
+            if (auto self = weak.lock())
                 self->onDownloadFailed();
             completion(nullptr);
             return;
         }
-        completion(self ? self->createSession(settings) : nullptr);
+        // The office may still be starting: the overlay stays up until it has,
+        // and the session is made only then.
+        AppDelegate::startEngine();
+        vexo::VEXOLib::whenEngineStarted([weak, overlay, completion, cancelled, settings] {
+            if (*cancelled)
+                return;
+            overlay->view()->removeFromSuperview();
+            auto self = weak.lock();
+            completion(self ? self->createSession(settings) : nullptr);
+        });
     });
 }
 

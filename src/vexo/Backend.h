@@ -2,7 +2,12 @@
 
 #include "vexo/BackendDocument.h"
 
+#include "platform/base/Exception.h"
+#include "platform/base/MainQueue.h"
+
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vexo {
@@ -18,6 +23,16 @@ public:
     // the main queue. Never fails synchronously: a missing or damaged file ends
     // in an error report.
     virtual std::shared_ptr<BackendDocument> open(const std::string& path, BackendDocument::Listener listener) = 0;
+
+    // A backend may go on starting in the background after it is made; documents
+    // opened meanwhile wait for it. `started` runs on the main queue once starting
+    // has ended, well or not.
+    virtual void whenStarted(std::function<void()> started)
+    {
+        platform::MainQueue::main().async(std::move(started));
+    }
+    // Why starting failed, once it has ended in failure.
+    virtual std::optional<platform::Exception> startFailure() const { return std::nullopt; }
 };
 
 }  // namespace vexo

@@ -228,21 +228,25 @@ public:
 
     ~LokEngine() { stop(); }
 
+    // Starts the engine thread, whose first task starts the office; tasks
+    // posted meanwhile run after it. Returns at once.
     void startOffice(const std::string& installPath, const std::string& profilePath, std::string importPath)
     {
         importPath_ = std::move(importPath);
         thread_ = std::thread([this] { loop(); });
-        std::promise<std::string> started;
-        auto result = started.get_future();
-        post([&] {
+        starting_ = true;
+        post([this, installPath, profilePath] {
             office_ = lok::lok_cpp_init(installPath.c_str(), fileUrl(profilePath).c_str());
-            started.set_value(office_ ? "" : "LibreOffice could not be started from " + installPath + ".");
+            starting_ = false;
+            if (!office_)
+                fail("LibreOffice could not be started from " + installPath + ".");
         });
-        auto failure = result.get();
-        if (!failure.empty()) {
-            stop();
-            throw platform::Exception("VEXOLibException", failure);
-        }
+    }
+
+    std::optional<platform::Exception> failure() const
+    {
+        std::lock_guard lock(mutex_);
+        return failure_;
     }
 
     // Runs on the engine thread, in order. The main queue counts it as work in
@@ -279,8 +283,15 @@ public:
             stopping_ = true;
         }
         wake_.notify_one();
-        // An office stuck in its own loop must not keep the process from ending.
         std::unique_lock lock(mutex_);
+        // A program that ends while the office is still starting, with nothing
+        // queued behind it, has nothing to wait for.
+        if (starting_ && tasks_.empty()) {
+            lock.unlock();
+            thread_.detach();
+            return;
+        }
+        // An office stuck in its own loop must not keep the process from ending.
         if (stopped_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; })) {
             lock.unlock();
             thread_.join();
@@ -311,13 +322,17 @@ private:
         }
     }
 
+    void fail(const std::string& reason);
+
     std::thread thread_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable stopped_;
     std::deque<Task> tasks_;
     bool stopping_ = false;
     bool finished_ = false;
+    std::optional<platform::Exception> failure_;
+    std::atomic<bool> starting_ { false };
     lok::Office* office_ = nullptr;
     std::string importPath_;
     int imports_ = 0;
@@ -456,6 +471,10 @@ public:
         engineDocument_->bridge->document = weak;
         onEngine([weak, engine = engine_](EngineDocument& ed) {
             std::error_code ignored;
+            if (!engine->office()) {
+                toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorCannotOpen); });
+                return;
+            }
             if (!std::filesystem::is_regular_file(ed.path, ignored)) {
                 toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorFileNotFound); });
                 return;
@@ -833,6 +852,19 @@ void keepExitHandlerLast()
 
 }  // namespace
 
+// The office cannot restart within a process: a failure stays, and every later
+// request for the backend raises it again.
+void LokEngine::fail(const std::string& reason)
+{
+    platform::Exception failure("VEXOLibException", reason);
+    {
+        std::lock_guard lock(mutex_);
+        failure_ = failure;
+    }
+    std::lock_guard lock(sharedMutex);
+    sharedFailure = failure;
+}
+
 std::shared_ptr<LokBackend> LokBackend::shared(const std::string& temporaryPath)
 {
     std::lock_guard lock(sharedMutex);
@@ -840,19 +872,22 @@ std::shared_ptr<LokBackend> LokBackend::shared(const std::string& temporaryPath)
         return sharedBackend;
     if (sharedFailure)
         throw *sharedFailure;
+    // Starting the office takes seconds, so it happens on the engine thread; a
+    // missing installation is the one failure that can be told at once.
+    auto install = installPath();
+    std::error_code ignored;
+    if (!std::filesystem::exists(platform::Path::appendingPathComponent(install, "libmergedlo.so"), ignored)
+        && !std::filesystem::exists(platform::Path::appendingPathComponent(install, "libsofficeapp.so"), ignored)) {
+        sharedFailure = platform::Exception("VEXOLibException", "LibreOffice could not be started from " + install + ".");
+        throw *sharedFailure;
+    }
     // The queue must outlive the engine thread, which posts to it until it stops.
     platform::MainQueue::main();
     auto root = temporaryPath.empty() ? std::filesystem::temp_directory_path().string() : temporaryPath;
     auto profile = platform::Path::appendingPathComponent(root, "office-profile");
-    std::error_code ignored;
     std::filesystem::create_directories(profile, ignored);
     auto engine = std::make_shared<LokEngine>();
-    try {
-        engine->startOffice(installPath(), profile, platform::Path::appendingPathComponent(root, "imports"));
-    } catch (const platform::Exception& failure) {
-        sharedFailure = failure;
-        throw;
-    }
+    engine->startOffice(install, profile, platform::Path::appendingPathComponent(root, "imports"));
     sharedEngine = engine;
     keepExitHandlerLast();
     sharedBackend = std::make_shared<LokBackend>(engine);
@@ -869,6 +904,18 @@ std::shared_ptr<BackendDocument> LokBackend::open(const std::string& path, Backe
     auto document = std::make_shared<LokDocument>(engine_, path, std::move(listener));
     document->load();
     return document;
+}
+
+void LokBackend::whenStarted(std::function<void()> started)
+{
+    // The office starts in the engine thread's first task, so anything queued
+    // behind it runs once starting has ended.
+    engine_->post([started = std::move(started)] { platform::MainQueue::main().post(started); });
+}
+
+std::optional<platform::Exception> LokBackend::startFailure() const
+{
+    return engine_->failure();
 }
 
 std::string LokBackend::installPath()

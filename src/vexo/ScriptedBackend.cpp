@@ -258,6 +258,22 @@ std::shared_ptr<BackendDocument> ScriptedBackend::open(const std::string& path, 
     return document;
 }
 
+void ScriptedBackend::whenStarted(std::function<void()> started)
+{
+    if (startHeld_)
+        waitingForStart_.push_back(std::move(started));
+    else
+        Backend::whenStarted(std::move(started));
+}
+
+void ScriptedBackend::finishStart(std::optional<platform::Exception> failure)
+{
+    startHeld_ = false;
+    startFailure_ = std::move(failure);
+    for (auto& started : std::exchange(waitingForStart_, {}))
+        platform::MainQueue::main().async(std::move(started));
+}
+
 void ScriptedBackend::script(const std::string& path, ScriptedDocumentScript script)
 {
     scripts_[path] = std::move(script);

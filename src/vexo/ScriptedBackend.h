@@ -102,6 +102,13 @@ private:
 class ScriptedBackend : public Backend {
 public:
     std::shared_ptr<BackendDocument> open(const std::string& path, BackendDocument::Listener listener) override;
+    void whenStarted(std::function<void()> started) override;
+    std::optional<platform::Exception> startFailure() const override { return startFailure_; }
+
+    // Starting ends at once unless held; a held start ends with finishStart,
+    // which also says whether it failed.
+    void holdStart() { startHeld_ = true; }
+    void finishStart(std::optional<platform::Exception> failure = std::nullopt);
 
     // The script for documents opened at path; others use the default script.
     void script(const std::string& path, ScriptedDocumentScript script);
@@ -115,6 +122,9 @@ private:
     ScriptedDocumentScript defaultScript_;
     std::weak_ptr<ScriptedDocument> last_;
     int openCount_ = 0;
+    bool startHeld_ = false;
+    std::optional<platform::Exception> startFailure_;
+    std::vector<std::function<void()>> waitingForStart_;
 };
 
 }  // namespace vexo

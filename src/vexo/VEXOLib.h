@@ -16,12 +16,22 @@ class VEXOLib {
 public:
     using BackendFactory = std::function<std::shared_ptr<Backend>(const TULKSettings& settings)>;
 
-    // Throws platform::Exception (name, reason) when the document engine cannot
-    // be started.
+    // Throws platform::Exception (name, reason) when the document engine is
+    // known not to start. Never waits for the engine: a library made while the
+    // engine is still starting opens its documents once it has started.
     explicit VEXOLib(const TULKSettings& settings);
 
+    // Starts the engine in the background, so that the first library made later
+    // finds it started or on its way; only the first call does anything.
+    static void startEngine(const TULKSettings& settings);
+    // Runs `started` on the main queue once the engine begun by startEngine has
+    // finished starting, well or not; at once (on a later turn) when no start
+    // is under way.
+    static void whenEngineStarted(std::function<void()> started);
+
     // Which backend libraries are made with, for the whole process. By default
-    // LibreOfficeKit; unit tests install a scripted backend.
+    // LibreOfficeKit; unit tests install a scripted backend. Forgets an engine
+    // started with the previous factory.
     static void setBackendFactory(BackendFactory factory);
     static BackendFactory libreOfficeKitFactory();
 

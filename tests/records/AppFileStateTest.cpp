@@ -73,6 +73,38 @@ TEST_F(AppFileStateTest, ExistingWorkingCopyOpensWithoutOverlayOrTransfer)
     EXPECT_EQ(events[0].attributes.at("Document Location"), "dropbox");
 }
 
+TEST_F(AppFileStateTest, OpeningWaitsForTheOfficeUnderTheOverlay)
+{
+    for (bool fails : { false, true }) {
+        SCOPED_TRACE(fails ? "start fails" : "start succeeds");
+        auto starting = std::make_shared<vexo::ScriptedBackend>();
+        starting->holdStart();
+        vexo::VEXOLib::setBackendFactory([starting](const vexo::TULKSettings&) { return starting; });
+        AppDelegate::removeSharedLib();
+        auto record = database()->stateForPath(document(fails ? "b.docx" : "a.docx"));
+        std::ofstream(record->absoluteInternalPath()) << "w";
+
+        Opening opening;
+        open(record, opening);
+        platform::MainQueue::main().advance(2);
+        EXPECT_TRUE(overlayView()) << "the overlay covers the wait";
+        EXPECT_EQ(opening.calls, 0);
+
+        if (fails)
+            starting->finishStart(platform::Exception("VEXOLibException", "LibreOffice could not be started."));
+        else
+            starting->finishStart();
+        run();
+        EXPECT_FALSE(overlayView());
+        EXPECT_EQ(opening.calls, 1);
+        EXPECT_EQ(opening.session != nullptr, !fails);
+        auto alert = shownAlert();
+        EXPECT_EQ(alert != nullptr, fails);
+        if (alert)
+            EXPECT_EQ(alert->title(), "VEXOLibException");
+    }
+}
+
 TEST_F(AppFileStateTest, DocumentLocationWords)
 {
     std::string handedPath = AppFileLocal::documentsPath() + "/Inbox/Mail.pdf";
