@@ -1,18 +1,15 @@
 #include "platform/base/RegularExpression.h"
 
-#include <iterator>
-
-// GCC 12 reports a false "may be used uninitialized" inside libstdc++'s regex
-// compiler when building with the sanitizers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
+#include <re2/re2.h>
 
 namespace platform {
 
 struct RegularExpression::Compiled {
-    std::regex regex;
+    explicit Compiled(const std::string& pattern, const RE2::Options& options)
+        : regex(pattern, options)
+    {
+    }
+    RE2 regex;
 };
 
 RegularExpression::RegularExpression(std::string pattern, std::shared_ptr<const Compiled> compiled)
@@ -29,32 +26,35 @@ RegularExpression& RegularExpression::operator=(RegularExpression&&) noexcept = 
 
 std::optional<RegularExpression> RegularExpression::make(const std::string& pattern)
 {
-    try {
-        auto compiled = std::make_shared<Compiled>(Compiled { std::regex(pattern, std::regex::ECMAScript) });
-        return RegularExpression(pattern, std::move(compiled));
-    } catch (const std::exception&) {
+    RE2::Options options;
+    // Names are matched as the bytes they are, valid UTF-8 or not.
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_log_errors(false);
+    auto compiled = std::make_shared<const Compiled>(pattern, options);
+    if (!compiled->regex.ok())
         return std::nullopt;
-    }
+    return RegularExpression(pattern, std::move(compiled));
 }
 
 bool RegularExpression::firstMatch(const std::string& text) const
 {
-    try {
-        return std::regex_search(text, compiled_->regex);
-    } catch (const std::exception&) {
-        // Pathological patterns can exhaust the matcher; count that as no match.
-        return false;
-    }
+    return RE2::PartialMatch(text, compiled_->regex);
 }
 
 std::size_t RegularExpression::numberOfMatches(const std::string& text) const
 {
-    try {
-        return std::size_t(std::distance(std::sregex_iterator(text.begin(), text.end(), compiled_->regex),
-            std::sregex_iterator()));
-    } catch (const std::exception&) {
-        return 0;
+    re2::StringPiece whole(text);
+    re2::StringPiece match;
+    std::size_t count = 0;
+    std::size_t position = 0;
+    while (position <= text.size()
+        && compiled_->regex.Match(whole, position, text.size(), RE2::UNANCHORED, &match, 1)) {
+        ++count;
+        auto end = static_cast<std::size_t>(match.data() - whole.data()) + match.size();
+        // An empty match moves the search on by one byte.
+        position = match.empty() ? end + 1 : end;
     }
+    return count;
 }
 
 }  // namespace platform

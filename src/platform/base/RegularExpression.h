@@ -6,8 +6,11 @@
 
 namespace platform {
 
-// A compiled regular expression (ECMAScript syntax), case-sensitive, with no
-// options; it searches anywhere in a string.
+// A compiled regular expression, case-sensitive, with no options; it searches
+// anywhere in a string, byte by byte. The syntax is RE2's (the common Perl
+// syntax without back-references or look-around), and matching takes time
+// linear in the text whatever the pattern, so a pattern built from what a user
+// types cannot stall the program.
 class RegularExpression {
 public:
     // Nothing when the pattern does not compile.
