@@ -2,6 +2,7 @@
 
 #include "platform/base/Directories.h"
 #include "platform/base/FileManager.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 
 #include <nlohmann/json.hpp>
@@ -57,6 +58,7 @@ void UserDefaults::setInteger(std::int64_t value, const std::string& key)
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     (*values_)[key] = value;
+    changed();
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key)
@@ -74,6 +76,7 @@ void UserDefaults::setString(const std::string& value, const std::string& key)
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     (*values_)[key] = value;
+    changed();
 }
 
 std::optional<nlohmann::json> UserDefaults::objectForKey(const std::string& key)
@@ -94,6 +97,7 @@ void UserDefaults::setObject(const nlohmann::json& value, const std::string& key
         values_->erase(key);
     else
         (*values_)[key] = value;
+    changed();
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key)
@@ -101,20 +105,42 @@ void UserDefaults::removeObjectForKey(const std::string& key)
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     values_->erase(key);
+    changed();
+}
+
+void UserDefaults::changed()
+{
+    changed_ = true;
+    // Later changes of the same turn find the write already done or still to come.
+    MainQueue::main().post([this] { synchronizeIfChanged(); });
+}
+
+bool UserDefaults::write()
+{
+    std::string text = values_->dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    // A failed write stays pending for the next occasion.
+    changed_ = !FileManager::defaultManager().createFileAtPath(filePath(), text + "\n");
+    return !changed_;
 }
 
 bool UserDefaults::synchronize()
 {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    std::string text = values_->dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    return FileManager::defaultManager().createFileAtPath(filePath(), text + "\n");
+    return write();
+}
+
+bool UserDefaults::synchronizeIfChanged()
+{
+    std::lock_guard lock(mutex_);
+    return !changed_ || write();
 }
 
 void UserDefaults::resetForTesting()
 {
     std::lock_guard lock(mutex_);
     loaded_ = false;
+    changed_ = false;
     *values_ = nlohmann::json::object();
 }
 

@@ -11,8 +11,11 @@
 namespace platform {
 
 // The standard user defaults: a small store of named settings, read lazily from
-// "defaults.json" in the configuration folder on first use and written back by
-// synchronize(). A missing or damaged file reads as empty.
+// "defaults.json" in the configuration folder on first use. A change is written
+// back, atomically, on the main queue's next turn (several changes in one turn
+// make one write); synchronize() writes at once, and the application writes
+// what is still pending when it goes to the background or ends. A missing or
+// damaged file reads as empty.
 class UserDefaults {
 public:
     static UserDefaults& standardUserDefaults();
@@ -34,6 +37,8 @@ public:
 
     // Writes every setting to the file, atomically. Returns whether it worked.
     bool synchronize();
+    // Writes when something changed since the last write; true when nothing had.
+    bool synchronizeIfChanged();
 
     // Forgets what is in memory, so that the next read loads the file again
     // (for tests, after ORVANTA_HOME changed or to check what was written).
@@ -45,9 +50,12 @@ private:
     UserDefaults();
     ~UserDefaults();
     void loadIfNeeded();  // requires lock
+    void changed();       // requires lock
+    bool write();         // requires lock
 
     std::mutex mutex_;
     bool loaded_ = false;
+    bool changed_ = false;
     std::unique_ptr<nlohmann::json> values_;
 };
 

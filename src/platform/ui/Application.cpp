@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/base/Url.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/ui/RecordingUrlOpener.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
@@ -50,6 +51,8 @@ void Application::enterBackground()
     state_ = State::Background;
     if (delegate_)
         delegate_->didEnterBackground(*this);
+    // The process may be ended at any time from here on.
+    platform::UserDefaults::standardUserDefaults().synchronizeIfChanged();
 }
 
 void Application::enterForeground()
@@ -69,6 +72,7 @@ void Application::terminate()
     if (delegate_)
         delegate_->willTerminate(*this);
     state_ = State::NotRunning;
+    platform::UserDefaults::standardUserDefaults().synchronizeIfChanged();
 }
 
 void Application::receiveMemoryWarning()

@@ -2,12 +2,14 @@
 
 #include "EnvironmentOverride.h"
 #include "platform/base/Directories.h"
+#include "platform/base/MainQueue.h"
 #include "support/TestEnvironment.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using orvanta::test::EnvironmentOverride;
@@ -44,9 +46,12 @@ TEST_F(UserDefaultsTest, ValuesSurviveSynchronizeAndReload)
     EXPECT_EQ(defaults.integerForKey("email"), 0);
     EXPECT_EQ(defaults.stringForKey("VEXOSortOrderKey"), std::nullopt);
 
-    // Nothing reaches the disk before synchronize.
+    // The changes reach the disk on the main queue's next turn.
+    EXPECT_FALSE(std::filesystem::exists(defaults.filePath()));
+    platform::MainQueue::main().runUntilIdle();
     defaults.resetForTesting();
-    EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 0);
+    EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 5);
+    EXPECT_EQ(defaults.stringForKey("removed"), std::nullopt);
 
     defaults.setInteger(5, "VEXOSortOrderKey");
     defaults.setString("  someone@example.org ", "email");
