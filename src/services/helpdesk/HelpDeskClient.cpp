@@ -33,8 +33,16 @@ void HelpDeskClient::initializeWithAppId(const std::string& appId, const std::st
     url_ = url;
     clientId_ = clientId;
     initialized_ = true;
-    if (loggingEnabled_)
-        std::cerr << "help desk: " << (isConfigured() ? "configured" : "not configured") << "\n";
+    configurationNoted_ = false;
+}
+
+void HelpDeskClient::noteConfigurationOnFirstUse()
+{
+    if (configurationNoted_)
+        return;
+    configurationNoted_ = true;
+    if (loggingEnabled_ && !isConfigured())
+        std::cerr << "help desk: not configured\n";
 }
 
 bool HelpDeskClient::isConfigured() const
@@ -65,6 +73,7 @@ RequestCreationConfig HelpDeskClient::requestCreationConfig() const
 
 void HelpDeskClient::pushHelpCenterOverview(ui::NavigationController& navigationController, bool animated)
 {
+    noteConfigurationOnFirstUse();
     auto overview = std::make_shared<HelpCenterViewController>(isConfigured(), helpCenterDelegate());
     // The client lives for the whole process (shared()); the screens reach it back.
     overview->setShowRequestsHandler([this](ui::ViewController& from) {
@@ -77,6 +86,7 @@ void HelpDeskClient::pushHelpCenterOverview(ui::NavigationController& navigation
 
 void HelpDeskClient::presentRequestCreationWithViewController(ui::ViewController& presenter)
 {
+    noteConfigurationOnFirstUse();
     auto form = std::make_shared<RequestCreationViewController>(isConfigured(), userIdentity(), requestCreationConfig());
     presenter.presentViewController(ui::NavigationController::withRoot(form), true);
 }
@@ -84,6 +94,7 @@ void HelpDeskClient::presentRequestCreationWithViewController(ui::ViewController
 void HelpDeskClient::pushRequestListWithNavigationController(ui::NavigationController& navigationController,
     bool animated)
 {
+    noteConfigurationOnFirstUse();
     auto list = std::make_shared<RequestListViewController>(isConfigured(), userIdentity());
     navigationController.pushViewController(list, animated);
 }

@@ -32,8 +32,8 @@ public:
 
     static HelpDeskClient& shared();
 
-    // When on, the client notes its own configuration on standard error (never
-    // the identifiers themselves).
+    // When on, a client that is not configured says so on standard error when
+    // one of its screens is first shown (never the identifiers themselves).
     void setLoggingEnabled(bool enabled) { loggingEnabled_ = enabled; }
     bool loggingEnabled() const { return loggingEnabled_; }
 
@@ -70,7 +70,10 @@ public:
     void pushRequestListWithNavigationController(ui::NavigationController& navigationController, bool animated = true);
 
 private:
+    void noteConfigurationOnFirstUse();
+
     bool loggingEnabled_ = false;
+    bool configurationNoted_ = false;
     bool initialized_ = false;
     std::string appId_;
     std::string url_;

@@ -90,6 +90,22 @@ TEST_F(HelpDeskClientScreensTest, HelpCentreListsTheLocalArticlesAndSaysWhenTheH
     }
 }
 
+TEST_F(HelpDeskClientScreensTest, AMissingConfigurationIsNotedOnceOnFirstUseNotAtSetUp)
+{
+    client.setLoggingEnabled(true);
+    for (bool configured : { true, false }) {
+        testing::internal::CaptureStderr();
+        configure(configured);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "setting up stays quiet";
+        testing::internal::CaptureStderr();
+        client.pushHelpCenterOverview(*navigation, false);
+        client.pushRequestListWithNavigationController(*navigation, false);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), configured ? "" : "help desk: not configured\n");
+        navigation->popToRootViewController(false);
+        ui.runUntilIdle();
+    }
+}
+
 TEST_F(HelpDeskClientScreensTest, HelpCentreButtonsFollowTheDelegate)
 {
     configure(true);
