@@ -146,7 +146,11 @@ void AppFileState::createSessionOnComplete(std::shared_ptr<vexo::VEXODocumentSet
             return;
         if (state == TransferStateFailed) {
             overlay->view()->removeFromSuperview();
-            if (auto self = weak.lock())
+            auto self = weak.lock();
+            // Nothing was downloaded for a file on this computer.
+            if (self && self->relativeUserPath_->url())
+                self->onOpenFailed();
+            else if (self)
                 self->onDownloadFailed();
             completion(nullptr);
             return;
@@ -188,6 +192,21 @@ void AppFileState::onDownloadFailed()
     if (const auto& error = relativeUserPath_->lastTransferError())
         reason = error->localizedDescription();
     auto alert = ui::AlertController::make(platform::localized("Download failed"), reason,
+        ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
+    root->presentViewController(alert, true);
+}
+
+void AppFileState::onOpenFailed()
+{
+    auto root = keyRootViewController();
+    if (!root)
+        return;
+    // The storage's reason when it gave one, else the file's name.
+    std::string message = platform::Path::lastPathComponent(displayPath());
+    if (const auto& error = relativeUserPath_->lastTransferError())
+        message = error->localizedDescription();
+    auto alert = ui::AlertController::make(platform::localized("Cannot open document"), message,
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
     root->presentViewController(alert, true);

@@ -61,6 +61,8 @@ public:
     void prepareInternalFileWithProgress(TransferProgress progress);
     void saveInternal();
     void onDownloadFailed();
+    // The working copy of a file on this computer could not be made.
+    void onOpenFailed();
 
     // Record maintenance.
     void setRelativeUserPath(AppFileRef file);

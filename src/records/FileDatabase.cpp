@@ -64,6 +64,25 @@ std::string fileNameStamp(const platform::Date& date)
     return text;
 }
 
+// stem + tail, the stem shortened so that the name fits in limit bytes; the
+// tail (number and extension) is cut only when it alone is too long. A cut
+// never splits a UTF-8 character.
+std::string fittedName(std::string stem, std::string tail, std::size_t limit)
+{
+    auto cut = [](std::string& text, std::size_t size) {
+        while (size > 0 && size < text.size() && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+            --size;
+        text.resize(std::min(size, text.size()));
+    };
+    if (tail.size() > limit) {
+        stem.clear();
+        cut(tail, limit);
+    } else if (stem.size() + tail.size() > limit) {
+        cut(stem, limit - tail.size());
+    }
+    return stem + tail;
+}
+
 // The path, or the path with "-1", "-2", ... added when something is there.
 std::string unusedPath(const std::string& path)
 {
@@ -217,8 +236,9 @@ std::string FileDatabase::fileBasedOn(const std::string& name, const std::set<st
     std::string base = platform::Path::deletingPathExtension(component);
     std::string extension = platform::Path::pathExtension(component);
     std::string folder = filesDir();
+    std::size_t limit = files().maximumNameLength(folder);
     for (long n = 0;; ++n) {
-        std::string candidate = base + std::to_string(n) + "." + extension;
+        std::string candidate = fittedName(base, std::to_string(n) + "." + extension, limit);
         if (!taken.count(candidate) && !files().fileExistsAtPath(platform::Path::appendingPathComponent(folder, candidate)))
             return candidate;
     }

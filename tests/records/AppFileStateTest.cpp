@@ -177,6 +177,68 @@ TEST_F(AppFileStateTest, FailedDownloadDeletesThePartialCopyAndSaysSo)
     EXPECT_EQ(alert->actions()[0]->title(), "Dismiss");
 }
 
+// Any name the file system takes opens, keeps its edits across a relaunch byte
+// for byte, and copies back to the file of that very name.
+TEST_F(AppFileStateTest, AnyFileNameOpensSurvivesARelaunchAndCopiesBack)
+{
+    std::string umlauts;
+    for (int i = 0; i < 125; ++i)
+        umlauts += "\xC3\xBC";
+    const std::string names[] = {
+        "Bericht f\xfcr M\xe4rz.docx",  // Latin-1, not UTF-8
+        std::string(250, 'a') + ".docx",  // 255 bytes
+        umlauts + ".docx",                // 255 bytes of UTF-8
+        "Notes \xff" + std::string(245, 'n'),
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        FileDatabase::resetSharedForTesting();
+        std::filesystem::remove_all(FileDatabase::databasePath());
+        auto file = document(name, "original");
+        auto record = database()->stateForPath(file);
+        EXPECT_LE(record->relativeInternalPath().size(), 255u);
+        EXPECT_EQ(platform::Path::pathExtension(record->relativeInternalPath()), platform::Path::pathExtension(name));
+        bool prepared = false;
+        record->prepareInternalFileWithProgress([&](double, TransferState state) { prepared = state == TransferStateSucceeded; });
+        run();
+        ASSERT_TRUE(prepared);
+        std::ofstream(record->absoluteInternalPath()) << "edited";
+        record->sessionDidSaveDoc(nullptr);
+        database()->save();
+
+        auto restored = relaunch()->recentFiles();
+        ASSERT_EQ(restored.size(), 1u);
+        auto again = restored[0];
+        EXPECT_TRUE(again->relativeUserPath()->isEqual(*file));
+        EXPECT_EQ(again->relativeInternalPath(), record->relativeInternalPath());
+        EXPECT_TRUE(again->requiresCopyBack());
+        EXPECT_EQ(read(again->absoluteInternalPath()), "edited");
+
+        bool copied = false;
+        again->sessionRequestedCopyBackOnCompletion([&](bool ok) { copied = ok; });
+        run();
+        EXPECT_TRUE(copied);
+        EXPECT_EQ(read(file->url()->path()), "edited");
+    }
+}
+
+// Nothing is downloaded for a file on this computer, so its failure does not
+// say so.
+TEST_F(AppFileStateTest, AFileOnThisComputerThatCannotBeCopiedIsNotADownloadFailure)
+{
+    auto record = database()->stateForPath(document("Vanished.docx"));
+    std::filesystem::remove(AppFileLocal::documentsPath() + "/Vanished.docx");
+    Opening opening;
+    open(record, opening);
+    run();
+    EXPECT_EQ(opening.calls, 1);
+    EXPECT_FALSE(opening.session);
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Cannot open document");
+    EXPECT_EQ(alert->message(), std::optional<std::string>("Vanished.docx"));
+}
+
 TEST_F(AppFileStateTest, EngineEventsAndCopyBack)
 {
     auto file = document("Letter.docx", "original");

@@ -13,6 +13,21 @@ protected:
     static bool exists(const std::string& path) { return std::filesystem::exists(path); }
     static std::string inFiles(const std::string& name) { return FileDatabase::filesDir() + "/" + name; }
     static std::string inThumbs(const std::string& name) { return FileDatabase::thumbsDir() + "/" + name; }
+    static std::string repeated(const std::string& text, int times)
+    {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    }
+    // stem0 to stem9 with the extension.
+    static std::set<std::string> tenTaken(const std::string& stem, const std::string& extension)
+    {
+        std::set<std::string> taken;
+        for (int n = 0; n < 10; ++n)
+            taken.insert(stem + std::to_string(n) + extension);
+        return taken;
+    }
 };
 
 }  // namespace
@@ -34,6 +49,13 @@ TEST_F(FileDatabaseTest, NameSchemeTable)
         { "Notes", { "Notes0." }, "Notes1." },
         { "plan.final.docx", {}, "plan.final0.docx" },
         { "plan.final.docx", { "plan.final0.docx" }, "plan.final1.docx" },
+        // Names stay within the file system's 255 bytes: the stem gives way, the
+        // number and the extension stay, and no character is split.
+        { std::string(250, 'a') + ".docx", {}, std::string(249, 'a') + "0.docx" },
+        { std::string(250, 'a') + ".docx", tenTaken(std::string(249, 'a'), ".docx"), std::string(248, 'a') + "10.docx" },
+        { repeated("\xC3\xBC", 125) + ".docx", {}, repeated("\xC3\xBC", 124) + "0.docx" },
+        { std::string(255, 'n'), {}, std::string(253, 'n') + "0." },
+        { "a." + std::string(254, 'x'), {}, "0." + std::string(253, 'x') },
     };
     for (const auto& c : cases)
         EXPECT_EQ(db->fileBasedOn(c.given, c.taken), c.expected) << c.given;

@@ -1,5 +1,6 @@
 #include "platform/base/Bookmark.h"
 
+#include "platform/base/Base64.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Path.h"
 
@@ -38,10 +39,15 @@ std::optional<std::vector<std::uint8_t>> Bookmark::dataForURL(const Url& url)
         { "device", std::uint64_t(info.st_dev) },
         { "inode", std::uint64_t(info.st_ino) },
     };
-    // Paths need not be valid UTF-8; keep their bytes as they are.
-    std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (text.find("\xEF\xBF\xBD") != std::string::npos)
-        return std::nullopt;
+    std::string text;
+    try {
+        text = record.dump();
+    } catch (const nlohmann::json::type_error&) {
+        // A path that is not valid UTF-8 keeps its bytes in base64.
+        record.erase("path");
+        record["pathBytes"] = Base64::encode(std::vector<std::uint8_t>(path.begin(), path.end()));
+        text = record.dump();
+    }
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
@@ -52,14 +58,20 @@ std::optional<Url> Bookmark::resolve(const std::vector<std::uint8_t>& data)
         return std::nullopt;
     auto kind = record.find("kind");
     auto version = record.find("version");
-    auto path = record.find("path");
     auto device = record.find("device");
     auto inode = record.find("inode");
     if (kind == record.end() || *kind != Kind || version == record.end() || *version != Version
-        || path == record.end() || !path->is_string() || device == record.end() || !device->is_number_unsigned()
-        || inode == record.end() || !inode->is_number_unsigned())
+        || device == record.end() || !device->is_number_unsigned() || inode == record.end()
+        || !inode->is_number_unsigned())
         return std::nullopt;
-    std::string stored = path->get<std::string>();
+    std::string stored;
+    if (auto path = record.find("path"); path != record.end() && path->is_string()) {
+        stored = path->get<std::string>();
+    } else if (auto encoded = record.find("pathBytes"); encoded != record.end() && encoded->is_string()) {
+        auto bytes = Base64::decode(encoded->get<std::string>());
+        if (bytes)
+            stored.assign(bytes->begin(), bytes->end());
+    }
     if (!Path::isAbsolute(stored))
         return std::nullopt;
 

@@ -3,10 +3,12 @@
 #include "platform/base/Path.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -29,10 +31,24 @@ std::string folderOf(const std::string& path)
     return folder.empty() ? std::string(".") : folder;
 }
 
-// A hidden name beside the target that no other writer picks.
+std::size_t nameLimit(const std::string& folder)
+{
+    long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? std::size_t(limit) : std::size_t(NAME_MAX);
+}
+
+// A hidden name beside the target that no other writer picks, with the
+// target's name shortened when a full one would not fit.
 std::string temporaryPattern(const std::string& target)
 {
-    return Path::appendingPathComponent(folderOf(target), "." + Path::lastPathComponent(target) + ".tmp-XXXXXX");
+    constexpr std::string_view Prefix = ".";
+    constexpr std::string_view Suffix = ".tmp-XXXXXX";
+    std::string folder = folderOf(target);
+    std::string name = Path::lastPathComponent(target);
+    std::size_t room = nameLimit(folder) - Prefix.size() - Suffix.size();
+    if (name.size() > room)
+        name.resize(room);
+    return Path::appendingPathComponent(folder, std::string(Prefix) + name + std::string(Suffix));
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
@@ -109,6 +125,11 @@ FileManager& FileManager::defaultManager()
 {
     static FileManager manager;
     return manager;
+}
+
+std::size_t FileManager::maximumNameLength(const std::string& folder) const
+{
+    return nameLimit(folder);
 }
 
 bool FileManager::fileExistsAtPath(const std::string& path) const

@@ -32,6 +32,9 @@ public:
     // its entries).
     bool isWritableFileAtPath(const std::string& path) const;
 
+    // The longest entry name, in bytes, that the folder's file system takes.
+    std::size_t maximumNameLength(const std::string& folder) const;
+
     // Nothing when the item cannot be read.
     std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path) const;
 

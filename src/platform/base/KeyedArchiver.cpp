@@ -41,7 +41,13 @@ public:
         bytes_[used_++] = std::uint8_t(c);
     }
 
-    void appendString(std::string_view text);
+    // A JSON string. Text that is not valid UTF-8 is written with replacement
+    // characters, or with Refuse not at all (the answer is then false).
+    enum class InvalidUtf8 { Replace, Refuse };
+    bool appendString(std::string_view text, InvalidUtf8 invalid = InvalidUtf8::Replace);
+    // A string value: JSON text when it is valid UTF-8, otherwise its bytes as
+    // {"$bytes": base64}, so that any byte string comes back as it was.
+    void appendStringValue(std::string_view text);
     void appendInt64(std::int64_t value);
     // Finite doubles only.
     void appendDouble(double value);
@@ -59,11 +65,12 @@ private:
     std::size_t used_ = 0;
 };
 
-void KeyedArchiver::Output::appendString(std::string_view text)
+bool KeyedArchiver::Output::appendString(std::string_view text, InvalidUtf8 invalid)
 {
     static constexpr char Hex[] = "0123456789abcdef";
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     auto end = p + text.size();
+    std::size_t start = used_;
     put('"');
     while (p != end) {
         std::size_t plain = KeyedArchiveDocument::plainStringLength(p, end);
@@ -76,6 +83,9 @@ void KeyedArchiver::Output::appendString(std::string_view text)
             if (std::size_t sequence = KeyedArchiveDocument::utf8SequenceLength(p, end)) {
                 append(p, sequence);
                 p += sequence;
+            } else if (invalid == InvalidUtf8::Refuse) {
+                used_ = start;
+                return false;
             } else {
                 append("\xEF\xBF\xBD");  // U+FFFD REPLACEMENT CHARACTER
                 ++p;
@@ -112,6 +122,16 @@ void KeyedArchiver::Output::appendString(std::string_view text)
         }
     }
     put('"');
+    return true;
+}
+
+void KeyedArchiver::Output::appendStringValue(std::string_view text)
+{
+    if (appendString(text, InvalidUtf8::Refuse))
+        return;
+    append(R"({"$bytes":")");
+    append(Base64::encode(std::vector<std::uint8_t>(text.begin(), text.end())));
+    append(R"("})");
 }
 
 void KeyedArchiver::Output::appendInt64(std::int64_t value)
@@ -197,7 +217,7 @@ void KeyedArchiver::writeKey(const std::string& key)
 void KeyedArchiver::encodeString(const std::string& key, const std::string& value)
 {
     writeKey(key);
-    out_.appendString(value);
+    out_.appendStringValue(value);
 }
 
 void KeyedArchiver::encodeString(const std::string& key, const std::optional<std::string>& value)
@@ -287,7 +307,7 @@ void KeyedArchiver::encodeStrings(const std::string& key, const std::vector<std:
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i)
             out_.put(',');
-        out_.appendString(values[i]);
+        out_.appendStringValue(values[i]);
     }
     out_.put(']');
 }

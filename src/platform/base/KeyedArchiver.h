@@ -22,8 +22,9 @@ namespace platform {
 // plain JSON values (a double always carries a decimal point or an exponent, so
 // it reads back as a double); a date is { "$date": seconds since 1970 }, data is
 // { "$data": base64 }, a double that is not finite is
-// { "$double": "nan" | "inf" | "-inf" }. An absent value has no key. Strings that
-// are not valid UTF-8 are written with replacement characters.
+// { "$double": "nan" | "inf" | "-inf" }. An absent value has no key. A string
+// value that is not valid UTF-8 (a file name can be any bytes) is
+// { "$bytes": base64 }, so that it reads back byte for byte.
 class KeyedArchiver {
 public:
     static std::vector<std::uint8_t> archivedDataWithRootObject(const Archivable& root);

@@ -90,6 +90,20 @@ const Value* tagged(const KeyedArchiveDocument& document, const Value& value, st
     return document.find(value, tag);
 }
 
+// A string value: JSON text, or the bytes of {"$bytes": base64}.
+std::optional<std::string> stringValue(const KeyedArchiveDocument& document, const Value& value)
+{
+    if (value.kind == Kind::String)
+        return std::string(value.string());
+    auto encoded = tagged(document, value, "$bytes");
+    if (!encoded || encoded->kind != Kind::String)
+        return std::nullopt;
+    auto bytes = Base64::decode(std::string(encoded->string()));
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
 }  // namespace
 
 void KeyedUnarchiver::registerClass(const std::string& className, Decoder decoder)
@@ -195,11 +209,10 @@ std::optional<std::string> KeyedUnarchiver::decodeString(const std::string& key)
     auto value = find(key);
     if (!value)
         return std::nullopt;
-    if (value->kind != Kind::String) {
+    auto text = stringValue(session_.document, *value);
+    if (!text)
         failed_ = true;
-        return std::nullopt;
-    }
-    return std::string(value->string());
+    return text;
 }
 
 bool KeyedUnarchiver::decodeBool(const std::string& key)
@@ -303,11 +316,12 @@ std::optional<std::vector<std::string>> KeyedUnarchiver::decodeStrings(const std
     std::vector<std::string> strings;
     strings.reserve(value->count);
     for (const auto& element : session_.document.members(*value)) {
-        if (element.value.kind != Kind::String) {
+        auto text = stringValue(session_.document, element.value);
+        if (!text) {
             failed_ = true;
             return std::nullopt;
         }
-        strings.emplace_back(element.value.string());
+        strings.push_back(std::move(*text));
     }
     return strings;
 }

@@ -34,6 +34,20 @@ void collectVisibleLabels(const ui::View& view, std::string& out)
     }
 }
 
+// The text as the tree shows it in JSON: bytes that are not UTF-8 (a file
+// name can hold any) become U+FFFD, so that what the tree shows can be tapped.
+std::string asShown(const std::string& text)
+{
+    std::string quoted = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json::parse(quoted).get<std::string>();
+}
+
+bool labelMatches(const ui::View& view, const std::string& wanted)
+{
+    std::string label = ViewQuery::labelOf(view);
+    return label == wanted || (label.size() <= wanted.size() && asShown(label) == wanted);
+}
+
 ui::Rect frameInWindow(const ui::View& view)
 {
     auto super = view.superview();
@@ -123,7 +137,7 @@ std::shared_ptr<ui::View> ViewQuery::find(ui::Window& window, const Target& targ
         if (!isSeen(*view))
             return;
         bool matches = (!target.identifier || view->accessibilityIdentifier() == *target.identifier)
-            && (!target.label || labelOf(*view) == *target.label);
+            && (!target.label || labelMatches(*view, *target.label));
         if (matches && visibleCenter(*view))
             found = view;
         for (const auto& sub : view->subviews())

@@ -13,29 +13,33 @@ using platform::Url;
 
 TEST(BookmarkTest, ResolvesToTheFileItsPathOrItsRenamedSelf)
 {
-    TemporaryFolder folder;
-    std::string canonical = std::filesystem::canonical(folder.path()).string();
-    std::filesystem::create_directory(folder.file("real"));
-    std::ofstream(folder.file("real/a b.docx")) << "x";
-    std::filesystem::create_directory_symlink(folder.file("real"), folder.file("link"));
+    // A name need not be valid UTF-8.
+    for (std::string name : { "a b.docx", "Bericht f\xfcr M\xe4rz.docx" }) {
+        SCOPED_TRACE(name);
+        TemporaryFolder folder;
+        std::string canonical = std::filesystem::canonical(folder.path()).string();
+        std::filesystem::create_directory(folder.file("real"));
+        std::ofstream(folder.file("real/" + name)) << "x";
+        std::filesystem::create_directory_symlink(folder.file("real"), folder.file("link"));
 
-    auto data = Bookmark::dataForURL(Url::fileURLWithPath(folder.file("link/a b.docx")));
-    ASSERT_TRUE(data);
-    auto resolved = Bookmark::resolve(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->path(), canonical + "/real/a b.docx");
+        auto data = Bookmark::dataForURL(Url::fileURLWithPath(folder.file("link/" + name)));
+        ASSERT_TRUE(data);
+        auto resolved = Bookmark::resolve(*data);
+        ASSERT_TRUE(resolved);
+        EXPECT_EQ(resolved->path(), canonical + "/real/" + name);
 
-    std::filesystem::rename(folder.file("real/a b.docx"), folder.file("real/renamed.docx"));
-    resolved = Bookmark::resolve(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->path(), canonical + "/real/renamed.docx");
+        std::filesystem::rename(folder.file("real/" + name), folder.file("real/renamed \xff.docx"));
+        resolved = Bookmark::resolve(*data);
+        ASSERT_TRUE(resolved);
+        EXPECT_EQ(resolved->path(), canonical + "/real/renamed \xff.docx");
 
-    std::filesystem::remove(folder.file("real/renamed.docx"));
-    EXPECT_FALSE(Bookmark::resolve(*data));
+        std::filesystem::remove(folder.file("real/renamed \xff.docx"));
+        EXPECT_FALSE(Bookmark::resolve(*data));
 
-    auto folderData = Bookmark::dataForURL(Url::fileURLWithPath(folder.file("real")));
-    ASSERT_TRUE(folderData);
-    EXPECT_EQ(Bookmark::resolve(*folderData), Url::fileURLWithPath(canonical + "/real"));
+        auto folderData = Bookmark::dataForURL(Url::fileURLWithPath(folder.file("real")));
+        ASSERT_TRUE(folderData);
+        EXPECT_EQ(Bookmark::resolve(*folderData), Url::fileURLWithPath(canonical + "/real"));
+    }
 }
 
 TEST(BookmarkTest, NoBookmarkForMissingFilesOrOtherUrls)

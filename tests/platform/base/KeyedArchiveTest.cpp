@@ -208,31 +208,51 @@ TEST_F(KeyedArchiveTest, EveryValueTypeRoundTrips)
 TEST_F(KeyedArchiveTest, TextAndNumbersRoundTripExactly)
 {
     const char withControls[] = "control \x01\x1f and NUL \0 inside";
-    struct Case {
-        std::string text;
-        std::string expected;  // invalid UTF-8 comes back with replacement characters
+    // Text that is not valid UTF-8 (file names can be any bytes) comes back byte
+    // for byte too.
+    const std::string texts[] = {
+        "",
+        "plain ASCII that is longer than sixteen bytes",
+        "quote \" backslash \\ slash / tab \t newline \n",
+        std::string(withControls, sizeof withControls - 1),
+        "ü € 😀 \x7f",
+        "cut \xe2\x82 lone \xff surrogate \xed\xa0\x80 end",
+        "Bericht f\xfcr M\xe4rz.docx",
+        "\xc0\xaf overlong slash",
     };
-    const Case texts[] = {
-        { "", "" },
-        { "plain ASCII that is longer than sixteen bytes", "plain ASCII that is longer than sixteen bytes" },
-        { "quote \" backslash \\ slash / tab \t newline \n", "quote \" backslash \\ slash / tab \t newline \n" },
-        { std::string(withControls, sizeof withControls - 1), std::string(withControls, sizeof withControls - 1) },
-        { "ü € 😀 \x7f", "ü € 😀 \x7f" },
-        { "cut \xe2\x82 lone \xff surrogate \xed\xa0\x80 end", "cut \uFFFD\uFFFD lone \uFFFD surrogate \uFFFD\uFFFD\uFFFD end" },
-    };
-    for (const auto& c : texts) {
-        SCOPED_TRACE(c.text);
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
         Note note;
-        note.text = c.text;
-        note.dollarText = c.text;
+        note.text = text;
+        note.dollarText = text;
         auto decoded = std::dynamic_pointer_cast<Note>(
             KeyedUnarchiver::unarchiveRootObject(KeyedArchiver::archivedDataWithRootObject(note)));
         // A key of the object's own that looks like "$class" neither replaces the
         // class nor is lost.
         ASSERT_TRUE(decoded);
-        EXPECT_EQ(decoded->text, c.expected);
-        EXPECT_EQ(decoded->dollarText, c.expected);
+        EXPECT_EQ(decoded->text, text);
+        EXPECT_EQ(decoded->dollarText, text);
+        Record record = *makeRecord(text);
+        record.tags = { "ok", text };
+        auto decodedRecord = std::dynamic_pointer_cast<Record>(
+            KeyedUnarchiver::unarchiveRootObject(KeyedArchiver::archivedDataWithRootObject(record)));
+        ASSERT_TRUE(decodedRecord);
+        EXPECT_EQ(decodedRecord->internalPath, text);
+        EXPECT_EQ(decodedRecord->tags, record.tags);
     }
+
+    // Archives written before byte strings existed hold only plain strings and
+    // still read; a damaged byte string fails its object like any wrong value.
+    auto read = [](const std::string& text) {
+        return std::dynamic_pointer_cast<Note>(KeyedUnarchiver::unarchiveRootObject(bytes(
+            R"({"$archiver":"OrvantaKeyedArchive","$version":1,"$root":{"$class":"TestNote","Text":)" + text + "}}")));
+    };
+    ASSERT_TRUE(read(R"("Bericht f\uFFFDr.docx")"));
+    EXPECT_EQ(read(R"("Bericht f\uFFFDr.docx")")->text, "Bericht f\uFFFDr.docx");
+    ASSERT_TRUE(read(R"({"$bytes":"/w=="})"));
+    EXPECT_EQ(read(R"({"$bytes":"/w=="})")->text, "\xff");
+    EXPECT_FALSE(read(R"({"$bytes":"not base64!"})"));
+    EXPECT_FALSE(read(R"({"$bytes":"/w==","other":1})"));
 
     const double numbers[] = { 0.1, 1.0 / 3, -0.0, 1700000000.25, 123456789.123456789, 9007199254740993.0, 1e22, 1e23,
         -2.5e-8, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 4503599627370497.5 };
