@@ -185,9 +185,12 @@ std::optional<json> Automation::execute(const json& command)
         return ok();
     }
     if (cmd == "scroll") {
-        double dy = numberField(command, "dy");
+        if (!command.contains("dx") && !command.contains("dy"))
+            throw CommandError("scroll needs \"dx\", \"dy\" or both");
+        double dx = command.contains("dx") ? numberField(command, "dx") : 0;
+        double dy = command.contains("dy") ? numberField(command, "dy") : 0;
         auto [view, point] = findTarget();
-        if (!frontend_.scrollAt(point, dy))
+        if (!frontend_.scrollAt(point, dx, dy))
             throw CommandError("nothing scrolls there");
         return ok();
     }

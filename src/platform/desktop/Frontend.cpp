@@ -85,10 +85,54 @@ bool Frontend::swipeAt(ui::Point point, bool left)
     return w && w->swipeAt(point, left ? ui::SwipeDirection::Left : ui::SwipeDirection::Right);
 }
 
-bool Frontend::scrollAt(ui::Point point, double dy)
+bool Frontend::scrollAt(ui::Point point, double dx, double dy)
 {
     auto w = window();
-    return w && w->scrollAt(point, 0, dy);
+    if (!w)
+        return false;
+    focusScrollAt(point);
+    return w->scrollAt(point, dx, dy);
+}
+
+void Frontend::focusScrollAt(ui::Point point)
+{
+    auto w = window();
+    if (auto scroll = w ? w->scrollViewAt(point, ui::ScrollAxis::Vertical) : nullptr)
+        focusedScroll_ = scroll;
+}
+
+bool Frontend::scrollForKey(Key key)
+{
+    auto scroll = focusedScroll_.lock();
+    auto w = window();
+    if (!scroll || !w || scroll->window() != w || !scroll->isScrollEnabled())
+        return false;
+    // A strip that moves only sideways pages sideways.
+    bool sideways = scroll->canScrollHorizontally() && !scroll->canScrollVertically();
+    const double line = 40;
+    double page = std::max(line, (sideways ? scroll->bounds().width() : scroll->bounds().height()) - line);
+    auto offset = scroll->contentOffset();
+    auto first = scroll->minimumContentOffset();
+    auto last = scroll->maximumContentOffset();
+    auto along = [sideways](double step) { return sideways ? ui::Point { step, 0 } : ui::Point { 0, step }; };
+    ui::Point step;
+    switch (key) {
+    case Key::Up: step = along(-line); break;
+    case Key::Down: step = along(line); break;
+    case Key::Left: step = { -line, 0 }; break;
+    case Key::Right: step = { line, 0 }; break;
+    case Key::PageUp: step = along(-page); break;
+    case Key::PageDown: step = along(page); break;
+    case Key::Home:
+        scroll->setContentOffset(sideways ? ui::Point { first.x, offset.y } : ui::Point { offset.x, first.y });
+        return true;
+    case Key::End:
+        scroll->setContentOffset(sideways ? ui::Point { last.x, offset.y } : ui::Point { offset.x, last.y });
+        return true;
+    default: return false;
+    }
+    scroll->scrollBy(step.x, step.y);
+    return true;
 }
 
 bool Frontend::pull(const std::shared_ptr<ui::View>& view)
@@ -186,8 +230,13 @@ bool Frontend::pressKey(Key key, KeyModifiers modifiers)
     case Key::Home:
     case Key::End: {
         auto responder = keyResponder();
-        return responder && responder->moveCaret(caretMovement(key), modifiers.shift);
+        if (responder && responder->moveCaret(caretMovement(key), modifiers.shift))
+            return true;
+        return !input && scrollForKey(key);
     }
+    case Key::PageUp:
+    case Key::PageDown:
+        return !input && scrollForKey(key);
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace ui {
+class ScrollView;
 class View;
 class Window;
 }  // namespace ui
@@ -27,7 +28,12 @@ public:
 
     bool tapAt(ui::Point point);
     bool swipeAt(ui::Point point, bool left);
-    bool scrollAt(ui::Point point, double dy);
+    // Scrolls the scroll view there (see ui::Window::scrollAt) and gives it the
+    // keyboard's scrolling keys.
+    bool scrollAt(ui::Point point, double dx, double dy);
+    // The scroll view under a press or the wheel takes the scrolling keys
+    // (arrows, Page Up and Down, Home and End) that no text field takes.
+    void focusScrollAt(ui::Point point);
     // The pull-to-refresh of the scroll view at (or holding) the view.
     bool pull(const std::shared_ptr<ui::View>& view);
 
@@ -72,7 +78,11 @@ private:
     // The key responder when it takes typing.
     std::shared_ptr<ui::Responder> textInput() const;
 
+    // The focused scroll view's answer to a scrolling key.
+    bool scrollForKey(Key key);
+
     ResizeHandler resizeHandler_;
+    std::weak_ptr<ui::ScrollView> focusedScroll_;
 };
 
 }  // namespace desktop

@@ -42,6 +42,8 @@ std::optional<KeyPress> keyPress(SDL_Keycode key, Uint16 mod)
     case SDLK_DOWN: press.key = Key::Down; break;
     case SDLK_HOME: press.key = Key::Home; break;
     case SDLK_END: press.key = Key::End; break;
+    case SDLK_PAGEUP: press.key = Key::PageUp; break;
+    case SDLK_PAGEDOWN: press.key = Key::PageDown; break;
     default:
         if (!press.modifiers.control || press.modifiers.shift)
             return std::nullopt;
@@ -70,6 +72,9 @@ struct SdlDisplay::State {
     ui::Point lastPoint;
     double pulled = 0;
     std::shared_ptr<ui::Control> highlighted;
+    // Once a drag has chosen its axis: the scroll view it moves, or a swipe.
+    std::optional<ui::ScrollAxis> dragAxis;
+    bool dragSwipes = false;
     std::weak_ptr<ui::ScrollView> dragScroll;
     bool closed = false;
 };
@@ -215,16 +220,17 @@ void SdlDisplay::handleEvent(const void* raw)
         s.pulled = 0;
         s.pressPoint = s.lastPoint = {static_cast<double>(event.button.x), static_cast<double>(event.button.y)};
         s.dragScroll.reset();
+        s.dragAxis.reset();
+        s.dragSwipes = false;
         window->layoutIfNeeded();
+        frontend_.focusScrollAt(s.pressPoint);
         for (auto v = window->hitTest(s.pressPoint); v; v = v->superview()) {
             if (auto control = std::dynamic_pointer_cast<ui::Control>(v); control && !s.highlighted && control->isEnabled()) {
                 control->setHighlighted(true);
                 s.highlighted = control;
             }
-            if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(v); scroll && scroll->isScrollEnabled()) {
-                s.dragScroll = scroll;
+            if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(v); scroll && scroll->isScrollEnabled())
                 break;
-            }
         }
         break;
     case SDL_MOUSEMOTION:
@@ -238,14 +244,22 @@ void SdlDisplay::handleEvent(const void* raw)
                     s.highlighted.reset();
                 }
             }
-            if (s.dragging && std::abs(dy) > std::abs(dx)) {
-                if (auto scroll = s.dragScroll.lock()) {
-                    double step = s.lastPoint.y - p.y;
-                    if (step < 0 && scroll->contentOffset().y <= scroll->minimumContentOffset().y)
-                        s.pulled -= step;
-                    else
-                        scroll->scrollBy(0, step);
-                }
+            if (s.dragging && !s.dragAxis) {
+                // The drag's first clear direction decides it for good.
+                s.dragAxis = std::abs(dx) > std::abs(dy) ? ui::ScrollAxis::Horizontal : ui::ScrollAxis::Vertical;
+                s.dragSwipes = *s.dragAxis == ui::ScrollAxis::Horizontal && window
+                    && window->sidewaysDragIsSwipe(s.pressPoint);
+                if (!s.dragSwipes && window)
+                    s.dragScroll = window->scrollViewAt(s.pressPoint, *s.dragAxis);
+            }
+            if (auto scroll = s.dragScroll.lock(); scroll && s.dragAxis == ui::ScrollAxis::Vertical) {
+                double step = s.lastPoint.y - p.y;
+                if (step < 0 && scroll->contentOffset().y <= scroll->minimumContentOffset().y)
+                    s.pulled -= step;
+                else
+                    scroll->scrollBy(0, step);
+            } else if (scroll) {
+                scroll->scrollBy(s.lastPoint.x - p.x, 0);
             }
             s.lastPoint = p;
         }
@@ -262,7 +276,7 @@ void SdlDisplay::handleEvent(const void* raw)
         double dx = p.x - s.pressPoint.x, dy = p.y - s.pressPoint.y;
         if (!s.dragging) {
             frontend_.tapAt(s.pressPoint);
-        } else if (std::abs(dx) > std::abs(dy) && std::abs(dx) >= kSwipeDistance) {
+        } else if (s.dragSwipes && std::abs(dx) > std::abs(dy) && std::abs(dx) >= kSwipeDistance) {
             frontend_.swipeAt(s.pressPoint, dx < 0);
         } else if (s.pulled >= kPullDistance) {
             if (auto scroll = s.dragScroll.lock())
@@ -273,10 +287,16 @@ void SdlDisplay::handleEvent(const void* raw)
     case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
+        double dx = event.wheel.preciseX * kWheelStep;
         double dy = -event.wheel.preciseY * kWheelStep;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            dx = -dx;
             dy = -dy;
-        frontend_.scrollAt({static_cast<double>(x), static_cast<double>(y)}, dy);
+        }
+        // Shift turns an upright wheel sideways.
+        if ((SDL_GetModState() & KMOD_SHIFT) && dx == 0)
+            std::swap(dx, dy);
+        frontend_.scrollAt({static_cast<double>(x), static_cast<double>(y)}, dx, dy);
         break;
     }
     case SDL_TEXTINPUT:

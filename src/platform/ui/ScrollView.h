@@ -33,6 +33,9 @@ public:
     Point maximumContentOffset() const;
     // A user's scroll, kept within reach.
     void scrollBy(double dx, double dy);
+    // Whether the content is larger than the view along that axis.
+    bool canScrollHorizontally() const { return maximumContentOffset().x > minimumContentOffset().x; }
+    bool canScrollVertically() const { return maximumContentOffset().y > minimumContentOffset().y; }
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
     // Held weakly.

@@ -7,6 +7,8 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
+#include <cmath>
+
 namespace ui {
 
 Window::Window(const Rect& frame) : View(frame) {}
@@ -113,14 +115,49 @@ bool Window::swipeAt(Point point, unsigned swipeDirection)
 
 bool Window::scrollAt(Point point, double dx, double dy)
 {
+    auto axis = std::abs(dx) > std::abs(dy) ? ScrollAxis::Horizontal : ScrollAxis::Vertical;
+    auto scroll = scrollViewAt(point, axis);
+    if (!scroll)
+        return false;
+    // A plain wheel has no sideways axis: a view that moves only sideways takes
+    // its upright steps as sideways ones.
+    if (axis == ScrollAxis::Vertical && scroll->canScrollHorizontally() && !scroll->canScrollVertically())
+        scroll->scrollBy(dy, 0);
+    else
+        scroll->scrollBy(dx, dy);
+    return true;
+}
+
+std::shared_ptr<ScrollView> Window::scrollViewAt(Point point, ScrollAxis axis)
+{
+    layoutIfNeeded();
+    std::shared_ptr<ScrollView> innermost;
+    for (auto v = hitTest(point); v; v = v->superview()) {
+        auto scroll = std::dynamic_pointer_cast<ScrollView>(v);
+        if (!scroll || !scroll->isScrollEnabled())
+            continue;
+        if (axis == ScrollAxis::Horizontal ? scroll->canScrollHorizontally() : scroll->canScrollVertically())
+            return scroll;
+        if (!innermost)
+            innermost = scroll;
+    }
+    return innermost;
+}
+
+bool Window::sidewaysDragIsSwipe(Point point)
+{
     layoutIfNeeded();
     for (auto v = hitTest(point); v; v = v->superview()) {
-        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v); scroll && scroll->isScrollEnabled()) {
-            scroll->scrollBy(dx, dy);
-            return true;
+        for (const auto& r : v->gestureRecognizers()) {
+            auto swipe = std::dynamic_pointer_cast<SwipeGestureRecognizer>(r);
+            if (swipe && swipe->isEnabled() && (swipe->direction() & (SwipeDirection::Left | SwipeDirection::Right)))
+                return true;
         }
+        auto scroll = std::dynamic_pointer_cast<ScrollView>(v);
+        if (scroll && scroll->isScrollEnabled() && scroll->canScrollHorizontally())
+            return false;
     }
-    return false;
+    return true;
 }
 
 }  // namespace ui

@@ -4,6 +4,10 @@
 
 namespace ui {
 
+// Which way a scroll or a drag goes.
+enum class ScrollAxis { Horizontal, Vertical };
+
+class ScrollView;
 class ViewController;
 
 // The top of a view tree. Its root view controller's view fills it; the views
@@ -37,7 +41,16 @@ public:
     // A swipe: the first swipe recogniser that takes the direction.
     bool swipeAt(Point point, unsigned swipeDirection);
     // A scroll: the first scroll view from the point upwards moves its content.
+    // A wheel or automation scroll: moves the scroll view scrollViewAt() picks
+    // for the larger of the two steps.
     bool scrollAt(Point point, double dx, double dy);
+    // The innermost enabled scroll view under the point that moves along the
+    // axis, else the innermost enabled one; nothing when there is none.
+    std::shared_ptr<ScrollView> scrollViewAt(Point point, ScrollAxis axis);
+    // Whether a sideways drag from the point is a swipe: a view that takes a
+    // left or right swipe lies under it, nearer than any scroll view that moves
+    // sideways (a browser row inside its table), or nothing scrolls sideways.
+    bool sidewaysDragIsSwipe(Point point);
 
 private:
     void installRoot();

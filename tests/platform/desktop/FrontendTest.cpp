@@ -3,6 +3,7 @@
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -219,3 +220,49 @@ TEST_F(FrontendTest, EscapeClosesWhatTheScreensHaveOpen)
 }
 
 }  // namespace
+
+TEST_F(FrontendTest, TheScrollViewLastPressedOrWheeledTakesTheScrollingKeys)
+{
+    auto list = std::make_shared<ui::ScrollView>();
+    list->setFrame(ui::Rect(0, 420, 300, 200));
+    list->setContentSize({ 300, 1000 });
+    auto strip = std::make_shared<ui::ScrollView>();
+    strip->setFrame(ui::Rect(300, 420, 300, 200));
+    strip->setContentSize({ 1500, 200 });
+    root->view()->addSubview(list);
+    root->view()->addSubview(strip);
+    ui.runUntilIdle();
+    EXPECT_FALSE(frontend.pressKey(desktop::Key::PageDown)) << "no scroll view has been used yet";
+
+    struct Case {
+        desktop::Key key;
+        ui::Point list;
+    };
+    frontend.focusScrollAt({ 100, 500 });
+    const Case upright[] = {
+        { desktop::Key::Down, { 0, 40 } },
+        { desktop::Key::PageDown, { 0, 200 } },
+        { desktop::Key::End, { 0, 800 } },
+        { desktop::Key::Up, { 0, 760 } },
+        { desktop::Key::PageUp, { 0, 600 } },
+        { desktop::Key::Home, { 0, 0 } },
+    };
+    for (const auto& c : upright) {
+        EXPECT_TRUE(frontend.pressKey(c.key));
+        EXPECT_EQ(list->contentOffset(), c.list) << static_cast<int>(c.key);
+    }
+
+    // A strip that moves only sideways pages sideways; the wheel gave it the keys.
+    EXPECT_TRUE(frontend.scrollAt({ 400, 500 }, 0, 10));
+    EXPECT_EQ(strip->contentOffset(), (ui::Point { 10, 0 }));
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::PageDown));
+    EXPECT_EQ(strip->contentOffset(), (ui::Point { 270, 0 }));
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::End));
+    EXPECT_EQ(strip->contentOffset(), (ui::Point { 1200, 0 }));
+    EXPECT_EQ(list->contentOffset(), (ui::Point { 0, 0 }));
+
+    // A text field being edited keeps the keys.
+    ASSERT_TRUE(frontend.tapAt({ 550, 20 }));
+    EXPECT_FALSE(frontend.pressKey(desktop::Key::PageUp));
+    EXPECT_EQ(strip->contentOffset(), (ui::Point { 1200, 0 }));
+}
