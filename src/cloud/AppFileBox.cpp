@@ -119,9 +119,12 @@ void AppFileBox::copyToLocalFile(const std::string& localPath, TransferProgress 
         platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
         return;
     }
+    setLastTransferError(std::nullopt);
     client->downloadFile(
         itemId(), localPath,
-        [progress](std::optional<BoxError> error) {
+        [weak = weak_from_this(), progress](std::optional<BoxError> error) {
+            if (auto self = weak.lock(); self && error)
+                self->setLastTransferError(error->error);
             progress(100, error ? TransferStateFailed : TransferStateSucceeded);
         },
         reportingProgress(progress));
@@ -134,11 +137,14 @@ void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgr
         platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
         return;
     }
+    setLastTransferError(std::nullopt);
     const std::string id = itemId();
     if (id != InvalidId) {
         client->uploadNewVersion(
             id, localPath,
-            [progress](std::optional<BoxItem>, std::optional<BoxError> error) {
+            [weak = weak_from_this(), progress](std::optional<BoxItem>, std::optional<BoxError> error) {
+                if (auto self = weak.lock(); self && error)
+                    self->setLastTransferError(error->error);
                 progress(100, error ? TransferStateFailed : TransferStateSucceeded);
             },
             reportingProgress(progress));
@@ -148,9 +154,11 @@ void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgr
     // The object is held weakly; the caller's progress block strongly, so the
     // final report comes even when the object is gone.
     auto finish = [weak = weak_from_this(), progress](std::optional<BoxItem> file, std::optional<BoxError> error) {
-        if (!error && file) {
-            if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
+            if (!error && file)
                 self->pathIDs_ = appended(withoutLast(self->pathIDs_), file->id);
+            else if (error)
+                self->setLastTransferError(error->error);
         }
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
     };

@@ -133,9 +133,13 @@ void AppFileDropbox::transfer(bool upload, const std::string& localPath, Transfe
     }
     // The object is held weakly; the caller's progress block strongly, so the
     // final report comes even when the object is gone.
+    setLastTransferError(std::nullopt);
     auto finish = [weak = weak_from_this(), progress](std::optional<DropboxMetadata> metadata,
-                      std::optional<DropboxError>) {
+                      std::optional<DropboxError> error) {
         if (!metadata) {
+            // Why, in Dropbox's words, for the alert the caller shows.
+            if (auto self = weak.lock(); self && error)
+                self->setLastTransferError(error->error);
             progress(100, TransferStateFailed);
             return;
         }

@@ -7,6 +7,7 @@
 #include "services/auth/SecretStore.h"
 #include "services/box/BoxClient.h"
 #include "services/box/FakeBoxService.h"
+#include "services/http/RetryWaits.h"
 #include "storage/AppFileFactory.h"
 #include "support/TestEnvironment.h"
 #include "vexo/VEXODoc.h"
@@ -118,6 +119,8 @@ protected:
     }
 
     FakeBoxService fake;
+    // Retries (of the 5xx a test answers with) go at once.
+    test::RetryWaits retries;
     TemporaryFolder folder;
 };
 
@@ -271,8 +274,11 @@ TEST_F(AppFileBoxTest, DownloadsAndDeletesByTheLastId)
     EXPECT_EQ(readFile(target), std::string(50000, 'q'));
 
     Reports missing;
-    AppFileBox::root()->childWithName("x.docx")->copyToLocalFile(folder.path() + "/x", missing.progress());
+    auto placeholder = AppFileBox::root()->childWithName("x.docx");
+    placeholder->copyToLocalFile(folder.path() + "/x", missing.progress());
     EXPECT_EQ(missing.wait(), TransferStateFailed);
+    ASSERT_TRUE(placeholder->lastTransferError());
+    EXPECT_EQ(placeholder->lastTransferError()->localizedDescription(), "Box answered: Not Found (not_found)");
 
     for (bool expected : { true, false }) {
         std::optional<bool> deleted;

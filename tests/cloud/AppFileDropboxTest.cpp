@@ -11,6 +11,7 @@
 #include "services/dropbox/DropboxClient.h"
 #include "services/http/HttpClient.h"
 #include "services/dropbox/FakeDropboxService.h"
+#include "services/http/RetryWaits.h"
 #include "storage/AppFileFactory.h"
 #include "support/TestEnvironment.h"
 #include "vexo/VEXODoc.h"
@@ -125,6 +126,8 @@ protected:
     }
 
     FakeDropboxService fake;
+    // Retries (of the 5xx a test answers with) go at once.
+    test::RetryWaits retries;
     TemporaryFolder folder;
 };
 
@@ -277,7 +280,7 @@ TEST_F(AppFileDropboxTest, ListingMakesChildrenOfEveryPageAndSkipsDeletedOnes)
     EXPECT_EQ(nlohmann::json::parse(last->body)["cursor"], "2:/Work");
 
     // A page that fails fails the listing: no part of a folder passes for all of it.
-    fake.inject("files/list_folder/continue", FakeDropboxService::Fault::serverError(503));
+    fake.inject("files/list_folder/continue", FakeDropboxService::Fault::serverError(503), 6);
     EXPECT_TRUE(list(*dropboxFile({ "Work" }), &error).empty());
     EXPECT_TRUE(error);
 }
@@ -366,6 +369,9 @@ TEST_F(AppFileDropboxTest, AFailedTransferKeepsTheRevision)
     EXPECT_EQ(stale.final(), TransferStateFailed);
     EXPECT_EQ(file->rev(), "rev-the-server-no-longer-holds");
     EXPECT_EQ(fake.item("/a.docx")->content, "v1");
+    ASSERT_TRUE(file->lastTransferError());
+    EXPECT_NE(file->lastTransferError()->localizedDescription().find("path/conflict/file/"), std::string::npos)
+        << "the alert can say why, in Dropbox's words";
 
     Reports missing;
     dropboxFile({ "missing.docx" })->copyToLocalFile(folder.file("out.docx"), missing.progress());

@@ -1,10 +1,10 @@
 #include "services/box/BoxChunkedUpload.h"
 
-#include "platform/base/MainQueue.h"
 #include "platform/base/Url.h"
 #include "services/http/HttpError.h"
 #include "services/http/HttpRequest.h"
 #include "services/http/HttpResponse.h"
+#include "services/http/RetryPolicy.h"
 
 #include <openssl/evp.h>
 
@@ -128,7 +128,7 @@ void BoxChunkedUpload::sendPart(std::int64_t index)
     const std::int64_t offset = index * session_.partSize;
     if (offset >= size_) {
         commitDigest_ = digestHeader(finish(wholeDigest_));
-        commit(0);
+        commit();
         return;
     }
     const std::int64_t length = std::min(session_.partSize, size_ - offset);
@@ -170,25 +170,16 @@ void BoxChunkedUpload::sendPart(std::int64_t index)
         std::move(partProgress));
 }
 
-void BoxChunkedUpload::commit(int attempt)
+void BoxChunkedUpload::commit()
 {
     auto request = http::HttpRequest::json("POST", sessionUrl() + "/commit", { { "parts", parts_ } });
     request.headers.set("Digest", commitDigest_);
-    client_->send(std::move(request), [self = shared_from_this(), attempt](http::HttpResponse response) {
+    // While the service is still processing the parts it answers 202 with
+    // Retry-After, and the commit is sent again.
+    request.retry = BoxUserClient::notReadyRetry();
+    client_->send(std::move(request), [self = shared_from_this()](http::HttpResponse response) {
         if (!response.isSuccess()) {
             self->fail(BoxError::fromResponse(response));
-            return;
-        }
-        if (response.status == 202) {
-            // The parts are still being processed: the commit is tried again
-            // after the wait the service asks for.
-            if (attempt >= CommitRetries) {
-                self->fail(BoxError::notReady());
-                return;
-            }
-            const double wait = std::min(boxRetryAfter(response).value_or(BoxUserClient::NotReadyDefaultWait),
-                BoxUserClient::NotReadyLongestWait);
-            platform::MainQueue::main().after(wait, [self, attempt] { self->commit(attempt + 1); });
             return;
         }
         auto json = response.json();

@@ -22,10 +22,6 @@ namespace services::box {
 // bytes sent over all parts.
 class BoxChunkedUpload : public std::enable_shared_from_this<BoxChunkedUpload> {
 public:
-    // A commit the service has not finished processing is tried again after
-    // the wait it asks for, this many times.
-    static constexpr int CommitRetries = 5;
-
     BoxChunkedUpload(std::shared_ptr<BoxUserClient> client, std::string localPath, std::int64_t size,
         BoxUserClient::FileCompletion completion, BoxUserClient::Progress progress);
 
@@ -35,7 +31,7 @@ public:
 
 private:
     void sendPart(std::int64_t index);
-    void commit(int attempt);
+    void commit();
     void fail(BoxError error);
     std::string sessionUrl() const;
 

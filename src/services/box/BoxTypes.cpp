@@ -137,15 +137,6 @@ BoxError BoxError::badResponse()
     return error;
 }
 
-BoxError BoxError::notReady()
-{
-    BoxError error;
-    error.kind = Kind::Http;
-    error.status = 202;
-    error.error = platform::Error(Domain, 202, platform::localized("Box has not finished preparing this file. Try again later."));
-    return error;
-}
-
 std::optional<BoxUploadSession> BoxUploadSession::fromJson(const nlohmann::json& json)
 {
     if (!json.is_object())
@@ -160,14 +151,6 @@ std::optional<BoxUploadSession> BoxUploadSession::fromJson(const nlohmann::json&
     if (parts != json.end() && parts->is_number_integer())
         session.totalParts = parts->get<std::int64_t>();
     return session;
-}
-
-std::optional<double> boxRetryAfter(const http::HttpResponse& response)
-{
-    auto value = response.headers.value("Retry-After");
-    if (!value || value->empty() || value->find_first_not_of("0123456789") != std::string::npos || value->size() > 6)
-        return std::nullopt;
-    return std::stod(*value);
 }
 
 }  // namespace services::box

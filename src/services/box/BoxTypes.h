@@ -69,8 +69,6 @@ struct BoxError {
     static BoxError fromResponse(const http::HttpResponse& response);
     // An answer that did not have the form the route promises.
     static BoxError badResponse();
-    // The service's answer that the file is not ready yet, after every wait.
-    static BoxError notReady();
 };
 
 // An upload session, made for one file of a known size: the file goes up in
@@ -83,10 +81,6 @@ struct BoxUploadSession {
     // Nothing when the answer is no session or its part size is not positive.
     static std::optional<BoxUploadSession> fromJson(const nlohmann::json& json);
 };
-
-// How long the service asks to be given before the same request is tried
-// again (its Retry-After in seconds), or nothing when it does not say.
-std::optional<double> boxRetryAfter(const http::HttpResponse& response);
 
 // "2012-12-12T10:53:43-08:00" and "...Z" both read; written in UTC with "Z".
 std::optional<platform::Date> parseBoxTimestamp(const std::string& text);

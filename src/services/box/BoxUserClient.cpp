@@ -1,6 +1,7 @@
 #include "services/box/BoxUserClient.h"
 
 #include "services/box/BoxChunkedUpload.h"
+
 #include "platform/base/MainQueue.h"
 #include "platform/base/Url.h"
 #include "services/auth/OAuthError.h"
@@ -8,6 +9,7 @@
 #include "services/auth/PkceFlow.h"
 #include "services/http/HttpClient.h"
 #include "services/http/HttpError.h"
+#include "services/http/RetryPolicy.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +43,9 @@ BoxUserClient::BoxUserClient(BoxEndpoints endpoints, http::HttpClient& http, std
 
 void BoxUserClient::send(http::HttpRequest request, ResponseHandler handler, Progress progress)
 {
+    // Box asks to be tried again on 429 (with Retry-After) and on its 5xx.
+    if (!request.retry)
+        request.retry = http::RetryPolicy {};
     // The request keeps this client alive until it ends, so its completion always comes.
     session_->sendAuthorized(http_, std::move(request),
         [self = shared_from_this(), handler = std::move(handler)](http::HttpResponse response) {
@@ -88,44 +93,31 @@ void BoxUserClient::downloadFile(const std::string& fileId, const std::string& l
     Progress progress)
 {
     // The answer is a redirect to the content's own address, which the
-    // transfer follows.
+    // transfer follows. A file the service has not finished preparing (just
+    // uploaded) answers 202 with Retry-After and no content: it is tried again
+    // after that wait, within the policy's bounds, and never taken as the file.
     auto request = http::HttpRequest::get(
         endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "/content");
     request.responseFile = localPath;
-    download(std::move(request), 0, std::move(completion), std::move(progress));
+    request.retry = notReadyRetry();
+    send(std::move(request),
+        [completion = std::move(completion)](http::HttpResponse response) {
+            if (!response.isSuccess())
+                completion(BoxError::fromResponse(response));
+            else if (response.status != 200)
+                // Any other 2xx carries no content either.
+                completion(BoxError::badResponse());
+            else
+                completion(std::nullopt);
+        },
+        std::move(progress));
 }
 
-void BoxUserClient::download(http::HttpRequest request, int attempt, ErrorCompletion completion, Progress progress)
+http::RetryPolicy BoxUserClient::notReadyRetry()
 {
-    auto retry = request;
-    send(std::move(request),
-        [self = shared_from_this(), retry = std::move(retry), attempt, completion = std::move(completion),
-            progress](http::HttpResponse response) mutable {
-            if (response.status == 200 && response.isSuccess()) {
-                completion(std::nullopt);
-                return;
-            }
-            if (!response.isSuccess()) {
-                completion(BoxError::fromResponse(response));
-                return;
-            }
-            // 202: the file is not ready yet (just uploaded), and the body is
-            // not its content; any other 2xx has no content either.
-            if (response.status != 202) {
-                completion(BoxError::badResponse());
-                return;
-            }
-            if (attempt >= NotReadyRetries) {
-                completion(BoxError::notReady());
-                return;
-            }
-            const double wait = std::min(boxRetryAfter(response).value_or(NotReadyDefaultWait), NotReadyLongestWait);
-            platform::MainQueue::main().after(wait,
-                [self, retry = std::move(retry), attempt, completion = std::move(completion), progress]() mutable {
-                    self->download(std::move(retry), attempt + 1, std::move(completion), std::move(progress));
-                });
-        },
-        progress);
+    http::RetryPolicy policy;
+    policy.alsoRetry = [](const http::HttpResponse& response) { return response.status == 202; };
+    return policy;
 }
 
 void BoxUserClient::uploadNewFile(const std::string& folderId, const std::string& localPath, const std::string& name,

@@ -14,6 +14,7 @@
 
 namespace services::http {
 struct HttpRequest;
+struct RetryPolicy;
 struct HttpResponse;
 class HttpClient;
 }
@@ -44,11 +45,6 @@ public:
     // The most the service takes in one upload request; larger files go up in
     // an upload session, part by part.
     static constexpr std::int64_t SingleUploadLimit = 50 * 1024 * 1024;
-    // A download of a file the service has not finished preparing is tried
-    // again after the wait it asks for (within these bounds), this many times.
-    static constexpr int NotReadyRetries = 5;
-    static constexpr double NotReadyDefaultWait = 2;
-    static constexpr double NotReadyLongestWait = 60;
 
     BoxUserClient(BoxEndpoints endpoints, http::HttpClient& http, std::shared_ptr<auth::OAuthSession> session);
 
@@ -76,8 +72,11 @@ public:
     void send(http::HttpRequest request, ResponseHandler handler, Progress progress = {});
     const BoxEndpoints& endpoints() const { return endpoints_; }
 
+    // Retries as for every request, and also while the service answers 202,
+    // "not ready yet" (a download or a commit of what was just uploaded).
+    static http::RetryPolicy notReadyRetry();
+
 private:
-    void download(http::HttpRequest request, int attempt, ErrorCompletion completion, Progress progress);
     void fetchPage(const std::string& folderId, std::int64_t offset, std::int64_t pageSize,
         std::vector<BoxItem> gathered, ItemsCompletion completion);
     // The file in one request when it is small enough, else in an upload

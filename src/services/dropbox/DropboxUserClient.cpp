@@ -6,6 +6,7 @@
 #include "services/auth/OAuthSession.h"
 #include "services/http/HttpClient.h"
 #include "services/http/HttpError.h"
+#include "services/http/RetryPolicy.h"
 
 #include <nlohmann/json.hpp>
 
@@ -122,6 +123,9 @@ DropboxUserClient::DropboxUserClient(DropboxEndpoints endpoints, http::HttpClien
 
 void DropboxUserClient::send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress)
 {
+    // Dropbox asks to be tried again on 429 (with Retry-After) and on its 5xx.
+    if (!request.retry)
+        request.retry = http::RetryPolicy {};
     // The request keeps this client alive until it ends, so its completion always comes.
     session_->sendAuthorized(http_, std::move(request),
         [self = shared_from_this(), handler = std::move(handler)](http::HttpResponse response) {

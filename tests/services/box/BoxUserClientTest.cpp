@@ -5,6 +5,8 @@
 #include "services/auth/SecretStore.h"
 #include "services/box/BoxClient.h"
 #include "services/http/HttpClient.h"
+#include "services/http/RetryPolicy.h"
+#include "services/http/RetryWaits.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +84,17 @@ protected:
         return result;
     }
 
+    // Runs the queue until done holds; the retry waits asked for meanwhile.
+    std::vector<double> runUntilDone(const std::function<bool()>& done)
+    {
+        EXPECT_TRUE(platform::MainQueue::main().runUntil(done, Timeout));
+        platform::MainQueue::main().runUntilIdle();
+        return retries.take();
+    }
+
     FakeBoxService fake;
     http::HttpClient http;
+    orvanta::test::RetryWaits retries { http };
     auth::SecretStore store;
     BoxClient box;
     TemporaryFolder folder;
@@ -209,24 +220,6 @@ TEST_F(BoxUserClientTest, UploadsANewFileThenNewVersionsAndDeletes)
     EXPECT_TRUE(deleteError);
 }
 
-// Runs the queue until done holds, moving the manual clock through each wait
-// the client sets itself, and gives those waits.
-std::vector<double> runThroughWaits(const std::function<bool()>& done)
-{
-    auto& queue = platform::MainQueue::main();
-    std::vector<double> waits;
-    while (!done()) {
-        EXPECT_TRUE(queue.runUntil([&] { return done() || queue.pendingTimerCount() > 0; }, Timeout));
-        if (done() || queue.pendingTimerCount() == 0)
-            break;
-        const double wait = queue.nextTimerDelay().value_or(0);
-        waits.push_back(wait);
-        queue.advance(wait);
-    }
-    queue.runUntilIdle();
-    return waits;
-}
-
 TEST_F(BoxUserClientTest, DownloadFaultsWaitWhenTheServiceSaysAndOtherwiseFailInItsWords)
 {
     using Fault = FakeBoxService::Fault;
@@ -239,19 +232,21 @@ TEST_F(BoxUserClientTest, DownloadFaultsWaitWhenTheServiceSaysAndOtherwiseFailIn
         std::vector<double> waits;
         const char* words;
     };
-    const int tries = BoxUserClient::NotReadyRetries + 1;
+    const int tries = http::RetryPolicy {}.maxRetries + 1;
+    // Retry-After is waited to the second; without one the wait is the first
+    // step of the backoff, between 1 and 2 seconds (checked to within 0.5).
     const std::vector<Case> cases {
         { "not ready, then ready", "download", Fault::notReady(3), 2, true, { 3, 3 }, "" },
-        { "never ready", "download", Fault::notReady(1), tries, false, std::vector<double>(tries - 1, 1),
-            "not finished preparing" },
-        { "not ready without a wait", "download", { 202, "", {}, false }, 1, true,
-            { BoxUserClient::NotReadyDefaultWait }, "" },
-        { "an absurd wait is cut short", "download", Fault::notReady(86400), 1, true,
-            { BoxUserClient::NotReadyLongestWait }, "" },
+        { "never ready", "download", Fault::notReady(1), tries, false, std::vector<double>(tries - 1, 1), "not ready" },
+        { "not ready without a wait", "download", { 202, "", {}, false }, 1, true, { 1.5 }, "" },
+        { "a wait past every bound is not waited", "download", Fault::notReady(86400), 1, false, {}, "not ready" },
+        { "a server fault, then fine", "download", Fault::error(503, "unavailable", "Unavailable"), 1, true, { 1.5 },
+            "" },
         { "success without content", "download", { 204, "", {}, false }, 1, false, {}, "" },
         { "body cut short", "content", Fault::cutShort(), 1, false, {}, "" },
         { "missing", "download", Fault::error(404, "not_found", "Not Found"), 1, false, {}, "Not Found (not_found)" },
-        { "too many requests", "download", Fault::tooManyRequests(0), tries, false, {}, "(rate_limit_exceeded)" },
+        { "too many requests", "download", Fault::tooManyRequests(0), tries, false, std::vector<double>(tries - 1, 0),
+            "(rate_limit_exceeded)" },
     };
     const std::string content(20000, 'c');
     auto id = fake.addFile("0", "a.docx", content);
@@ -267,7 +262,7 @@ TEST_F(BoxUserClientTest, DownloadFaultsWaitWhenTheServiceSaysAndOtherwiseFailIn
             done = true;
             error = std::move(e);
         });
-        auto waits = runThroughWaits([&] { return done; });
+        auto waits = runUntilDone([&] { return done; });
         ASSERT_TRUE(done);
         EXPECT_EQ(!error, test.succeeds) << (error ? error->error.localizedDescription() : "");
         if (test.succeeds) {
@@ -275,9 +270,9 @@ TEST_F(BoxUserClientTest, DownloadFaultsWaitWhenTheServiceSaysAndOtherwiseFailIn
         } else {
             EXPECT_NE(readFile(target), content);
         }
-        if (!test.waits.empty() || test.succeeds) {
-            EXPECT_EQ(waits, test.waits);
-        }
+        ASSERT_EQ(waits.size(), test.waits.size());
+        for (std::size_t i = 0; i < waits.size(); ++i)
+            EXPECT_NEAR(waits[i], test.waits[i], 0.5) << i;
         if (error) {
             EXPECT_NE(error->error.localizedDescription().find(test.words), std::string::npos)
                 << error->error.localizedDescription();
@@ -312,7 +307,7 @@ TEST_F(BoxUserClientTest, ALargeFileGoesUpInASessionOfDigestedParts)
             file = std::move(f);
             error = std::move(e);
         }, [&](std::int64_t sent, std::int64_t expected) { reports.emplace_back(sent, expected); });
-        return runThroughWaits([&] { return done; });
+        return runUntilDone([&] { return done; });
     };
 
     upload([&](auto completion, auto progress) {

@@ -5,6 +5,7 @@
 #include "services/auth/SecretStore.h"
 #include "services/dropbox/DropboxClient.h"
 #include "services/http/HttpClient.h"
+#include "services/http/RetryWaits.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ protected:
 
     FakeDropboxService fake;
     http::HttpClient http;
+    orvanta::test::RetryWaits retries { http };
     auth::SecretStore store;
     DropboxClient dropbox;
     TemporaryFolder folder;
