@@ -14,7 +14,13 @@
 #include "platform/base/Path.h"
 #include "vexo/VEXODoc.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace orvanta {
 
@@ -24,6 +30,60 @@ platform::FileManager& files()
 {
     return FileManagerFactory::defaultManager();
 }
+
+// Resolving the symbolic links of a path costs system calls for every one of
+// its components, and a listing needs it for every child of one folder. So the
+// folders resolved since the last listing began are remembered (a few, most
+// recent first), and a path whose last component is no link is resolved as its
+// folder's resolution followed by its name.
+class FolderResolutions {
+public:
+    static FolderResolutions& shared()
+    {
+        static FolderResolutions resolutions;
+        return resolutions;
+    }
+
+    void forget()
+    {
+        std::lock_guard lock(mutex_);
+        folders_.clear();
+    }
+
+    std::string resolvedFolder(const std::string& folder)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            auto found = std::find_if(folders_.begin(), folders_.end(), [&](const auto& entry) { return entry.first == folder; });
+            if (found != folders_.end()) {
+                std::rotate(folders_.begin(), found, found + 1);
+                return folders_.front().second;
+            }
+        }
+        auto resolved = platform::Url::fileURLWithPath(folder).resolvingSymlinksInPath().path();
+        std::lock_guard lock(mutex_);
+        folders_.insert(folders_.begin(), { folder, resolved });
+        if (folders_.size() > Kept)
+            folders_.pop_back();
+        return resolved;
+    }
+
+    std::string resolvedPath(const platform::Url& url)
+    {
+        const auto& path = url.path();
+        auto name = platform::Path::lastPathComponent(path);
+        struct stat info;
+        bool plainName = !name.empty() && name != "." && name != ".." && name != "/";
+        if (!plainName || (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)))
+            return url.resolvingSymlinksInPath().path();
+        return platform::Path::appendingPathComponent(resolvedFolder(platform::Path::deletingLastPathComponent(path)), name);
+    }
+
+private:
+    static constexpr std::size_t Kept = 8;
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, std::string>> folders_;
+};
 
 void reportTransfer(TransferProgress progress, bool ok)
 {
@@ -79,8 +139,9 @@ std::optional<std::string> AppFileLocal::relativePath() const
 {
     if (!url_)
         return std::nullopt;
-    std::string path = url_->resolvingSymlinksInPath().path();
-    std::string base = platform::Url::fileURLWithPath(documentsPath()).resolvingSymlinksInPath().path();
+    auto& resolutions = FolderResolutions::shared();
+    std::string path = resolutions.resolvedPath(*url_);
+    std::string base = resolutions.resolvedFolder(platform::Url::fileURLWithPath(documentsPath()).path());
     if (path.compare(0, base.size(), base) != 0)
         return std::nullopt;
     // The match must end at a folder boundary: "Documents2" is not inside "Documents".
@@ -131,16 +192,21 @@ void AppFileLocal::removeDropOffCopy() const
 void AppFileLocal::enumerateDir(EnumerateCompletion completion)
 {
     std::vector<AppFileRef> children;
+    // Links may have changed since the last listing.
+    FolderResolutions::shared().forget();
     if (auto rel = relativePath()) {
+        // The children are made from this folder's place in Documents once, not
+        // each from Documents again: a folder may hold tens of thousands.
+        std::string folder = platform::Path::appendingPathComponent(documentsPath(), *rel);
         auto names = files().contentsOfDirectoryAtPath(url_->path());
         for (const auto& name : names.value_or(std::vector<std::string> {})) {
-            std::string childPath = platform::Path::appendingPathComponent(*rel, name);
             // Only the two drop-off folders at the top of Documents are hidden.
-            if (childPath == "Inbox" || childPath == "PrivateInbox")
+            if (rel->empty() && (name == "Inbox" || name == "PrivateInbox"))
                 continue;
-            if (!files().fileExistsAtPath(platform::Path::appendingPathComponent(documentsPath(), childPath)))
+            std::string childPath = platform::Path::appendingPathComponent(folder, name);
+            if (!files().fileExistsAtPath(childPath))
                 continue;
-            children.push_back(documentFilePath(childPath));
+            children.push_back(std::make_shared<AppFileLocal>(platform::Url::fileURLWithPath(childPath), false, false));
         }
     }
     platform::MainQueue::main().async([completion = std::move(completion), children = std::move(children)]() mutable {

@@ -52,19 +52,24 @@ std::string Bundle::resourcePath() const
 {
     if (const char* overridden = std::getenv("ORVANTA_RESOURCES"); overridden && *overridden)
         return Path::tidied(overridden);
-    std::error_code ec;
-    // An installed program finds its data beside its bin folder, wherever the
-    // installation was put.
-    auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        auto installed = program.parent_path().parent_path() / "share" / "orvanta";
-        if (program.parent_path().filename() == "bin" && std::filesystem::is_directory(installed, ec))
-            return Path::tidied(installed.string());
-    }
-    std::string built = ORVANTA_BUILD_RESOURCES;
-    if (!built.empty() && std::filesystem::is_directory(built, ec))
-        return Path::tidied(built);
-    return Path::tidied(ORVANTA_INSTALLED_RESOURCES);
+    // Where the program lies does not change while it runs, and every string
+    // looked up in the table asks for this folder.
+    static const std::string located = [] {
+        std::error_code ec;
+        // An installed program finds its data beside its bin folder, wherever
+        // the installation was put.
+        auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            auto installed = program.parent_path().parent_path() / "share" / "orvanta";
+            if (program.parent_path().filename() == "bin" && std::filesystem::is_directory(installed, ec))
+                return Path::tidied(installed.string());
+        }
+        std::string built = ORVANTA_BUILD_RESOURCES;
+        if (!built.empty() && std::filesystem::is_directory(built, ec))
+            return Path::tidied(built);
+        return Path::tidied(ORVANTA_INSTALLED_RESOURCES);
+    }();
+    return located;
 }
 
 std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type) const
