@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <utility>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
@@ -82,9 +84,26 @@ std::shared_ptr<ViewController> Window::topViewController() const
     return top;
 }
 
+void Window::setTapOutsideHandler(const std::shared_ptr<View>& view, std::function<void()> handler)
+{
+    tapOutsideView_ = view;
+    tapOutsideHandler_ = std::move(handler);
+}
+
 bool Window::tapAt(Point point)
 {
     layoutIfNeeded();
+    if (tapOutsideHandler_) {
+        auto watched = tapOutsideView_.lock();
+        auto hit = hitTest(point);
+        if (!watched || !hit || !hit->isDescendantOfView(*watched)) {
+            auto handler = std::exchange(tapOutsideHandler_, nullptr);
+            tapOutsideView_.reset();
+            if (watched)
+                handler();
+            layoutIfNeeded();
+        }
+    }
     for (auto v = hitTest(point); v; v = v->superview()) {
         for (const auto& r : v->gestureRecognizers()) {
             if (std::dynamic_pointer_cast<TapGestureRecognizer>(r) && r->isEnabled()) {

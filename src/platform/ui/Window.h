@@ -2,6 +2,9 @@
 
 #include "platform/ui/View.h"
 
+#include <functional>
+#include <memory>
+
 namespace ui {
 
 // Which way a scroll or a drag goes.
@@ -38,6 +41,10 @@ public:
     // A tap: the first tap recogniser, or else the first view that handles the
     // tap (a control, a cell), from the view under the point upwards.
     bool tapAt(Point point);
+    // One view at a time hears of the next tap that lands outside it (an open
+    // row strip closes on it); the tap then goes on as usual. The handler runs
+    // once; a view that has gone away hears nothing.
+    void setTapOutsideHandler(const std::shared_ptr<View>& view, std::function<void()> handler);
     // A swipe: the first swipe recogniser that takes the direction.
     bool swipeAt(Point point, unsigned swipeDirection);
     // A scroll: the first scroll view from the point upwards moves its content.
@@ -57,6 +64,8 @@ private:
 
     std::shared_ptr<ViewController> root_;
     bool visible_ = false;
+    std::weak_ptr<View> tapOutsideView_;
+    std::function<void()> tapOutsideHandler_;
 };
 
 }  // namespace ui

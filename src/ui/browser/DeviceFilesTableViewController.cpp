@@ -15,6 +15,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 
 namespace orvanta {
 
@@ -112,6 +113,9 @@ void DeviceFilesTableViewController::setExplorerMode(int mode)
 
 void DeviceFilesTableViewController::updateDisplayedFiles()
 {
+    // An open strip belongs to a row index, which a new order, filter or
+    // listing gives to another file: it closes rather than move to it.
+    closeActionOpenCell();
     displayedFiles_ = {};
     for (const auto& entry : allFiles_) {
         if (!filterRegExp_ || filterRegExp_->firstMatch(entry->name()))
@@ -139,6 +143,7 @@ void DeviceFilesTableViewController::updateDisplayedFiles()
 
 void DeviceFilesTableViewController::updateFilesWithAuthentication(ListingCompletion completion)
 {
+    closeActionOpenCell();
     allFiles_ = {};
     displayedFiles_ = {};
     auto table = tableView();
@@ -436,6 +441,20 @@ bool DeviceFilesTableViewController::accessibilityPerformEscape()
     return true;
 }
 
+void DeviceFilesTableViewController::openStrip(long row)
+{
+    actionOpenItem_ = row;
+    auto table = tableView();
+    auto window = table ? table->window() : nullptr;
+    auto cell = table ? table->cellForRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(row), 0)) : nullptr;
+    if (!window || !cell)
+        return;
+    window->setTapOutsideHandler(cell, [weak = weakSelf(), row] {
+        if (auto self = weak.lock(); self && self->actionOpenItem_ == row)
+            self->closeActionOpenCell();
+    });
+}
+
 void DeviceFilesTableViewController::closeActionOpenCell()
 {
     if (actionOpenItem_ == -1)
@@ -471,7 +490,7 @@ void DeviceFilesTableViewController::setupFileActionCell(FileTableViewCell& cell
         }
         if (entry->isDir())
             return false;
-        self->actionOpenItem_ = entryNumber;
+        self->openStrip(entryNumber);
         return true;
     });
     cell.setDidCloseAction([weak] {
@@ -504,7 +523,7 @@ void DeviceFilesTableViewController::setupProviderActionCell(FileTableViewCell& 
             self->closeActionOpenCell();
             return false;
         }
-        self->actionOpenItem_ = entryNumber;
+        self->openStrip(entryNumber);
         return true;
     });
     cell.setDidCloseAction([weak] {

@@ -79,6 +79,8 @@ public:
     void closeActionOpenCell();
     // Escape closes an open strip.
     bool accessibilityPerformEscape() override;
+    // Marks the row's strip open; a tap outside the row closes it.
+    void openStrip(long row);
     void setupFileActionCell(FileTableViewCell& cell, long entryNumber);
     void setupProviderActionCell(FileTableViewCell& cell, long entryNumber);
     void setupNoActionFileCell(FileTableViewCell& cell);

@@ -12,6 +12,7 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace orvanta {
@@ -25,8 +26,9 @@ constexpr double PrototypeHeight = 70;
 constexpr double StripButtonWidth = 70;
 
 // Lays the main view and the strip out from the two offset constraints it
-// owns: the main view moves left by its offset, and the strip, parked just
-// beyond the right edge, moves in by its own.
+// owns: the main view gives up its offset at its right end, so the file's
+// icon and name stay in view beside the strip they are the subject of, and
+// the strip, parked just beyond the right edge, moves in by its own offset.
 class SwipeRowView final : public ui::View {
 public:
     using ui::View::View;
@@ -40,7 +42,7 @@ public:
             if (!item)
                 continue;
             if (constraint->identifier() == MainViewOffsetIdentifier)
-                item->setFrame({ -constraint->constant(), 0, b.width(), b.height() });
+                item->setFrame({ 0, 0, std::max(0.0, b.width() - constraint->constant()), b.height() });
             else if (constraint->identifier() == ActionsViewOffsetIdentifier)
                 item->setFrame({ b.width() - constraint->constant(), 0, item->frame().width(), b.height() });
         }

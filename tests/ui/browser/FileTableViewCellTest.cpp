@@ -8,6 +8,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/RefreshControl.h"
@@ -16,6 +17,9 @@
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -74,7 +78,7 @@ TEST(FileTableViewCellTest, OpensOverAStripWidthAndClosesWithTheStripFollowingAf
     const double width = cell->actionsView()->frame().width();
     EXPECT_EQ(cell->mainViewOffset()->constant(), width);
     EXPECT_EQ(cell->actionsViewOffset()->constant(), width);
-    EXPECT_EQ(cell->mainView()->frame().origin.x, -width);
+    EXPECT_EQ(cell->mainView()->frame().maxX(), cell->actionsView()->frame().x()) << "the strip ends the row";
     auto slide = ui::Animation::last("animate");
     ASSERT_TRUE(slide.has_value());
     EXPECT_DOUBLE_EQ(slide->duration, 0.3);
@@ -85,6 +89,28 @@ TEST(FileTableViewCellTest, OpensOverAStripWidthAndClosesWithTheStripFollowingAf
     EXPECT_EQ(cell->actionsViewOffset()->constant(), width) << "the strip stays while the row slides back";
     platform::MainQueue::main().advance(0.3);
     EXPECT_EQ(cell->actionsViewOffset()->constant(), 0);
+}
+
+// Whatever the width, the row keeps its file's icon and some of its name in
+// view beside the open strip.
+TEST(FileTableViewCellTest, AnOpenStripLeavesTheFileNameInView)
+{
+    for (double width : { 420.0, 968.0 }) {
+        auto cell = FileTableViewCell::fromPrototype(FileTableViewCell::Prototype::File);
+        cell->setFrame({ 0, 0, width, 70 });
+        cell->setFileName("Quarterly report.docx");
+        cell->setActionOpen(true);
+        cell->layoutIfNeeded();
+        cell->contentView()->layoutIfNeeded();
+        auto name = cell->label()->convertRectToView(cell->label()->bounds(), nullptr);
+        auto icon = cell->image()->convertRectToView(cell->image()->bounds(), nullptr);
+        auto strip = cell->actionsView()->convertRectToView(cell->actionsView()->bounds(), nullptr);
+        EXPECT_EQ(strip.maxX(), width);
+        EXPECT_GE(icon.x(), 0) << width;
+        EXPECT_GE(name.x(), icon.maxX()) << width;
+        EXPECT_GE(name.width(), 60) << width;
+        EXPECT_LE(name.maxX(), strip.x()) << width;
+    }
 }
 
 TEST(FileTableViewCellTest, ASwipeOnASubfolderDoesNothingAndOnAFileOpensItsStrip)
@@ -122,13 +148,40 @@ TEST(FileTableViewCellTest, OneRowOpenAtATime)
     EXPECT_FALSE(drive.open(0)) << "a tap on any row closes the strip";
 }
 
-TEST(FileTableViewCellTest, AfterARelistTheRowAtTheOpenIndexIsDrawnOpen)
+// A strip belongs to a row index, which a new order, a filter or a listing
+// gives to another file; every one of them closes it, and so do Escape and a
+// tap outside the row.
+TEST(FileTableViewCellTest, RecomputedRowsCloseTheOpenStrip)
 {
-    OpenedDrive drive;
-    drive.cell(2)->cellWasSwipedLeft();
-    drive.tableView().refreshControl()->pullToRefresh();
-    drive.ui.runUntilIdle();
-    EXPECT_EQ(drive.openRows(), (std::vector<bool> { false, false, true, false }));
+    struct Case {
+        const char* name;
+        std::function<void(OpenedDrive&)> recompute;
+    };
+    const std::vector<Case> cases {
+        { "sort", [](OpenedDrive& d) { d.table().setSortOrder(d.table().sortOrder() == 0 ? 1 : 0); } },
+        { "filter keystroke", [](OpenedDrive& d) { d.table().setFilter("c"); } },
+        { "filter cleared", [](OpenedDrive& d) { d.table().setFilter(std::nullopt); } },
+        { "re-list", [](OpenedDrive& d) { d.tableView().refreshControl()->pullToRefresh(); } },
+        { "escape", [](OpenedDrive& d) { EXPECT_TRUE(d.table().accessibilityPerformEscape()); } },
+        { "tap outside", [](OpenedDrive& d) {
+             auto table = d.tableView().convertRectToView(d.tableView().bounds(), nullptr);
+             d.ui.window()->tapAt({ table.midX(), table.maxY() - 5 });
+         } },
+    };
+    for (const auto& c : cases) {
+        OpenedDrive drive;
+        auto row = drive.cell(2);
+        ASSERT_TRUE(drive.ui.window()->swipeAt(row->convertPointToView(row->bounds().center(), nullptr),
+            ui::SwipeDirection::Left));
+        ASSERT_EQ(drive.table().actionOpenItem(), 2);
+        drive.ui.advance(1);
+        c.recompute(drive);
+        drive.ui.advance(1);
+        EXPECT_EQ(drive.table().actionOpenItem(), -1) << c.name;
+        auto rows = drive.openRows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), true), 0) << c.name;
+        EXPECT_FALSE(drive.table().accessibilityPerformEscape()) << c.name << ": nothing is left for Escape";
+    }
 }
 
 TEST(FileTableViewCellTest, StripButtonsReachTheFileActionsAndOnlyCompletedOnesCloseAndRelist)
