@@ -105,10 +105,27 @@ public:
     FakeBoxService()
     {
         items_["0"] = Item { "", true, "All Files", {}, 1 };
-        on("POST", "/oauth2/token", "token", [this](const FakeHttpServer::Request& request) {
-            if (request.param("client_secret") != ClientSecret
-                || (request.param("code") != "good-code" && request.param("grant_type") != "refresh_token"))
-                return FakeHttpServer::Reply::json(R"({"error":"invalid_grant"})", 400);
+        // The token endpoint (reference/post-oauth2-token): a form POST with
+        // client_id and client_secret; the code grant carries the code, the
+        // refresh grant the refresh token.
+        on("POST", "/oauth2/token", "token", [](const FakeHttpServer::Request& request) {
+            auto refused = [](const char* error) {
+                return FakeHttpServer::Reply::json(nlohmann::json { { "error", error } }.dump(), 400);
+            };
+            if (lower(request.header("content-type")).rfind("application/x-www-form-urlencoded", 0) != 0)
+                return refused("invalid_request");
+            if (request.param("client_id") != ClientId || request.param("client_secret") != ClientSecret)
+                return refused("invalid_client");
+            const auto grant = request.param("grant_type");
+            if (grant == "authorization_code") {
+                if (request.param("code") != "good-code")
+                    return refused("invalid_grant");
+            } else if (grant == "refresh_token") {
+                if (request.param("refresh_token") != "box-refresh-1")
+                    return refused("invalid_grant");
+            } else {
+                return refused("unsupported_grant_type");
+            }
             return FakeHttpServer::Reply::json(nlohmann::json { { "access_token", AccessToken },
                 { "token_type", "bearer" }, { "expires_in", 3600 }, { "refresh_token", "box-refresh-1" } }
                                                    .dump());

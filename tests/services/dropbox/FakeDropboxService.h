@@ -98,10 +98,31 @@ public:
     FakeDropboxService()
     {
         addFolder("");
-        server.route("POST", "/oauth2/token", [this](const FakeHttpServer::Request& request) {
+        // The token endpoint (the OAuth guide, dropbox.com/developers/reference/oauth-guide,
+        // and /oauth2/token in the HTTP documentation): a form POST; with PKCE
+        // and no secret the code grant carries client_id, code, redirect_uri
+        // and code_verifier, the refresh grant client_id and refresh_token.
+        server.route("POST", "/oauth2/token", [](const FakeHttpServer::Request& request) {
             return closing([&] {
-                if (request.param("code") != "good-code" && request.param("grant_type") != "refresh_token")
-                    return FakeHttpServer::Reply::json(R"({"error":"invalid_grant"})", 400);
+                auto refused = [](const char* error) {
+                    return FakeHttpServer::Reply::json(nlohmann::json { { "error", error } }.dump(), 400);
+                };
+                if (request.header("content-type").rfind("application/x-www-form-urlencoded", 0) != 0)
+                    return refused("invalid_request");
+                if (request.param("client_id") != AppKey)
+                    return refused("invalid_client");
+                const auto grant = request.param("grant_type");
+                if (grant == "authorization_code") {
+                    if (request.param("redirect_uri").empty() || request.param("code_verifier").empty())
+                        return refused("invalid_request");
+                    if (request.param("code") != "good-code")
+                        return refused("invalid_grant");
+                } else if (grant == "refresh_token") {
+                    if (request.param("refresh_token") != "refresh-1")
+                        return refused("invalid_grant");
+                } else {
+                    return refused("unsupported_grant_type");
+                }
                 return FakeHttpServer::Reply::json(nlohmann::json { { "access_token", AccessToken },
                     { "token_type", "bearer" }, { "expires_in", 14400 }, { "refresh_token", "refresh-1" },
                     { "account_id", "dbid:1" } }
