@@ -25,6 +25,8 @@ public:
         std::function<void(int code)> error;
         std::function<void(bool modified)> modified;
         std::function<void(const std::string& url)> link;
+        // The caret, cell cursor or selection moved.
+        std::function<void(const EditMarks& marks)> marks;
     };
 
     virtual ~BackendDocument() = default;
@@ -49,8 +51,14 @@ public:
     virtual void saveTo(const std::string& path, ResultCompletion completion) = 0;
     virtual void exportPdf(const std::string& path, ResultCompletion completion) = 0;
 
-    // Editing at the cursor. "\n" in text is the return key.
+    // Editing at the cursor. "\n" in text is the return key. A tap places the
+    // cursor; a drag selects from its start to its end.
     virtual void tap(std::int64_t page, double x, double y) = 0;
+    virtual void drag(PagePoint from, PagePoint to) = 0;
+    // Movement (extending the selection as it moves when asked), Return, Tab,
+    // Backspace, Delete and Escape, as in any editor.
+    virtual void pressKey(EditKey key, bool extendSelection) = 0;
+    virtual const EditMarks& editMarks() const = 0;
     virtual void typeText(const std::string& utf8) = 0;
     virtual void deleteBackward(int count) = 0;
     virtual void selectAll() = 0;

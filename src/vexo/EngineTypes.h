@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class Image;
@@ -24,6 +25,36 @@ struct PageRect {
     double y = 0;
     double width = 0;
     double height = 0;
+    bool operator==(const PageRect&) const = default;
+};
+
+// A point on one page, in that page's points.
+struct PagePoint {
+    std::int64_t page = 0;
+    double x = 0;
+    double y = 0;
+};
+
+// A rectangle on one page.
+struct PageMark {
+    std::int64_t page = 0;
+    PageRect rect;
+    bool operator==(const PageMark&) const = default;
+};
+
+// What the keyboard asks of a document besides typing text.
+enum class EditKey {
+    Left, Right, Up, Down, LineStart, LineEnd, PageUp, PageDown, DocumentStart, DocumentEnd,
+    Return, Tab, Backspace, Delete, Escape,
+};
+
+// Where typing goes and what it acts on: the text cursor while it shows, a
+// spreadsheet's current cell, and the selected stretches (one rectangle a line).
+struct EditMarks {
+    std::optional<PageMark> caret;
+    std::optional<PageMark> cellCursor;
+    std::vector<PageMark> selection;
+    bool operator==(const EditMarks&) const = default;
 };
 
 // Results of saves and exports: 0 saved; 1 the engine tried and failed; 2 the

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -40,10 +41,52 @@ using Clock = std::chrono::steady_clock;
 constexpr double TwipsPerPoint = 20.0;
 // A spreadsheet's used area can be enormous; a page never shows more than this.
 constexpr long MaxPartTwips = 20 * 16838;
-// Key codes of the office's key events.
+// Key codes and modifiers of the office's key events.
+constexpr int KeyDown = 1024;
+constexpr int KeyUp = 1025;
+constexpr int KeyLeft = 1026;
+constexpr int KeyRight = 1027;
+constexpr int KeyHome = 1028;
+constexpr int KeyEnd = 1029;
+constexpr int KeyPageUp = 1030;
+constexpr int KeyPageDown = 1031;
 constexpr int KeyReturn = 1280;
+constexpr int KeyEscape = 1281;
 constexpr int KeyTab = 1282;
 constexpr int KeyBackspace = 1283;
+constexpr int KeyDelete = 1286;
+constexpr int ModifierShift = 4096;
+constexpr int ModifierControl = 8192;
+// The margin shown around a spreadsheet's cells with content, and the least
+// it shows of a sheet: a default column and two default rows past the last
+// cell, at least five columns and twenty rows.
+constexpr double SheetMarginWidth = 1280;
+constexpr double SheetMarginHeight = 2 * 255;
+constexpr double SheetMinimumWidth = 5 * 1280;
+constexpr double SheetMinimumHeight = 20 * 255;
+
+// The rectangles of a cursor or selection payload, in twips: "x, y, w, h" each,
+// separated by ";", possibly inside a JSON object's "rectangle"; "EMPTY" or
+// nothing for none.
+std::vector<PageRect> parseRectangles(const std::string& payload)
+{
+    std::string text = payload;
+    if (!text.empty() && text.front() == '{') {
+        auto json = nlohmann::json::parse(text, nullptr, false);
+        text = json.is_object() ? json.value("rectangle", "") : "";
+    }
+    std::vector<PageRect> rects;
+    std::istringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, ';')) {
+        PageRect rect;
+        char comma;
+        std::istringstream values(part);
+        if (values >> rect.x >> comma >> rect.y >> comma >> rect.width >> comma >> rect.height)
+            rects.push_back(rect);
+    }
+    return rects;
+}
 
 std::string takeString(char* text)
 {
@@ -238,8 +281,14 @@ public:
         post([this, installPath, profilePath] {
             office_ = lok::lok_cpp_init(installPath.c_str(), fileUrl(profilePath).c_str());
             starting_ = false;
-            if (!office_)
+            if (!office_) {
                 fail("LibreOffice could not be started from " + installPath + ".");
+                return;
+            }
+            // Asked for a password, the office reports it here instead of
+            // failing without a reason; the load is then refused.
+            office_->setOptionalFeatures(LOK_FEATURE_DOCUMENT_PASSWORD);
+            office_->registerCallback(&LokEngine::officeCallback, this);
         });
     }
 
@@ -262,6 +311,9 @@ public:
     }
 
     lok::Office* office() const { return office_; }
+
+    // Whether the office asked for a password since the last call (engine thread).
+    bool takePasswordRequest() { return passwordRequested_.exchange(false); }
 
     // A fresh file path for converted imports (engine thread only).
     std::string importFile(const std::string& extension)
@@ -301,6 +353,15 @@ public:
     }
 
 private:
+    static void officeCallback(int type, const char* payload, void* data)
+    {
+        auto* engine = static_cast<LokEngine*>(data);
+        if (type == LOK_CALLBACK_DOCUMENT_PASSWORD) {
+            engine->passwordRequested_ = true;
+            engine->office_->setDocumentPassword(payload, nullptr);
+        }
+    }
+
     void loop()
     {
         for (;;) {
@@ -334,6 +395,7 @@ private:
     std::optional<platform::Exception> failure_;
     std::atomic<bool> starting_ { false };
     lok::Office* office_ = nullptr;
+    std::atomic<bool> passwordRequested_ { false };
     std::string importPath_;
     int imports_ = 0;
 };
@@ -346,6 +408,10 @@ class LokDocument;
 struct CallbackBridge {
     std::weak_ptr<LokDocument> document;
     std::atomic<std::int64_t> lastCallbackMs { 0 };
+    // The latest cell cursor, and how many have been reported.
+    std::mutex cellMutex;
+    std::string cellCursor;
+    std::atomic<int> cellReports { 0 };
 };
 
 std::int64_t nowMs()
@@ -360,6 +426,8 @@ struct EngineDocument {
     int type = LOK_DOCTYPE_OTHER;
     bool bgra = true;
     std::vector<PageRect> pages;  // in twips
+    // Per sheet, the cells with content as far as known, in twips.
+    std::map<int, PageRect> usedAreas;
     bool inputPending = false;
     std::unique_ptr<CallbackBridge> bridge;
 
@@ -396,10 +464,57 @@ struct EngineDocument {
             doc->setPart(part);
             long width = 0, height = 0;
             doc->getDocumentSize(&width, &height);
-            pages.push_back({ 0, 0, double(std::clamp(width, 1L, MaxPartTwips)), double(std::clamp(height, 1L, MaxPartTwips)) });
+            PageRect page { 0, 0, double(width), double(height) };
+            if (type == LOK_DOCTYPE_SPREADSHEET)
+                page = sheetArea(part, page);
+            pages.push_back({ 0, 0, std::clamp(page.width, 1.0, double(MaxPartTwips)),
+                std::clamp(page.height, 1.0, double(MaxPartTwips)) });
         }
         if (parts > 0)
             doc->setPart(std::clamp(current, 0, parts - 1));
+    }
+
+    // A sheet's whole area is mostly empty cells, drawn so small that its
+    // content cannot be read; a sheet shows its cells with content and a
+    // margin. Ctrl+End finds the last of them once; later the area grows to
+    // take in the cell cursor wherever the user moves or types.
+    PageRect sheetArea(int part, PageRect whole)
+    {
+        if (!usedAreas.count(part)) {
+            PageRect used;
+            if (auto last = lastUsedCell())
+                used = { 0, 0, last->x + last->width, last->y + last->height };
+            key(0, KeyHome | ModifierControl);
+            usedAreas[part] = used;
+        } else if (auto cell = parseRectangles(cellCursor()); !cell.empty() && part == doc->getPart()) {
+            auto& used = usedAreas[part];
+            used.width = std::max(used.width, cell[0].x + cell[0].width);
+            used.height = std::max(used.height, cell[0].y + cell[0].height);
+        }
+        auto& used = usedAreas[part];
+        return { 0, 0, std::min(whole.width, std::max(SheetMinimumWidth, used.width + SheetMarginWidth)),
+            std::min(whole.height, std::max(SheetMinimumHeight, used.height + SheetMarginHeight)) };
+    }
+
+    std::string cellCursor()
+    {
+        std::lock_guard lock(bridge->cellMutex);
+        return bridge->cellCursor;
+    }
+
+    // Ctrl+End goes to the last cell with content; nothing when the cursor
+    // does not report where that is in time.
+    std::optional<PageRect> lastUsedCell()
+    {
+        int before = bridge->cellReports.load();
+        key(0, KeyEnd | ModifierControl);
+        auto deadline = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < deadline && bridge->cellReports.load() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto cell = parseRectangles(cellCursor());
+        if (cell.empty())
+            return std::nullopt;
+        return cell[0];
     }
 
     // Key and paste events run later on the office's own thread. Before reading
@@ -416,11 +531,31 @@ struct EngineDocument {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+    void mouse(int type, PagePoint point, int modifiers = 0)
+    {
+        if (point.page < 0 || point.page >= static_cast<std::int64_t>(pages.size()))
+            return;
+        int x = static_cast<int>(pages[point.page].x + point.x * TwipsPerPoint);
+        int y = static_cast<int>(pages[point.page].y + point.y * TwipsPerPoint);
+        doc->postMouseEvent(type, x, y, 1, 1, modifiers);
+        inputPending = true;
+    }
+
     void key(int charCode, int keyCode)
     {
         doc->postKeyEvent(LOK_KEYEVENT_KEYINPUT, charCode, keyCode);
         doc->postKeyEvent(LOK_KEYEVENT_KEYUP, charCode, keyCode);
         inputPending = true;
+        // The office takes keys in batches; a movement or deletion that
+        // arrives in the same batch as the next key can act on the text as it
+        // was before (a Down then lost, a Delete done twice). So each such
+        // key gets a moment to act before the next is sent.
+        if (keyCode != 0) {
+            auto deadline = Clock::now() + std::chrono::milliseconds(500);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            while (Clock::now() < deadline && nowMs() - bridge->lastCallbackMs.load() < 30)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     bool saveAs(const std::string& target, const std::string& extension, std::string& error, lok::Office* office)
@@ -488,14 +623,15 @@ public:
                 }
             }
             // In batch mode a filter that would ask the user something fails instead.
+            engine->takePasswordRequest();
             ed.doc = engine->office()->documentLoad(fileUrl(source).c_str(), "Batch=true");
             if (source != ed.path) {
                 std::error_code ignored;
                 std::filesystem::remove(source, ignored);
             }
             if (!ed.doc) {
-                auto message = takeString(engine->office()->getError());
-                int code = message.find("assword") != std::string::npos ? ErrorPasswordProtected : ErrorCannotOpen;
+                takeString(engine->office()->getError());
+                int code = engine->takePasswordRequest() ? ErrorPasswordProtected : ErrorCannotOpen;
                 toMain(weak, [code](LokDocument& doc) { doc.failLoad(code); });
                 return;
             }
@@ -564,18 +700,54 @@ public:
 
     void tap(std::int64_t page, double x, double y) override
     {
-        onEngine([page, x, y](EngineDocument& ed) {
-            if (!ed.doc || page < 0 || page >= static_cast<std::int64_t>(ed.pages.size()))
+        drag({ page, x, y }, { page, x, y });
+    }
+
+    void drag(PagePoint from, PagePoint to) override
+    {
+        if (closed_ || from.page < 0 || from.page >= pageCount())
+            return;
+        // A sheet or slide is its own part; a drag stays within it.
+        if (type_ != LOK_DOCTYPE_TEXT) {
+            showPart(from.page);
+            to.page = from.page;
+        }
+        onEngine([from, to](EngineDocument& ed) {
+            if (!ed.doc || from.page >= static_cast<std::int64_t>(ed.pages.size()))
                 return;
-            if (ed.type != LOK_DOCTYPE_TEXT)
-                ed.doc->setPart(static_cast<int>(page));
-            int tx = static_cast<int>(ed.pages[page].x + x * TwipsPerPoint);
-            int ty = static_cast<int>(ed.pages[page].y + y * TwipsPerPoint);
-            ed.doc->postMouseEvent(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, tx, ty, 1, 1, 0);
-            ed.doc->postMouseEvent(LOK_MOUSEEVENT_MOUSEBUTTONUP, tx, ty, 1, 1, 0);
-            ed.inputPending = true;
+            if (ed.type != LOK_DOCTYPE_TEXT && ed.doc->getPart() != from.page)
+                ed.doc->setPart(static_cast<int>(from.page));
+            ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, from);
+            if (to.page != from.page || to.x != from.x || to.y != from.y)
+                ed.mouse(LOK_MOUSEEVENT_MOUSEMOVE, to);
+            ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, to);
         });
     }
+
+    void pressKey(EditKey key, bool extendSelection) override
+    {
+        // (character, key code with modifiers) of each.
+        static const std::map<EditKey, std::pair<int, int>> codes { { EditKey::Return, { 13, KeyReturn } },
+            { EditKey::Tab, { 9, KeyTab } }, { EditKey::Backspace, { 8, KeyBackspace } },
+            { EditKey::Delete, { 0, KeyDelete } }, { EditKey::Escape, { 27, KeyEscape } },
+            { EditKey::Left, { 0, KeyLeft } }, { EditKey::Right, { 0, KeyRight } }, { EditKey::Up, { 0, KeyUp } },
+            { EditKey::Down, { 0, KeyDown } }, { EditKey::LineStart, { 0, KeyHome } },
+            { EditKey::LineEnd, { 0, KeyEnd } }, { EditKey::PageUp, { 0, KeyPageUp } },
+            { EditKey::PageDown, { 0, KeyPageDown } }, { EditKey::DocumentStart, { 0, KeyHome | ModifierControl } },
+            { EditKey::DocumentEnd, { 0, KeyEnd | ModifierControl } } };
+        auto code = codes.find(key);
+        if (closed_ || code == codes.end())
+            return;
+        if (key == EditKey::Return || key == EditKey::Tab || key == EditKey::Backspace || key == EditKey::Delete)
+            edited();
+        int keyCode = code->second.second | (extendSelection ? ModifierShift : 0);
+        onEngine([charCode = code->second.first, keyCode](EngineDocument& ed) {
+            if (ed.doc)
+                ed.key(charCode, keyCode);
+        });
+    }
+
+    const EditMarks& editMarks() const override { return marks_; }
 
     void typeText(const std::string& utf8) override
     {
@@ -680,6 +852,14 @@ public:
             });
         } else if (type == LOK_CALLBACK_DOCUMENT_SIZE_CHANGED) {
             toMain(bridge->document, [](LokDocument& doc) { doc.recount(); });
+        } else if (type == LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR || type == LOK_CALLBACK_CURSOR_VISIBLE
+            || type == LOK_CALLBACK_TEXT_SELECTION || type == LOK_CALLBACK_CELL_CURSOR) {
+            if (type == LOK_CALLBACK_CELL_CURSOR) {
+                std::lock_guard lock(bridge->cellMutex);
+                bridge->cellCursor = text;
+                ++bridge->cellReports;
+            }
+            toMain(bridge->document, [type, text](LokDocument& doc) { doc.officeMovedMarks(type, text); });
         }
     }
 
@@ -700,19 +880,97 @@ private:
 
     static void postPages(std::weak_ptr<LokDocument> weak, const EngineDocument& ed, bool complete)
     {
-        std::vector<PageSize> sizes;
-        for (auto& page : ed.pages)
-            sizes.push_back({ page.width / TwipsPerPoint, page.height / TwipsPerPoint });
-        toMain(std::move(weak), [sizes = std::move(sizes), complete](LokDocument& doc) { doc.setPages(sizes, complete); });
+        int part = ed.type == LOK_DOCTYPE_TEXT ? 0 : ed.doc->getPart();
+        toMain(std::move(weak), [rects = ed.pages, type = ed.type, part, complete](LokDocument& doc) {
+            doc.type_ = type;
+            doc.currentPart_ = part;
+            doc.setPages(rects, complete);
+        });
     }
 
-    void setPages(std::vector<PageSize> sizes, bool complete)
+    void setPages(std::vector<PageRect> rects, bool complete)
     {
+        std::vector<PageSize> sizes;
+        for (auto& page : rects)
+            sizes.push_back({ page.width / TwipsPerPoint, page.height / TwipsPerPoint });
+        pageRects_ = std::move(rects);
         bool changed = sizes != pages_ || (complete && !loaded_);
         pages_ = std::move(sizes);
         loaded_ = loaded_ || complete;
         if (changed && listener_.progress)
             listener_.progress(pageCount(), loaded_);
+        publishMarks();
+    }
+
+    void showPart(std::int64_t part)
+    {
+        if (currentPart_ == part)
+            return;
+        currentPart_ = part;
+        // The office moves its marks to the part as it shows it; until then
+        // they belong to the part left.
+        caret_.reset();
+        cellCursor_.reset();
+        selection_.clear();
+        publishMarks();
+    }
+
+    void officeMovedMarks(int type, const std::string& payload)
+    {
+        auto rects = parseRectangles(payload);
+        switch (type) {
+        case LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR:
+            caret_ = rects.empty() ? std::nullopt : std::optional<PageRect>(rects.front());
+            break;
+        case LOK_CALLBACK_CURSOR_VISIBLE: {
+            auto json = nlohmann::json::parse(payload, nullptr, false);
+            caretVisible_ = json.is_object() ? json.value("visible", "true") != "false" : payload != "false";
+            break;
+        }
+        case LOK_CALLBACK_TEXT_SELECTION:
+            selection_ = rects;
+            break;
+        case LOK_CALLBACK_CELL_CURSOR:
+            cellCursor_ = rects.empty() ? std::nullopt : std::optional<PageRect>(rects.front());
+            break;
+        }
+        publishMarks();
+    }
+
+    // From the office's twips to a page's points: a text document's pages
+    // stand one below the other, any other document shows one part at a time.
+    std::optional<PageMark> toPageMark(const PageRect& rect) const
+    {
+        if (pageRects_.empty())
+            return std::nullopt;
+        std::int64_t page = type_ == LOK_DOCTYPE_TEXT ? 0 : currentPart_;
+        if (type_ == LOK_DOCTYPE_TEXT) {
+            while (page + 1 < static_cast<std::int64_t>(pageRects_.size()) && rect.y >= pageRects_[page + 1].y)
+                ++page;
+        }
+        if (page < 0 || page >= static_cast<std::int64_t>(pageRects_.size()))
+            return std::nullopt;
+        auto& origin = pageRects_[page];
+        return PageMark { page, { (rect.x - origin.x) / TwipsPerPoint, (rect.y - origin.y) / TwipsPerPoint,
+                                    rect.width / TwipsPerPoint, rect.height / TwipsPerPoint } };
+    }
+
+    void publishMarks()
+    {
+        EditMarks marks;
+        if (caret_ && caretVisible_)
+            marks.caret = toPageMark(*caret_);
+        if (cellCursor_)
+            marks.cellCursor = toPageMark(*cellCursor_);
+        for (auto& rect : selection_) {
+            if (auto mark = toPageMark(rect))
+                marks.selection.push_back(*mark);
+        }
+        if (marks == marks_)
+            return;
+        marks_ = std::move(marks);
+        if (listener_.marks)
+            listener_.marks(marks_);
     }
 
     void recount()
@@ -803,6 +1061,15 @@ private:
     Listener listener_;
     std::shared_ptr<EngineDocument> engineDocument_;
     std::vector<PageSize> pages_;
+    // What the office last reported, in its twips.
+    std::vector<PageRect> pageRects_;
+    int type_ = LOK_DOCTYPE_OTHER;
+    std::int64_t currentPart_ = 0;
+    std::optional<PageRect> caret_;
+    bool caretVisible_ = true;
+    std::optional<PageRect> cellCursor_;
+    std::vector<PageRect> selection_;
+    EditMarks marks_;
     bool loaded_ = false;
     bool modified_ = false;
     bool editedSinceSave_ = false;

@@ -4,6 +4,7 @@
 #include "platform/base/MainQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +47,7 @@ void ScriptedDocument::start()
     if (!script_.openError && !std::filesystem::exists(path_, ignored))
         script_.openError = ErrorFileNotFound;
     content_ = script_.content ? *script_.content : readFile(path_).value_or("");
+    caret_ = anchor_ = content_.size();
     if (!script_.holdLoading) {
         for (std::size_t i = 0; i <= script_.loadSteps.size(); ++i)
             post([](ScriptedDocument& doc) { doc.advanceLoading(); });
@@ -77,6 +79,7 @@ void ScriptedDocument::advanceLoading()
     }
     loaded_ = true;
     report(std::max(reportedPages_, script_.pageCount), true);
+    publishMarks();
 }
 
 void ScriptedDocument::report(std::int64_t pages, bool complete)
@@ -169,8 +172,12 @@ void ScriptedDocument::exportPdf(const std::string& path, ResultCompletion compl
         exportedPaths_.push_back(path);
 }
 
-void ScriptedDocument::tap(std::int64_t page, double, double)
+void ScriptedDocument::tap(std::int64_t page, double x, double y)
 {
+    if (closed_)
+        return;
+    if (page == 0)
+        moveCursor(offsetAt(x, y), false);
     auto link = script_.links.find(page);
     if (link == script_.links.end())
         return;
@@ -180,42 +187,208 @@ void ScriptedDocument::tap(std::int64_t page, double, double)
     });
 }
 
+void ScriptedDocument::drag(PagePoint from, PagePoint to)
+{
+    if (closed_ || from.page != 0 || to.page != 0)
+        return;
+    anchor_ = offsetAt(from.x, from.y);
+    moveCursor(offsetAt(to.x, to.y), true);
+}
+
+namespace {
+
+bool continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t nextOffset(const std::string& text, std::size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    ++at;
+    while (at < text.size() && continuation(text[at]))
+        ++at;
+    return at;
+}
+
+std::size_t previousOffset(const std::string& text, std::size_t at)
+{
+    if (at == 0)
+        return 0;
+    --at;
+    while (at > 0 && continuation(text[at]))
+        --at;
+    return at;
+}
+
+std::size_t lineStart(const std::string& text, std::size_t at)
+{
+    auto newline = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    return newline == std::string::npos ? 0 : newline + 1;
+}
+
+std::size_t lineEnd(const std::string& text, std::size_t at)
+{
+    auto newline = text.find('\n', at);
+    return newline == std::string::npos ? text.size() : newline;
+}
+
+std::size_t characters(const std::string& text, std::size_t from, std::size_t to)
+{
+    std::size_t count = 0;
+    for (auto at = from; at < to; at = nextOffset(text, at))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+std::size_t ScriptedDocument::offsetInLine(std::size_t start, std::size_t column) const
+{
+    auto end = lineEnd(content_, start);
+    auto at = start;
+    for (std::size_t i = 0; i < column && at < end; ++i)
+        at = nextOffset(content_, at);
+    return at;
+}
+
+std::size_t ScriptedDocument::offsetAt(double x, double y) const
+{
+    auto line = static_cast<long>(std::floor((y - TextTop) / LineHeight));
+    std::size_t start = 0;
+    for (long i = 0; i < line && lineEnd(content_, start) < content_.size(); ++i)
+        start = lineEnd(content_, start) + 1;
+    auto column = std::lround(std::max(0.0, (x - TextLeft) / CharWidth));
+    return offsetInLine(start, static_cast<std::size_t>(column));
+}
+
+void ScriptedDocument::pressKey(EditKey key, bool select)
+{
+    if (closed_)
+        return;
+    auto& text = content_;
+    auto start = lineStart(text, caret_);
+    auto column = characters(text, start, caret_);
+    switch (key) {
+    case EditKey::Left: moveCursor(previousOffset(text, caret_), select); break;
+    case EditKey::Right: moveCursor(nextOffset(text, caret_), select); break;
+    case EditKey::LineStart: moveCursor(start, select); break;
+    case EditKey::LineEnd: moveCursor(lineEnd(text, caret_), select); break;
+    case EditKey::PageUp:
+    case EditKey::DocumentStart: moveCursor(0, select); break;
+    case EditKey::PageDown:
+    case EditKey::DocumentEnd: moveCursor(text.size(), select); break;
+    case EditKey::Up:
+        moveCursor(start == 0 ? 0 : offsetInLine(lineStart(text, start - 1), column), select);
+        break;
+    case EditKey::Down: {
+        auto end = lineEnd(text, caret_);
+        moveCursor(end == text.size() ? end : offsetInLine(end + 1, column), select);
+        break;
+    }
+    case EditKey::Return: typeText("\n"); break;
+    case EditKey::Tab: typeText("\t"); break;
+    case EditKey::Backspace: deleteBackward(1); break;
+    case EditKey::Delete:
+        if (anchor_ == caret_)
+            anchor_ = nextOffset(text, caret_);
+        replaceSelection("");
+        break;
+    case EditKey::Escape: moveCursor(caret_, false); break;
+    }
+}
+
+void ScriptedDocument::moveCursor(std::size_t to, bool select)
+{
+    caret_ = std::min(to, content_.size());
+    if (!select)
+        anchor_ = caret_;
+    publishMarks();
+}
+
+std::pair<std::size_t, std::size_t> ScriptedDocument::selectionRange() const
+{
+    return { std::min(anchor_, caret_), std::max(anchor_, caret_) };
+}
+
+void ScriptedDocument::replaceSelection(const std::string& utf8)
+{
+    auto [from, to] = selectionRange();
+    if (from == to && utf8.empty())
+        return;
+    content_.replace(from, to - from, utf8);
+    caret_ = anchor_ = from + utf8.size();
+    setModified(true);
+    publishMarks();
+}
+
 void ScriptedDocument::typeText(const std::string& utf8)
 {
     if (closed_ || utf8.empty())
         return;
-    if (selectedAll_)
-        content_.clear();
-    selectedAll_ = false;
-    content_ += utf8;
-    setModified(true);
+    replaceSelection(utf8);
 }
 
 void ScriptedDocument::deleteBackward(int count)
 {
-    if (closed_)
+    if (closed_ || count <= 0)
         return;
-    for (int i = 0; i < count && !content_.empty(); ++i) {
-        // Drop one whole UTF-8 sequence.
-        auto end = content_.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(content_[end]) & 0xC0) == 0x80)
-            --end;
-        content_.erase(end);
+    if (anchor_ == caret_) {
+        for (int i = 0; i < count; ++i)
+            anchor_ = previousOffset(content_, anchor_);
     }
-    setModified(true);
+    replaceSelection("");
 }
 
 void ScriptedDocument::selectAll()
 {
-    selectedAll_ = true;
+    anchor_ = 0;
+    moveCursor(content_.size(), true);
 }
 
 void ScriptedDocument::copyText(TextCompletion completion)
 {
     std::optional<std::string> text;
-    if (!closed_ && selectedAll_)
-        text = content_;
+    auto [from, to] = selectionRange();
+    if (!closed_ && from != to)
+        text = content_.substr(from, to - from);
     platform::MainQueue::main().async([completion = std::move(completion), text] { completion(text); });
+}
+
+PageRect ScriptedDocument::rectBetween(std::size_t from, std::size_t to) const
+{
+    auto start = lineStart(content_, from);
+    std::size_t line = 0;
+    for (auto at = content_.find('\n'); at != std::string::npos && at < start; at = content_.find('\n', at + 1))
+        ++line;
+    return { TextLeft + CharWidth * static_cast<double>(characters(content_, start, from)),
+        TextTop + LineHeight * static_cast<double>(line), CharWidth * static_cast<double>(characters(content_, from, to)),
+        LineHeight };
+}
+
+void ScriptedDocument::publishMarks()
+{
+    EditMarks marks;
+    marks.caret = PageMark { 0, rectBetween(caret_, caret_) };
+    auto [from, to] = selectionRange();
+    while (from < to) {
+        auto end = std::min(to, lineEnd(content_, from));
+        marks.selection.push_back({ 0, rectBetween(from, end) });
+        from = end + 1;
+    }
+    reportMarks(std::move(marks));
+}
+
+void ScriptedDocument::reportMarks(EditMarks marks)
+{
+    if (marks == marks_)
+        return;
+    marks_ = std::move(marks);
+    post([marks = marks_](ScriptedDocument& doc) {
+        if (doc.listener_.marks)
+            doc.listener_.marks(marks);
+    });
 }
 
 void ScriptedDocument::pasteText(const std::string& utf8)

@@ -15,6 +15,11 @@ namespace vexo {
 
 // How a scripted document behaves. The defaults give a loaded one-page A4
 // document whose content is the file's bytes and whose saves succeed.
+//
+// Its text is edited as in a plain editor, with the cursor after the last
+// character at first. It stands on page 0 in a grid of TextLeft/TextTop
+// points' margin, CharWidth per character and LineHeight per line, which is
+// where its caret and selection marks are reported.
 struct ScriptedDocumentScript {
     std::int64_t pageCount = 1;
     PageSize pageSize { 595, 842 };
@@ -40,6 +45,11 @@ struct ScriptedDocumentScript {
 
 class ScriptedDocument : public BackendDocument, public std::enable_shared_from_this<ScriptedDocument> {
 public:
+    static constexpr double TextLeft = 72;
+    static constexpr double TextTop = 72;
+    static constexpr double CharWidth = 6;
+    static constexpr double LineHeight = 12;
+
     ScriptedDocument(std::string path, ScriptedDocumentScript script, Listener listener);
 
     void start();
@@ -56,6 +66,9 @@ public:
     void saveTo(const std::string& path, ResultCompletion completion) override;
     void exportPdf(const std::string& path, ResultCompletion completion) override;
     void tap(std::int64_t page, double x, double y) override;
+    void drag(PagePoint from, PagePoint to) override;
+    void pressKey(EditKey key, bool extendSelection) override;
+    const EditMarks& editMarks() const override { return marks_; }
     void typeText(const std::string& utf8) override;
     void deleteBackward(int count) override;
     void selectAll() override;
@@ -69,6 +82,11 @@ public:
     void advanceLoading();
     void setModified(bool modified);
     void reportError(int code);
+    // Reports marks as the engine would (a spreadsheet's cell cursor, say).
+    void reportMarks(EditMarks marks);
+    // The selected text's byte range [first, second) and the cursor's offset.
+    std::pair<std::size_t, std::size_t> selectionRange() const;
+    std::size_t cursor() const { return caret_; }
     const std::string& content() const { return content_; }
     int saveCount() const { return saveCount_; }
     const std::vector<std::string>& savedPaths() const { return savedPaths_; }
@@ -80,6 +98,13 @@ private:
     void report(std::int64_t pages, bool complete);
     std::pair<int, int> nextResult(std::deque<std::pair<int, int>>& results);
     int write(const std::string& path, const std::string& bytes, int result, int error, ResultCompletion completion);
+    // Text editing: offsets are byte offsets at character boundaries.
+    void replaceSelection(const std::string& utf8);
+    void moveCursor(std::size_t to, bool select);
+    std::size_t offsetAt(double x, double y) const;
+    std::size_t offsetInLine(std::size_t lineStart, std::size_t column) const;
+    PageRect rectBetween(std::size_t from, std::size_t to) const;
+    void publishMarks();
 
     std::string path_;
     ScriptedDocumentScript script_;
@@ -91,7 +116,9 @@ private:
     bool failed_ = false;
     bool modified_ = false;
     bool closed_ = false;
-    bool selectedAll_ = false;
+    std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
+    EditMarks marks_;
     int saveCount_ = 0;
     int renderCount_ = 0;
     std::vector<std::string> savedPaths_;

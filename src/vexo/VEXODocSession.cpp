@@ -70,6 +70,11 @@ void VEXODocSession::start()
         if (self && self->linkHandler_)
             self->linkHandler_(url);
     };
+    listener.marks = [weak](const EditMarks& marks) {
+        auto self = weak.lock();
+        if (self && !self->closed_ && self->editMarksHandler_)
+            self->editMarksHandler_(marks);
+    };
     auto path = fileState_->absoluteInternalPath();
     document_ = lib_->backend()->open(path, std::move(listener));
     auto type = fileState_->docType();

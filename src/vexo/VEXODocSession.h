@@ -36,6 +36,7 @@ public:
     using SaveAndCopyBackCompletion = std::function<void(int result, int error, bool copiedBack)>;
     using ThumbnailCompletion = std::function<void(std::shared_ptr<platform::Image> image)>;
     using LinkHandler = std::function<void(const std::string& url)>;
+    using EditMarksHandler = std::function<void(const EditMarks& marks)>;
     using ChangeObserver = std::function<void()>;
     // Page images the renderer keeps between renders, by page index.
     using Bitmaps = std::vector<std::shared_ptr<platform::Image>>;
@@ -96,6 +97,8 @@ public:
     // included: the file state hears sessionDidDiscardChanges, then the close.
     void closeDiscardingChanges();
     void setLinkHandler(LinkHandler handler) { linkHandler_ = std::move(handler); }
+    // Runs whenever the caret, cell cursor or selection moves.
+    void setEditMarksHandler(EditMarksHandler handler) { editMarksHandler_ = std::move(handler); }
     // Runs after every change of pages, loading, modified state or error.
     int addChangeObserver(ChangeObserver observer);
     void removeChangeObserver(int token);
@@ -116,6 +119,7 @@ private:
     ProgressBlock progressBlock_;
     ErrorBlock errorBlock_;
     LinkHandler linkHandler_;
+    EditMarksHandler editMarksHandler_;
     std::map<int, ChangeObserver> observers_;
     int nextObserver_ = 0;
     std::vector<ThumbnailCompletion> pendingThumbnails_;

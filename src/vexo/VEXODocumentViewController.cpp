@@ -32,6 +32,18 @@ namespace {
 constexpr double ToolbarHeight = 44;
 constexpr double PageGap = 12;
 constexpr double PixelScale = 2.0;
+constexpr double CaretWidth = 2;
+// Room kept between the caret and the edge when the pages scroll to it.
+constexpr double FollowMargin = 24;
+
+std::shared_ptr<ui::View> makeMarkView(const char* identifier)
+{
+    auto view = std::make_shared<ui::View>();
+    view->setAccessibilityIdentifier(identifier);
+    view->setUserInteractionEnabled(false);
+    view->setHidden(true);
+    return view;
+}
 
 }  // namespace
 
@@ -71,6 +83,13 @@ void VEXODocumentViewController::loadView()
     pages_ = std::make_shared<ui::ScrollView>();
     pages_->setAccessibilityIdentifier("documentPages");
     root->addSubview(pages_);
+    caretView_ = makeMarkView("caret");
+    caretView_->setBackgroundColor(ui::Color::white(0.1));
+    cellCursorView_ = makeMarkView("cellCursor");
+    cellCursorView_->layer().setBorderWidth(2);
+    cellCursorView_->layer().setBorderColor(ui::Color::rgba(0.13, 0.45, 0.85));
+    pages_->addSubview(cellCursorView_);
+    pages_->addSubview(caretView_);
     toolbar_ = std::make_shared<ui::ToolbarRow>();
     toolbar_->setBackgroundColor(ui::Color::white(0.98));
     toolbar_->setAccessibilityIdentifier("documentToolbar");
@@ -87,6 +106,10 @@ void VEXODocumentViewController::loadView()
             self->buildToolbar();
             self->layoutPages();
         }
+    });
+    session_->setEditMarksHandler([weak](const EditMarks& marks) {
+        if (auto self = weak.lock())
+            self->showEditMarks(marks);
     });
     session_->setLinkHandler([weak](const std::string& link) {
         auto self = weak.lock();
@@ -108,6 +131,8 @@ void VEXODocumentViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
     session_->documentWasShown();
+    becomeFirstResponder();
+    showEditMarks(session_->doc()->backendDocument().editMarks());
     if (auto error = session_->lastError(); error && !shownOnce_ && session_->loadedPages() == 0)
         showError(*error);
     shownOnce_ = true;
@@ -246,7 +271,85 @@ void VEXODocumentViewController::layoutPages()
         pages_->setContentOffset(ui::Point { 0, pageViews_[openOnPage_]->frame().y() - PageGap });
         openOnPage_ = 0;
     }
+    layoutEditMarks();
     renderPages();
+}
+
+std::optional<ui::Rect> VEXODocumentViewController::frameOfMark(const PageMark& mark) const
+{
+    if (mark.page < 0 || mark.page >= static_cast<std::int64_t>(pageViews_.size()))
+        return std::nullopt;
+    auto size = session_->doc()->getPage(mark.page, nullptr).size;
+    auto page = pageViews_[mark.page]->frame();
+    if (size.width <= 0)
+        return std::nullopt;
+    double scale = page.width() / size.width;
+    return ui::Rect(page.x() + mark.rect.x * scale, page.y() + mark.rect.y * scale, mark.rect.width * scale,
+        mark.rect.height * scale);
+}
+
+void VEXODocumentViewController::showEditMarks(const EditMarks& marks)
+{
+    marks_ = marks;
+    layoutEditMarks();
+    if (followsCaret_)
+        followCaret();
+}
+
+void VEXODocumentViewController::layoutEditMarks()
+{
+    if (!pages_)
+        return;
+    auto place = [this](ui::View& view, const std::optional<PageMark>& mark, double minimumWidth) {
+        auto frame = mark ? frameOfMark(*mark) : std::nullopt;
+        view.setHidden(!frame);
+        if (frame)
+            view.setFrame(ui::Rect(frame->x(), frame->y(), std::max(minimumWidth, frame->width()), frame->height()));
+    };
+    while (selectionViews_.size() < marks_.selection.size()) {
+        auto view = makeMarkView("selection");
+        view->setBackgroundColor(ui::Color::rgba(0.2, 0.45, 0.95, 0.3));
+        pages_->addSubview(view);
+        selectionViews_.push_back(view);
+    }
+    for (std::size_t i = 0; i < selectionViews_.size(); ++i) {
+        if (i < marks_.selection.size()) {
+            place(*selectionViews_[i], marks_.selection[i], 0);
+            pages_->bringSubviewToFront(selectionViews_[i]);
+        } else {
+            selectionViews_[i]->setHidden(true);
+        }
+    }
+    place(*cellCursorView_, marks_.cellCursor, 0);
+    place(*caretView_, marks_.caret, CaretWidth);
+    pages_->bringSubviewToFront(cellCursorView_);
+    pages_->bringSubviewToFront(caretView_);
+}
+
+void VEXODocumentViewController::followCaret()
+{
+    auto mark = marks_.caret ? marks_.caret : marks_.cellCursor;
+    auto target = mark ? frameOfMark(*mark) : std::nullopt;
+    if (!pages_ || !target || pages_->bounds().isEmpty())
+        return;
+    auto visible = pages_->bounds();
+    auto offset = pages_->contentOffset();
+    if (target->y() < visible.y() + FollowMargin)
+        offset.y = target->y() - FollowMargin;
+    else if (target->maxY() > visible.maxY() - FollowMargin)
+        offset.y = target->maxY() + FollowMargin - visible.height();
+    if (target->x() < visible.x() + FollowMargin)
+        offset.x = target->x() - FollowMargin;
+    else if (target->maxX() > visible.maxX() - FollowMargin)
+        offset.x = target->maxX() + FollowMargin - visible.width();
+    auto lowest = pages_->minimumContentOffset();
+    auto highest = pages_->maximumContentOffset();
+    offset.x = std::clamp(offset.x, lowest.x, std::max(lowest.x, highest.x));
+    offset.y = std::clamp(offset.y, lowest.y, std::max(lowest.y, highest.y));
+    if (offset.x != pages_->contentOffset().x || offset.y != pages_->contentOffset().y) {
+        pages_->setContentOffset(offset);
+        renderPages();
+    }
 }
 
 void VEXODocumentViewController::renderPages()
@@ -312,12 +415,12 @@ bool VEXODocumentViewController::canPerformEditAction(ui::EditAction action) con
     switch (action) {
     case ui::EditAction::Copy:
         return pasteboard_ != nullptr;
+    case ui::EditAction::Cut:
+        return canInsertText() && pasteboard_;
     case ui::EditAction::Paste:
         return canInsertText() && pasteboard_ && pasteboard_->TULKPasteboard_hasStrings();
     case ui::EditAction::SelectAll:
         return true;
-    case ui::EditAction::Cut:
-        return false;
     }
     return false;
 }
@@ -326,9 +429,9 @@ void VEXODocumentViewController::performEditAction(ui::EditAction action)
 {
     switch (action) {
     case ui::EditAction::Copy: copy(); break;
+    case ui::EditAction::Cut: cut(); break;
     case ui::EditAction::Paste: paste(); break;
     case ui::EditAction::SelectAll: selectAll(); break;
-    case ui::EditAction::Cut: break;
     }
 }
 
@@ -336,6 +439,7 @@ void VEXODocumentViewController::insertText(const std::string& text)
 {
     if (!canInsertText())
         return;
+    followsCaret_ = true;
     session_->doc()->backendDocument().typeText(text);
     refreshPages();
 }
@@ -344,8 +448,56 @@ void VEXODocumentViewController::deleteBackward()
 {
     if (!canInsertText())
         return;
+    followsCaret_ = true;
     session_->doc()->backendDocument().deleteBackward(1);
     refreshPages();
+}
+
+void VEXODocumentViewController::deleteForward()
+{
+    pressKey(EditKey::Delete, false);
+}
+
+bool VEXODocumentViewController::moveCaret(ui::CaretMovement movement, bool extendSelection)
+{
+    static const std::map<ui::CaretMovement, EditKey> keys { { ui::CaretMovement::Left, EditKey::Left },
+        { ui::CaretMovement::Right, EditKey::Right }, { ui::CaretMovement::Up, EditKey::Up },
+        { ui::CaretMovement::Down, EditKey::Down }, { ui::CaretMovement::LineStart, EditKey::LineStart },
+        { ui::CaretMovement::LineEnd, EditKey::LineEnd }, { ui::CaretMovement::PageUp, EditKey::PageUp },
+        { ui::CaretMovement::PageDown, EditKey::PageDown }, { ui::CaretMovement::DocumentStart, EditKey::DocumentStart },
+        { ui::CaretMovement::DocumentEnd, EditKey::DocumentEnd } };
+    auto key = keys.find(movement);
+    return key != keys.end() && pressKey(key->second, extendSelection);
+}
+
+bool VEXODocumentViewController::tabKey()
+{
+    return pressKey(EditKey::Tab, false);
+}
+
+bool VEXODocumentViewController::accessibilityPerformEscape()
+{
+    // The text cursor shows in a spreadsheet only while a cell is edited.
+    if (!isFirstResponder() || !marks_.cellCursor || !marks_.caret)
+        return false;
+    return pressKey(EditKey::Escape, false);
+}
+
+bool VEXODocumentViewController::pressKey(EditKey key, bool extendSelection)
+{
+    if (session_->isClosed())
+        return false;
+    bool edits = key == EditKey::Return || key == EditKey::Tab || key == EditKey::Backspace
+        || key == EditKey::Delete || key == EditKey::Escape;
+    if (edits && !canInsertText())
+        return false;
+    followsCaret_ = true;
+    session_->doc()->backendDocument().pressKey(key, extendSelection);
+    // Moving only moves the marks drawn over the pages; the rest can change
+    // what the pages show.
+    if (edits)
+        refreshPages();
+    return true;
 }
 
 void VEXODocumentViewController::selectAll()
@@ -363,11 +515,28 @@ void VEXODocumentViewController::copy()
     });
 }
 
+// The selection goes to the clipboard bridge, then leaves the document.
+void VEXODocumentViewController::cut()
+{
+    if (!canInsertText() || !pasteboard_)
+        return;
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    session_->doc()->backendDocument().copyText([weak](std::optional<std::string> text) {
+        auto self = weak.lock();
+        if (!self || !text || text->empty() || self->session_->isClosed())
+            return;
+        self->pasteboard_->TULKPasteboard_setString(*text);
+        self->session_->doc()->backendDocument().pressKey(EditKey::Delete, false);
+        self->refreshPages();
+    });
+}
+
 void VEXODocumentViewController::paste()
 {
     if (!canInsertText() || !pasteboard_ || !pasteboard_->TULKPasteboard_hasStrings())
         return;
     if (auto text = pasteboard_->TULKPasteboard_string()) {
+        followsCaret_ = true;
         session_->doc()->backendDocument().pasteText(*text);
         refreshPages();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vexo/EngineTypes.h"
 #include "vexo/TULKHandlerInfo.h"
 
 #include "platform/base/Url.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,15 +66,27 @@ public:
     void setSettings(std::shared_ptr<VEXODocumentSettings> settings) { settings_ = std::move(settings); }
     const std::shared_ptr<VEXODocumentSettings>& settings() const { return settings_; }
 
-    // Editing, for the keyboard and the menu. A tap on a page makes the screen
-    // the first responder, so that typing reaches the document; Return starts
-    // a new paragraph.
+    // Editing, for the keyboard and the menu. The screen takes the keyboard
+    // when it appears and whenever a page is tapped; Return starts a new
+    // paragraph (or commits a spreadsheet's cell). Where typing goes shows as
+    // the caret ("caret"), or a spreadsheet's cell cursor ("cellCursor"), with
+    // the selection over the pages ("selection"), and the pages scroll to keep
+    // the caret in view as it moves.
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    void deleteForward() override;
+    bool moveCaret(ui::CaretMovement movement, bool extendSelection) override;
+    bool tabKey() override;
+    // Escape leaves a spreadsheet's cell without keeping what was typed.
+    bool accessibilityPerformEscape() override;
+    // Movement and the keys that edit, as the engine takes them.
+    bool pressKey(EditKey key, bool extendSelection);
     void copy();
+    void cut();
     void paste();
     void selectAll();
     void tapPage(std::int64_t page, double x, double y);
+    const EditMarks& editMarks() const { return marks_; }
 
     bool canBecomeFirstResponder() const override;
     bool canInsertText() const override;
@@ -112,6 +126,13 @@ private:
     void renderPages();
     // Renders the visible pages again once the engine has taken an edit.
     void refreshPages();
+    void showEditMarks(const EditMarks& marks);
+    void layoutEditMarks();
+    // Scrolls the least that brings the caret (or the cell cursor) into view.
+    // Only the user's own moves scroll: a caret the engine places on opening
+    // leaves the screen on the page it opened at.
+    void followCaret();
+    std::optional<ui::Rect> frameOfMark(const PageMark& mark) const;
     void closeSession(bool discardChanges);
     void showError(int code);
     void showCopyBackFailure();
@@ -131,6 +152,12 @@ private:
     std::map<std::string, std::shared_ptr<ui::Button>> buttons_;
     std::shared_ptr<ui::ScrollView> pages_;
     std::vector<std::shared_ptr<VEXOPageView>> pageViews_;
+    EditMarks marks_;
+    std::shared_ptr<ui::View> caretView_;
+    std::shared_ptr<ui::View> cellCursorView_;
+    std::vector<std::shared_ptr<ui::View>> selectionViews_;
+    // Once the user has typed or moved, the pages follow the caret.
+    bool followsCaret_ = false;
     std::map<std::int64_t, std::pair<int, int>> renderedSizes_;
     // Pages with a render in flight, and those of them an edit has made stale.
     std::set<std::int64_t> rendering_;

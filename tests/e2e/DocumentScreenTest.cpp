@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 namespace orvanta::test {
 namespace {
@@ -22,6 +25,146 @@ int darkPixels(const platform::Image& image, int top, int bottom)
         }
     }
     return dark;
+}
+
+// Every view with the identifier in an automation tree, in tree order.
+void collect(const nlohmann::json& node, const std::string& id, std::vector<nlohmann::json>& found)
+{
+    if (node.value("id", "") == id && !node.value("hidden", false))
+        found.push_back(node);
+    for (auto& child : node.value("children", nlohmann::json::array()))
+        collect(child, id, found);
+}
+
+std::vector<nlohmann::json> viewsWithId(AutomatedProgram& app, const std::string& id)
+{
+    std::vector<nlohmann::json> found;
+    collect(app.send({{"cmd", "tree"}}, 60)["tree"], id, found);
+    return found;
+}
+
+bool waitForView(AutomatedProgram& app, const std::string& id)
+{
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        // Long answer timeouts: the office may be starting, and a missed
+        // answer would shift the rest.
+        app.send({{"cmd", "wait"}, {"seconds", 0.5}}, 120);
+        if (!viewsWithId(app, id).empty())
+            return app.idle();
+    }
+    return false;
+}
+
+// Hands the file in (a read-only copy) and waits until its first page shows.
+bool openAndWaitForPages(AutomatedProgram& app, const std::string& path)
+{
+    if (!app.idle())
+        return false;
+    return app.send({{"cmd", "open"}, {"path", path}})["ok"] == true && waitForView(app, "page0");
+}
+
+// Opens a file of the Documents folder as a user does: Device Files, its row,
+// then its first page in the preview.
+bool openFromDocuments(AutomatedProgram& app, const std::string& name)
+{
+    if (!app.idle())
+        return false;
+    if (!app.tap({{"label", "Device Files"}})
+        || !app.idle())
+        return false;
+    if (!app.tap({{"label", name}}) || !waitForView(app, "previewPage0"))
+        return false;
+    return app.tap({{"id", "previewPage0"}}) && waitForView(app, "page0");
+}
+
+// Polls the tree until the view's frame satisfies the test, or gives up.
+std::optional<std::vector<double>> waitForFrame(AutomatedProgram& app, const std::string& id,
+    const std::function<bool(const std::vector<double>&)>& test)
+{
+    std::optional<std::vector<double>> last;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        app.idle();
+        auto views = viewsWithId(app, id);
+        if (!views.empty()) {
+            last = views.front()["frame"].get<std::vector<double>>();
+            if (test(*last))
+                return last;
+        }
+        app.send({{"cmd", "wait"}, {"seconds", 0.1}});
+    }
+    return std::nullopt;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void key(AutomatedProgram& app, const std::string& name, int times = 1)
+{
+    for (int i = 0; i < times; ++i) {
+        auto answer = app.send({{"cmd", "key"}, {"key", name}});
+        ASSERT_EQ(answer["ok"], true) << name << ": " << answer.dump();
+    }
+}
+
+// Typing, moving with the arrows, selecting with Shift, cutting and pasting
+// edit a document as in any editor; the caret's frame in the tree moves with
+// it, the selection shows, and Save writes the text to the file.
+TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (program.empty())
+        GTEST_SKIP() << "the orvanta program is not built";
+    if (!AutomatedProgram::hasOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    auto notes = home.file("Documents/Notes.txt");
+    std::ofstream(notes) << "alpha beta\ngamma\n";
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(openFromDocuments(app, "Notes.txt"));
+
+    // The caret shows at the start of the text once the screen is up.
+    auto start = waitForFrame(app, "caret", [](auto& frame) { return frame[3] > 4; });
+    ASSERT_TRUE(start);
+    key(app, "End");
+    auto end = waitForFrame(app, "caret", [&](auto& frame) { return frame[0] > (*start)[0] + 20; });
+    ASSERT_TRUE(end) << "the caret did not move to the end of the line";
+    EXPECT_NEAR((*end)[1], (*start)[1], 1);
+
+    key(app, "Shift+Left", 4);
+    auto selected = waitForFrame(app, "selection", [&](auto& frame) { return frame[2] > 5; });
+    ASSERT_TRUE(selected) << "no selection shows";
+    EXPECT_NEAR((*selected)[0] + (*selected)[2], (*end)[0], 2);
+    key(app, "Ctrl+X");
+    ASSERT_TRUE(waitForFrame(app, "caret", [&](auto& frame) { return frame[0] < (*end)[0] - 10; }));
+    EXPECT_TRUE(viewsWithId(app, "selection").empty());
+
+    key(app, "Down");
+    key(app, "End");
+    auto below = waitForFrame(app, "caret", [&](auto& frame) { return frame[1] > (*start)[1] + 5; });
+    ASSERT_TRUE(below) << "the caret did not go down a line";
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", " "}})["ok"], true);
+    key(app, "Ctrl+V");
+    key(app, "Home");
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "<"}})["ok"], true);
+    ASSERT_TRUE(app.idle());
+
+    auto tapped = app.send({{"cmd", "tap"}, {"target", {{"id", "saveButton"}}}});
+    ASSERT_EQ(tapped["ok"], true) << tapped.dump() << app.send({{"cmd", "tree"}}).dump();
+    ASSERT_TRUE(app.idle());
+    std::string saved;
+    for (int attempt = 0; attempt < 50 && saved.find("gamma") == std::string::npos; ++attempt) {
+        app.send({{"cmd", "wait"}, {"seconds", 0.1}});
+        saved = readFile(notes);
+    }
+    // The office writes text files with a byte order mark.
+    if (saved.rfind("\xEF\xBB\xBF", 0) == 0)
+        saved.erase(0, 3);
+    EXPECT_EQ(saved, "alpha \n<gamma beta\n");
+    EXPECT_EQ(app.stop(), 0);
 }
 
 // A handed-in .docx opens on the document screen with its pages drawn without

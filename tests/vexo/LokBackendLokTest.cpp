@@ -229,6 +229,75 @@ TEST_F(LokBackendLokTest, ExportsPdf)
     EXPECT_EQ(read(file("Table.pdf")).substr(0, 5), "%PDF-");
 }
 
+// The office's cursor and selection reports arrive as marks in the page's
+// points; keys move and select as in any editor.
+TEST_F(LokBackendLokTest, KeysMoveTheCaretAndSelectWithMarksOnThePage)
+{
+    std::filesystem::copy_file(file("Lines.docx"), file("Keys.docx"));
+    auto opened = open("Keys.docx");
+    ASSERT_TRUE(opened->loaded);
+    EditMarks marks;
+    opened->session->setEditMarksHandler([&](const EditMarks& reported) { marks = reported; });
+    auto& document = opened->session->doc()->backendDocument();
+    // A line near the top of the first page, then the end of that line.
+    document.tap(0, 80, 92);
+    document.pressKey(EditKey::LineEnd, false);
+    ASSERT_TRUE(waitFor([&] { return marks.caret && marks.caret->rect.x > 150; }));
+    auto end = *marks.caret;
+    EXPECT_EQ(end.page, 0);
+    EXPECT_GT(end.rect.y, 72);
+    EXPECT_LT(end.rect.y, 130);
+    EXPECT_GT(end.rect.height, 8);
+
+    for (int i = 0; i < 8; ++i)
+        document.pressKey(EditKey::Left, true);
+    ASSERT_TRUE(waitFor([&] { return marks.selection.size() == 1 && marks.caret && marks.caret->rect.x < end.rect.x; }));
+    EXPECT_NEAR(marks.selection[0].rect.x + marks.selection[0].rect.width, end.rect.x, 2);
+    EXPECT_NEAR(marks.selection[0].rect.y, end.rect.y, 2);
+    std::optional<std::string> copied;
+    document.copyText([&](std::optional<std::string> text) { copied = text.value_or("?"); });
+    ASSERT_TRUE(waitFor([&] { return copied.has_value(); }));
+    EXPECT_EQ(*copied, "document");
+
+    document.pressKey(EditKey::Delete, false);
+    document.pressKey(EditKey::Down, false);
+    document.pressKey(EditKey::LineStart, false);
+    document.typeText("Moved ");
+    ASSERT_TRUE(waitFor([&] { return marks.selection.empty() && marks.caret && marks.caret->rect.y > end.rect.y + 5; }));
+    auto result = wait([&](ResultCompletion done) { opened->session->saveTo(file("Keys.txt"), done); });
+    ASSERT_EQ(result.first, SaveResultSaved);
+    auto text = read(file("Keys.txt"));
+    EXPECT_NE(text.find(" of a plain text \nMoved Line "), std::string::npos) << text.substr(0, 200);
+    EXPECT_EQ(text.find("document\nMoved"), std::string::npos);
+}
+
+// A sheet shows the cells with content and a margin, not the sheet's whole
+// empty area; the cell cursor is reported on it.
+TEST_F(LokBackendLokTest, SheetPageIsItsUsedAreaAndShowsTheCellCursor)
+{
+    std::ofstream csv(file("Rows.csv"));
+    for (int row = 0; row < 30; ++row)
+        csv << "Item " << row << "," << row * 3 << "\n";
+    csv.close();
+    auto opened = open("Rows.csv");
+    ASSERT_TRUE(opened->loaded);
+    auto size = opened->session->doc()->getPage(0, nullptr).size;
+    // Thirty rows of about 12.75 points and a margin; the default columns
+    // stand 64 points wide.
+    EXPECT_GT(size.height, 30 * 12.5);
+    EXPECT_LT(size.height, 30 * 12.75 + 60);
+    EXPECT_LT(size.width, 400);
+    EditMarks marks;
+    opened->session->setEditMarksHandler([&](const EditMarks& reported) { marks = reported; });
+    auto& document = opened->session->doc()->backendDocument();
+    document.tap(0, 10, 5);
+    document.pressKey(EditKey::Down, false);
+    document.pressKey(EditKey::Right, false);
+    ASSERT_TRUE(waitFor([&] { return marks.cellCursor && marks.cellCursor->rect.x > 0 && marks.cellCursor->rect.y > 0; }));
+    EXPECT_NEAR(marks.cellCursor->rect.x, 64, 1);
+    EXPECT_NEAR(marks.cellCursor->rect.y, 12.75, 1);
+}
+
 TEST_F(LokBackendLokTest, DamagedAndMissingFilesGiveErrorCodes)
 {
     auto damaged = open("Damaged.docx");

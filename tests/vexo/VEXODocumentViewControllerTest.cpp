@@ -1,6 +1,7 @@
 #include "vexo/SessionFixture.h"
 
 #include "vexo/TULKDocTypeDetail.h"
+#include "vexo/TULKPasteboard.h"
 #include "vexo/VEXODoc.h"
 #include "vexo/VEXODocumentViewController.h"
 #include "vexo/VEXOSlideShowViewController.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "support/UiTestSupport.h"
 
@@ -174,7 +176,7 @@ TEST_F(VEXODocumentViewControllerTest, TappedPageTakesTypingAndReadonlyDoneOffer
     fileState->readonly = true;
     auto session = open();
     auto screen = present(session);
-    EXPECT_FALSE(screen->isFirstResponder());
+    screen->resignFirstResponder();
     ASSERT_TRUE(ui.tap(ui.findView("page0")));
     auto responder = ui::Responder::currentFirstResponder();
     ASSERT_EQ(responder, screen);
@@ -238,6 +240,191 @@ TEST_F(VEXODocumentViewControllerTest, LinksGoToTheOpenUrlHandler)
     screen->tapPage(0, 10, 10);
     ui.runUntilIdle();
     EXPECT_EQ(openedUrls, std::vector<std::string> { "https://example.org/a" });
+}
+
+// A plain-text clipboard bridge in memory.
+class MemoryPasteboard : public TULKPasteboard {
+public:
+    bool TULKPasteboard_hasStrings() const override { return text.has_value(); }
+    std::optional<std::string> TULKPasteboard_string() const override { return text; }
+    void TULKPasteboard_setString(const std::string& value) override
+    {
+        text = value;
+        ++changes;
+    }
+    std::int64_t TULKPasteboard_changeCount() const override { return changes; }
+    std::optional<std::string> text;
+    std::int64_t changes = 0;
+};
+
+class DocumentEditingTest : public VEXODocumentViewControllerTest {
+protected:
+    std::shared_ptr<VEXODocumentViewController> presentText(const std::string& text)
+    {
+        ScriptedDocumentScript script;
+        script.content = text;
+        auto screen = present(open(script));
+        screen->setPasteboard(pasteboard);
+        document = backend->lastDocument();
+        return screen;
+    }
+
+    // The frame the automation tree shows for the view, in the pages' content.
+    ui::Rect frameOf(const std::string& identifier)
+    {
+        ui.runUntilIdle();
+        auto view = ui.findView(identifier);
+        return view && !view->isHidden() ? view->frame() : ui::Rect();
+    }
+
+    std::vector<ui::Rect> selectionFrames()
+    {
+        ui.runUntilIdle();
+        std::vector<ui::Rect> frames;
+        for (auto& view : ui.findView("documentPages")->subviews()) {
+            if (view->accessibilityIdentifier() == "selection" && !view->isHidden())
+                frames.push_back(view->frame());
+        }
+        return frames;
+    }
+
+    std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();
+    std::shared_ptr<ScriptedDocument> document;
+};
+
+// The screen takes the keyboard when it appears; the caret stands where the
+// engine reports it, scaled from the page's points, and moves with typing and
+// the arrow keys; Shift with a movement key selects.
+TEST_F(DocumentEditingTest, CaretFollowsTypingAndKeysAndShiftSelects)
+{
+    auto screen = presentText("ab\ncd");
+    ASSERT_EQ(ui::Responder::currentFirstResponder(), screen);
+    auto page = ui.findView("page0")->frame();
+    double scale = page.width() / 595;
+    auto caret = frameOf("caret");
+    EXPECT_NEAR(caret.x(), page.x() + (ScriptedDocument::TextLeft + 2 * ScriptedDocument::CharWidth) * scale, 0.01);
+    EXPECT_NEAR(caret.y(), page.y() + (ScriptedDocument::TextTop + ScriptedDocument::LineHeight) * scale, 0.01);
+    EXPECT_NEAR(caret.height(), ScriptedDocument::LineHeight * scale, 0.01);
+    EXPECT_GE(caret.width(), 1.0);
+
+    struct Step {
+        ui::CaretMovement movement;
+        bool extend;
+        std::size_t cursor;
+    };
+    for (auto step : { Step { ui::CaretMovement::Left, false, 4 }, Step { ui::CaretMovement::Up, false, 1 },
+             Step { ui::CaretMovement::LineEnd, false, 2 }, Step { ui::CaretMovement::DocumentStart, false, 0 },
+             Step { ui::CaretMovement::PageDown, false, 5 }, Step { ui::CaretMovement::LineStart, true, 3 } }) {
+        EXPECT_TRUE(ui::Responder::currentFirstResponder()->moveCaret(step.movement, step.extend));
+        EXPECT_EQ(document->cursor(), step.cursor) << int(step.movement);
+    }
+    EXPECT_EQ(document->selectionRange(), std::make_pair(std::size_t(3), std::size_t(5)));
+    auto selection = selectionFrames();
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_NEAR(selection[0].width(), 2 * ScriptedDocument::CharWidth * scale, 0.01);
+    EXPECT_NEAR(frameOf("caret").x(), selection[0].x(), 0.01);
+
+    screen->insertText("XY");
+    EXPECT_EQ(document->content(), "ab\nXY");
+    EXPECT_TRUE(selectionFrames().empty());
+    EXPECT_NEAR(frameOf("caret").x(), page.x() + (ScriptedDocument::TextLeft + 2 * ScriptedDocument::CharWidth) * scale, 0.01);
+    EXPECT_TRUE(screen->documentHasBeenModified());
+}
+
+// Editing keys change the text; a read-only screen (editing off) still moves
+// but does not edit.
+TEST_F(DocumentEditingTest, EditingKeysActAsInAnEditor)
+{
+    auto screen = presentText("one two");
+    struct Case {
+        std::vector<std::pair<EditKey, bool>> keys;
+        std::string text;
+    };
+    for (auto& c : { Case { { { EditKey::Backspace, false } }, "one tw" },
+             Case { { { EditKey::LineStart, false }, { EditKey::Delete, false } }, "ne tw" },
+             Case { { { EditKey::Right, true }, { EditKey::Delete, false } }, "e tw" },
+             Case { { { EditKey::Tab, false }, { EditKey::Return, false } }, "\t\ne tw" } }) {
+        for (auto [key, extend] : c.keys)
+            EXPECT_TRUE(screen->pressKey(key, extend));
+        EXPECT_EQ(document->content(), c.text);
+    }
+    EXPECT_TRUE(screen->tabKey());
+    screen->deleteForward();
+    EXPECT_EQ(document->content(), "\t\n\t tw");
+    screen->settings()->setEditingEnabled(false);
+    EXPECT_FALSE(screen->pressKey(EditKey::Backspace, false));
+    EXPECT_FALSE(screen->tabKey());
+    EXPECT_TRUE(screen->moveCaret(ui::CaretMovement::Left, false));
+    EXPECT_EQ(document->content(), "\t\n\t tw");
+}
+
+// Select all, cut and paste go through the clipboard bridge.
+TEST_F(DocumentEditingTest, CutAndPasteGoThroughTheClipboardBridge)
+{
+    auto screen = presentText("alpha beta");
+    for (int i = 0; i < 4; ++i)
+        screen->moveCaret(ui::CaretMovement::Left, true);
+    ASSERT_TRUE(screen->canPerformEditAction(ui::EditAction::Cut));
+    screen->performEditAction(ui::EditAction::Cut);
+    ui.runUntilIdle();
+    EXPECT_EQ(pasteboard->text, "beta");
+    EXPECT_EQ(document->content(), "alpha ");
+    screen->moveCaret(ui::CaretMovement::LineStart, false);
+    screen->performEditAction(ui::EditAction::Paste);
+    EXPECT_EQ(document->content(), "betaalpha ");
+
+    screen->performEditAction(ui::EditAction::SelectAll);
+    screen->performEditAction(ui::EditAction::Copy);
+    ui.runUntilIdle();
+    EXPECT_EQ(pasteboard->text, "betaalpha ");
+    // Nothing selected: a cut changes neither the clipboard nor the text.
+    screen->moveCaret(ui::CaretMovement::LineEnd, false);
+    auto changes = pasteboard->changes;
+    screen->performEditAction(ui::EditAction::Cut);
+    ui.runUntilIdle();
+    EXPECT_EQ(pasteboard->changes, changes);
+    EXPECT_EQ(document->content(), "betaalpha ");
+}
+
+// A spreadsheet's cell cursor shows as a frame; the pages scroll to keep the
+// caret in view as it moves down a long document, and back up.
+TEST_F(DocumentEditingTest, CellCursorShowsAndThePagesFollowTheCaret)
+{
+    ScriptedDocumentScript script;
+    script.pageCount = 3;
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "line\n";
+    script.content = lines;
+    present(open(script));
+    document = backend->lastDocument();
+    auto pages = std::dynamic_pointer_cast<ui::ScrollView>(ui.findView("documentPages"));
+    ASSERT_TRUE(pages);
+    ui.runUntilIdle();
+    // The caret starts after the last line, below the first screen; the
+    // screen stays at the top until the user moves it.
+    EXPECT_EQ(pages->contentOffset().y, 0);
+    auto screen = ui::Responder::currentFirstResponder();
+    screen->moveCaret(ui::CaretMovement::Up, false);
+    auto caret = frameOf("caret");
+    EXPECT_TRUE(pages->bounds().contains({ caret.x(), caret.maxY() })) << pages->bounds().y() << " " << caret.y();
+    EXPECT_GT(pages->contentOffset().y, 0);
+    screen->moveCaret(ui::CaretMovement::DocumentStart, false);
+    caret = frameOf("caret");
+    EXPECT_TRUE(pages->bounds().contains({ caret.x(), caret.y() }));
+
+    EXPECT_TRUE(ui.findView("cellCursor")->isHidden());
+    EditMarks marks;
+    marks.cellCursor = PageMark { 1, { 10, 20, 64, 16 } };
+    screen->moveCaret(ui::CaretMovement::Down, false);
+    document->reportMarks(marks);
+    auto cell = frameOf("cellCursor");
+    auto page = ui.findView("page1")->frame();
+    double scale = page.width() / 595;
+    EXPECT_NEAR(cell.x(), page.x() + 10 * scale, 0.01);
+    EXPECT_NEAR(cell.width(), 64 * scale, 0.01);
+    EXPECT_TRUE(ui.findView("caret")->isHidden());
+    EXPECT_TRUE(pages->bounds().contains({ cell.x(), cell.y() }));
 }
 
 TEST_F(VEXODocumentViewControllerTest, SlideShowStepsWithinTheReportedSlides)

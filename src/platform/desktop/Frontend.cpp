@@ -54,15 +54,18 @@ bool escapeFrom(ui::ViewController& controller)
     return false;
 }
 
-ui::CaretMovement caretMovement(Key key)
+// Ctrl with Home or End goes to the start or end of the whole text.
+ui::CaretMovement caretMovement(Key key, KeyModifiers modifiers)
 {
     switch (key) {
     case Key::Left: return ui::CaretMovement::Left;
     case Key::Right: return ui::CaretMovement::Right;
     case Key::Up: return ui::CaretMovement::Up;
     case Key::Down: return ui::CaretMovement::Down;
-    case Key::Home: return ui::CaretMovement::LineStart;
-    default: return ui::CaretMovement::LineEnd;
+    case Key::PageUp: return ui::CaretMovement::PageUp;
+    case Key::PageDown: return ui::CaretMovement::PageDown;
+    case Key::Home: return modifiers.control ? ui::CaretMovement::DocumentStart : ui::CaretMovement::LineStart;
+    default: return modifiers.control ? ui::CaretMovement::DocumentEnd : ui::CaretMovement::LineEnd;
     }
 }
 
@@ -228,15 +231,16 @@ bool Frontend::pressKey(Key key, KeyModifiers modifiers)
     case Key::Up:
     case Key::Down:
     case Key::Home:
-    case Key::End: {
+    case Key::End:
+    case Key::PageUp:
+    case Key::PageDown: {
         auto responder = keyResponder();
-        if (responder && responder->moveCaret(caretMovement(key), modifiers.shift))
+        if (responder && responder->moveCaret(caretMovement(key, modifiers), modifiers.shift))
             return true;
         return !input && scrollForKey(key);
     }
-    case Key::PageUp:
-    case Key::PageDown:
-        return !input && scrollForKey(key);
+    case Key::Tab:
+        return input && input->tabKey();
     }
     return false;
 }

@@ -44,6 +44,7 @@ std::optional<KeyPress> keyPress(SDL_Keycode key, Uint16 mod)
     case SDLK_END: press.key = Key::End; break;
     case SDLK_PAGEUP: press.key = Key::PageUp; break;
     case SDLK_PAGEDOWN: press.key = Key::PageDown; break;
+    case SDLK_TAB: press.key = Key::Tab; break;
     default:
         if (!press.modifiers.control || press.modifiers.shift)
             return std::nullopt;

@@ -9,7 +9,7 @@ enum class EditAction { Copy, Cut, Paste, SelectAll };
 
 // The keys that move a caret. With extendSelection the far end of the
 // selection moves and its anchor stays.
-enum class CaretMovement { Left, Right, Up, Down, LineStart, LineEnd };
+enum class CaretMovement { Left, Right, Up, Down, LineStart, LineEnd, PageUp, PageDown, DocumentStart, DocumentEnd };
 
 // Base of views and view controllers: the responder chain and the one first
 // responder of the application (a text field, a document page), which takes
@@ -39,6 +39,8 @@ public:
     // False when the responder has no caret to move.
     virtual bool moveCaret(CaretMovement movement, bool extendSelection);
     virtual void returnKey();
+    // Tab: false when the responder leaves it to others.
+    virtual bool tabKey() { return false; }
 
     // Copy, cut, paste and select all from the keyboard or a menu.
     virtual bool canPerformEditAction(EditAction action) const;

@@ -155,13 +155,17 @@ bool TextField::moveCaret(CaretMovement movement, bool extendSelection)
         to = !extendSelection && !range.isEmpty() ? range.end : nextBoundary(text_, caret_);
         break;
     case CaretMovement::LineStart:
+    case CaretMovement::DocumentStart:
         to = 0;
         break;
     case CaretMovement::LineEnd:
+    case CaretMovement::DocumentEnd:
         to = text_.size();
         break;
     case CaretMovement::Up:
     case CaretMovement::Down:
+    case CaretMovement::PageUp:
+    case CaretMovement::PageDown:
         return false;
     }
     caret_ = to;

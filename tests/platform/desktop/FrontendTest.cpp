@@ -27,6 +27,16 @@ public:
     bool canInsertText() const override { return editable; }
     void insertText(const std::string& text) override { log.push_back("insert " + text); }
     void deleteBackward() override { log.push_back("delete"); }
+    bool moveCaret(ui::CaretMovement movement, bool extend) override
+    {
+        log.push_back("move " + std::to_string(int(movement)) + (extend ? " extend" : ""));
+        return true;
+    }
+    bool tabKey() override
+    {
+        log.push_back("tab");
+        return true;
+    }
     bool canPerformEditAction(ui::EditAction action) const override { return action != ui::EditAction::Copy; }
     void performEditAction(ui::EditAction action) override
     {
@@ -134,13 +144,30 @@ TEST_F(FrontendTest, TextFieldEditsWithTheDesktopKeysAndEndsOnReturn)
     EXPECT_EQ(canvas->log, (Log { "insert x" }));
 }
 
+// Page keys and Ctrl with Home or End move as far as a document goes; Tab
+// goes to the responder that takes it.
+TEST_F(FrontendTest, PageKeysCtrlHomeAndTabReachAResponderThatEdits)
+{
+    ASSERT_TRUE(frontend.tapAt({100, 100}));
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::PageDown, {true, false}));
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::Home, {false, true}));
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::End));
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::Tab));
+    auto move = [](ui::CaretMovement movement) { return "move " + std::to_string(int(movement)); };
+    EXPECT_EQ(canvas->log, (Log { move(ui::CaretMovement::PageDown) + " extend", move(ui::CaretMovement::DocumentStart),
+                               move(ui::CaretMovement::LineEnd), "tab" }));
+    ASSERT_TRUE(frontend.tapAt({600, 20}));
+    EXPECT_FALSE(frontend.pressKey(desktop::Key::Tab));
+}
+
 TEST(KeyPress, NamesAreModifiersThenAKey)
 {
     using desktop::Key;
     struct Case { const char* name; std::optional<Key> key; std::optional<ui::EditAction> edit; desktop::KeyModifiers modifiers; };
     for (const auto& c : {Case{"Return", Key::Return, {}, {}}, Case{"Shift+Left", Key::Left, {}, {true, false}},
              Case{"Ctrl+Shift+End", Key::End, {}, {true, true}}, Case{"Ctrl+X", {}, ui::EditAction::Cut, {false, true}},
-             Case{"Ctrl+A", {}, ui::EditAction::SelectAll, {false, true}}}) {
+             Case{"Ctrl+A", {}, ui::EditAction::SelectAll, {false, true}}, Case{"Tab", Key::Tab, {}, {}},
+             Case{"Shift+PageDown", Key::PageDown, {}, {true, false}}, Case{"Ctrl+Home", Key::Home, {}, {false, true}}}) {
         auto press = desktop::KeyPress::fromName(c.name);
         ASSERT_TRUE(press) << c.name;
         EXPECT_EQ(press->key, c.key) << c.name;
