@@ -175,6 +175,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::Laun
 
     auto& google = services::google::GoogleSignIn::sharedInstance();
     google.setClientID(setting(ServiceSettings::GoogleClientId));
+    google.setClientSecret(setting(ServiceSettings::GoogleClientSecret));
     google.setDelegate(std::static_pointer_cast<services::google::GoogleSignInDelegate>(shared_from_this()));
     google.setPresentingDelegate(std::static_pointer_cast<services::google::GoogleSignInUIDelegate>(shared_from_this()));
     google.setScopes({ services::google::GoogleSignIn::DriveScope });

@@ -6,10 +6,12 @@
 #include "platform/base/FileManager.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/Localization.h"
 #include "platform/base/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "services/google/DriveService.h"
 #include "services/auth/OAuthError.h"
+#include "services/http/HttpError.h"
 #include "storage/DocType.h"
 #include "storage/FileManagerFactory.h"
 
@@ -32,6 +34,26 @@ constexpr const char* RootQuery = "sharedWithMe or 'root' in parents and trashed
 std::optional<platform::Error> noService()
 {
     return services::auth::OAuthError::make(services::auth::OAuthError::NotSignedIn);
+}
+
+constexpr std::string_view NativePrefix = "application/vnd.google-apps.";
+
+// Drive refuses a media download of its own document types ("Only files with
+// binary content can be downloaded. Use Export with Docs Editors files.",
+// https://developers.google.com/drive/api/guides/manage-downloads): one that
+// is not exported is not asked for, and the user is told why.
+std::optional<platform::Error> notExportable(const std::optional<std::string>& mimeType)
+{
+    if (!mimeType || !mimeType->starts_with(NativePrefix))
+        return std::nullopt;
+    const std::string kind = mimeType->substr(NativePrefix.size());
+    std::string text = platform::localized("This file is a Google Drive %@ (%@), which Google Drive cannot export "
+                                           "as a document that can be opened here.");
+    for (const std::string& argument : { kind, *mimeType }) {
+        if (auto at = text.find("%@"); at != std::string::npos)
+            text.replace(at, 2, argument);
+    }
+    return platform::Error(services::http::HttpError::StatusDomain, 403, text);
 }
 
 }  // namespace
@@ -215,8 +237,12 @@ AppFileRef AppFileGoogleDrive::childWithName(const std::string& name)
 
 void AppFileGoogleDrive::copyToLocalFile(const std::string& localPath, TransferProgress progress)
 {
+    setLastTransferError(std::nullopt);
+    auto exported = mimeType_ ? exportMap().find(*mimeType_) : exportMap().end();
     auto service = AppFileGoogleDrive::service();
-    if (!service) {
+    auto refusal = !service ? noService() : exported == exportMap().end() ? notExportable(mimeType_) : std::nullopt;
+    if (refusal) {
+        setLastTransferError(refusal);
         platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
         return;
     }
@@ -226,10 +252,11 @@ void AppFileGoogleDrive::copyToLocalFile(const std::string& localPath, TransferP
         auto self = weak.lock();
         progress(transferPercent(received, self ? self->fileSize_ : 0), TransferStateInProgress);
     };
-    auto finish = [progress](std::optional<platform::Error> error) {
+    auto finish = [weak = weak_from_this(), progress](std::optional<platform::Error> error) {
+        if (auto self = weak.lock())
+            self->setLastTransferError(error);
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
     };
-    auto exported = mimeType_ ? exportMap().find(*mimeType_) : exportMap().end();
     if (exported != exportMap().end())
         service->exportFile(fileId(), exported->second, localPath, std::move(finish), std::move(report));
     else
@@ -238,8 +265,10 @@ void AppFileGoogleDrive::copyToLocalFile(const std::string& localPath, TransferP
 
 void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
 {
+    setLastTransferError(std::nullopt);
     auto service = AppFileGoogleDrive::service();
     if (!service) {
+        setLastTransferError(noService());
         platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
         return;
     }
@@ -256,6 +285,8 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
     // The new id is written through a weak reference; the final report comes
     // even when the object is gone.
     auto finish = [weak = weak_from_this(), progress](std::optional<DriveFile> file, std::optional<platform::Error> error) {
+        if (auto self = weak.lock())
+            self->setLastTransferError(error);
         if (!error && file && file->id) {
             if (auto self = weak.lock()) {
                 if (!self->pathIDs_.empty() && self->pathIDs_.back() == InvalidId) {

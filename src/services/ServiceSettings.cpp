@@ -58,6 +58,19 @@ Status address(const std::string& text)
     return Status::Configured;
 }
 
+bool isPortKey(std::string_view key)
+{
+    return key.ends_with("redirectPort");
+}
+
+Status port(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), isDigit))
+        return Status::Malformed;
+    const int number = std::stoi(text);
+    return number >= 1024 && number <= 65535 ? Status::Configured : Status::Malformed;
+}
+
 bool isAddressKey(std::string_view key)
 {
     return key == ServiceSettings::HelpDeskUrl || key.ends_with("Url");
@@ -78,6 +91,7 @@ const std::vector<std::string_view>& ServiceSettings::keys()
         BoxClientId, BoxClientSecret, BoxAuthorizeUrl, BoxApiUrl, BoxUploadUrl,
         DropboxAppKey, DropboxAuthorizeUrl, DropboxApiUrl, DropboxContentUrl,
         GoogleClientId, GoogleAuthorizeUrl, GoogleTokenUrl, GoogleDriveUrl, GoogleDriveUploadUrl,
+        GoogleClientSecret, DropboxRedirectPort, BoxRedirectPort, GoogleRedirectPort,
     };
     return all;
 }
@@ -89,6 +103,13 @@ ServiceSettings::Status ServiceSettings::check(std::string_view key, const std::
     std::string_view text = value;
     if (isAddressKey(key))
         return address(value);
+    if (isPortKey(key))
+        return port(value);
+    if (key == GoogleClientSecret) {
+        const bool wellFormed = text.size() >= 20 && text.size() <= 64
+            && std::all_of(text.begin(), text.end(), [](char c) { return isAlnum(c) || c == '-' || c == '_'; });
+        return credential(wellFormed, text);
+    }
     if (key == HelpDeskAppId)
         return credential(allOf(text, 48, isHex), text);
     if (key == HelpDeskClientId) {
@@ -190,6 +211,21 @@ std::optional<std::string> ServiceSettings::value(std::string_view key) const
     return *raw_.find(key)->second;
 }
 
+int ServiceSettings::defaultRedirectPort(std::string_view key)
+{
+    if (key == DropboxRedirectPort)
+        return 47811;
+    if (key == BoxRedirectPort)
+        return 47812;
+    return 47813;
+}
+
+int ServiceSettings::redirectPort(std::string_view key) const
+{
+    auto configured = value(key);
+    return configured ? std::stoi(*configured) : defaultRedirectPort(key);
+}
+
 ServiceSettings::Status ServiceSettings::status(std::string_view key) const
 {
     auto it = raw_.find(key);
@@ -227,7 +263,12 @@ void ServiceSettings::overlay(const std::string& path)
                 problems_.push_back(path + ": unknown setting " + key);
                 continue;
             }
-            raw_[key] = entry.is_string() ? std::optional(entry.get<std::string>()) : std::nullopt;
+            if (entry.is_string())
+                raw_[key] = entry.get<std::string>();
+            else if (entry.is_number_unsigned())
+                raw_[key] = std::to_string(entry.get<std::uint64_t>());
+            else
+                raw_[key] = std::nullopt;
         }
     }
 }

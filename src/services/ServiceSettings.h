@@ -40,6 +40,11 @@ namespace services {
 //   google.tokenUrl        Google's OAuth 2 token endpoint
 //   google.driveUrl        the Drive API
 //   google.driveUploadUrl  the Drive upload API
+//   google.clientSecret    the client secret of the Desktop app client (20 to
+//                          64 letters, digits, "-" and "_")
+//   dropbox.redirectPort,  the port of the sign-in redirect on this computer,
+//   box.redirectPort,      http://127.0.0.1:<port>/oauth2/callback (a number
+//   google.redirectPort    from 1024 to 65535, in quotes or not)
 //
 // Every address is an https URL; plain http is accepted only for this computer
 // (127.0.0.1, ::1, localhost), so that tests can point a client at a local server.
@@ -69,6 +74,10 @@ public:
     static constexpr std::string_view GoogleTokenUrl = "google.tokenUrl";
     static constexpr std::string_view GoogleDriveUrl = "google.driveUrl";
     static constexpr std::string_view GoogleDriveUploadUrl = "google.driveUploadUrl";
+    static constexpr std::string_view GoogleClientSecret = "google.clientSecret";
+    static constexpr std::string_view DropboxRedirectPort = "dropbox.redirectPort";
+    static constexpr std::string_view BoxRedirectPort = "box.redirectPort";
+    static constexpr std::string_view GoogleRedirectPort = "google.redirectPort";
 
     static constexpr std::string_view HelpDeskClientIdPrefix = "mobile_sdk_client_";
     static constexpr std::string_view FileName = "services.json";
@@ -105,6 +114,9 @@ public:
     // The value when it is configured, otherwise nothing.
     std::optional<std::string> value(std::string_view key) const;
     Status status(std::string_view key) const;
+    // A service's sign-in redirect port: the configured one, or its default.
+    int redirectPort(std::string_view key) const;
+    static int defaultRedirectPort(std::string_view key);
 
     // One line per problem, naming the file or key; values are never included.
     const std::vector<std::string>& problems() const { return problems_; }

@@ -8,6 +8,7 @@
 #include "records/RecordsFixture.h"
 #include "services/google/DriveService.h"
 #include "services/google/FakeGoogleDriveService.h"
+#include "services/http/HttpClient.h"
 #include "storage/AppFileFactory.h"
 #include "storage/DocType.h"
 #include "support/TestEnvironment.h"
@@ -79,10 +80,20 @@ protected:
         app->didFinishLaunchingWithOptions(ui::Application::shared(), {});
         service()->setEndpoints(fake.endpoints());
         service()->setAuthorizer(std::make_shared<FakeGoogleDriveService::TokenAuthorizer>());
+        // Retry waits are recorded and end at once.
+        services::http::HttpClient::shared().setSleeper([this](double seconds, std::function<void()> wake) {
+            waits.push_back(seconds);
+            platform::MainQueue::main().async(std::move(wake));
+        });
         platform::KeyedUnarchiver::registerClass(AppFileGoogleDrive::ClassName,
             [](platform::KeyedUnarchiver& coder) -> std::shared_ptr<platform::Archivable> {
                 return AppFileGoogleDrive::decode(coder);
             });
+    }
+
+    ~AppFileGoogleDriveTest() override
+    {
+        services::http::HttpClient::shared().setSleeper(services::http::HttpClient::mainQueueSleeper());
     }
 
     std::shared_ptr<services::google::DriveService> service() { return app->googleDriveService(); }
@@ -121,6 +132,7 @@ protected:
     FakeGoogleDriveService fake;
     TemporaryFolder folder;
     std::shared_ptr<AppDelegate> app;
+    std::vector<double> waits;
 };
 
 TEST_F(AppFileGoogleDriveTest, IdentityPathsAndParents)
@@ -217,6 +229,7 @@ TEST_F(AppFileGoogleDriveTest, ListingErrorGivesNothingAndTheError)
     EXPECT_TRUE(list(*AppFileGoogleDrive::root(), &error).empty());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 500);
+    EXPECT_EQ(error->localizedDescription(), "Backend Error");
 }
 
 TEST_F(AppFileGoogleDriveTest, DownloadsExportGoogleDocumentsAndFetchOthers)
@@ -232,12 +245,21 @@ TEST_F(AppFileGoogleDriveTest, DownloadsExportGoogleDocumentsAndFetchOthers)
         Reports reports;
         child->copyToLocalFile(local, reports.progress());
         reports.wait();
-        EXPECT_EQ(reports.final(), TransferStateSucceeded);
-        got[drive(child).pathIDs().back()] = readFile(local);
+        got[drive(child).pathIDs().back()] = reports.final() == TransferStateSucceeded ? readFile(local) : "failed";
     }
     EXPECT_EQ(got["g1"], std::string("exported as ") + WordDocument + ": memo text");
-    EXPECT_EQ(got["d1"], "lines");
     EXPECT_EQ(got["p1"], "pdf bytes");
+    // A Drive type outside the export map cannot be had at all: it is not
+    // asked for, and the reason names its type.
+    EXPECT_EQ(got["d1"], "failed");
+    const auto& drawing = *std::find_if(children.begin(), children.end(),
+        [](const AppFileRef& child) { return drive(child).pathIDs().back() == "d1"; });
+    ASSERT_TRUE(drawing->lastTransferError());
+    const auto reason = drawing->lastTransferError()->localizedDescription();
+    EXPECT_NE(reason.find("application/vnd.google-apps.drawing"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("cannot export"), std::string::npos) << reason;
+    for (const auto& request : fake.server.requests())
+        EXPECT_NE(request.path, "/drive/v3/files/d1") << "a Drive type without an export is never fetched";
 
     Reports missing;
     driveFile({ "nope" }, { "Nope" })->copyToLocalFile(folder.path() + "/nope", missing.progress());
@@ -280,6 +302,81 @@ TEST_F(AppFileGoogleDriveTest, GoogleDocumentsUploadAsTheirExportType)
     ASSERT_EQ(upload(*memo, "new text"), TransferStateSucceeded);
     EXPECT_EQ(fake.item("g1")->mimeType, WordDocument);
     EXPECT_EQ(fake.item("g1")->name, "Memo renamed");
+}
+
+// What the user gets when Drive fails, in Drive's own words, and what passes
+// after a wait.
+TEST_F(AppFileGoogleDriveTest, DriveFaultsAreRetriedWhereDriveSaysSoAndOtherwiseToldInItsWords)
+{
+    using Fault = FakeGoogleDriveService::Fault;
+    enum class Operation { List, Download, Upload };
+    struct Case {
+        const char* name;
+        Operation operation;
+        Fault fault;
+        int times;
+        bool retrySwitch;
+        bool succeeds;
+        std::size_t waits;
+        std::string message;  // the error's text when it fails
+    } cases[] = {
+        { "a rate-limit 403 passes after a wait", Operation::Download,
+            { 403, "rateLimitExceeded", "Rate Limit Exceeded" }, 1, true, true, 1, "" },
+        { "a user rate-limit 403 passes after a wait", Operation::List,
+            { 403, "userRateLimitExceeded", "User Rate Limit Exceeded" }, 2, true, true, 2, "" },
+        { "429 waits as long as Retry-After says", Operation::Upload, { 429, "rateLimitExceeded", "Too many", "4" },
+            1, true, true, 1, "" },
+        { "a 503 passes after a wait", Operation::Download, { 503, "backendError", "Backend Error" }, 1, true, true,
+            1, "" },
+        { "a 500 that lasts ends after the bounded retries", Operation::List,
+            { 500, "backendError", "Backend Error" }, 100, true, false, 5, "Backend Error" },
+        { "with the switch off nothing is retried", Operation::Download, { 503, "backendError", "Backend Error" }, 1,
+            false, false, 0, "Backend Error" },
+        { "other 403s are final and say why", Operation::Upload,
+            { 403, "storageQuotaExceeded", "The user's Drive storage quota has been exceeded." }, 1, true, false, 0,
+            "The user's Drive storage quota has been exceeded." },
+        { "a missing file says so", Operation::Download, { 404, "notFound", "File not found: p1." }, 1, true, false,
+            0, "File not found: p1." },
+        { "a download cut short fails and keeps what was there", Operation::Download, { 200, "", "", {}, true }, 1,
+            true, false, 0, "The network connection was lost." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.add("p1", { "Paper.pdf", "application/pdf", "root", "pdf bytes" });
+        waits.clear();
+        service()->setRetryEnabled(c.retrySwitch);
+        fake.failNext(c.fault, c.times);
+        std::optional<platform::Error> error;
+        bool succeeded = false;
+        auto file = driveFile({ "p1" }, { "Paper.pdf" });
+        const std::string local = folder.file("Paper.pdf");
+        std::ofstream(local, std::ios::binary) << "kept";
+        if (c.operation == Operation::List) {
+            list(*AppFileGoogleDrive::root(), &error);
+            succeeded = !error;
+        } else {
+            Reports reports;
+            if (c.operation == Operation::Download)
+                file->copyToLocalFile(local, reports.progress());
+            else
+                file->updateFromLocalFile(local, reports.progress());
+            reports.wait();
+            succeeded = reports.final() == TransferStateSucceeded;
+            error = file->lastTransferError();
+            EXPECT_EQ(readFile(local), succeeded && c.operation == Operation::Download ? "pdf bytes" : "kept");
+        }
+        EXPECT_EQ(succeeded, c.succeeds);
+        EXPECT_EQ(waits.size(), c.waits);
+        if (c.fault.retryAfter && !waits.empty())
+            EXPECT_EQ(waits[0], std::stod(*c.fault.retryAfter));
+        if (!c.succeeds) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->localizedDescription(), c.message);
+        }
+        // What a case leaves queued is not the next case's.
+        fake.clearFaults();
+    }
+    service()->setRetryEnabled(true);
 }
 
 TEST_F(AppFileGoogleDriveTest, FailedCreateKeepsThePlaceholder)

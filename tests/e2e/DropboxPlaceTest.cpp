@@ -82,7 +82,8 @@ TEST(DropboxPlaceTest, AFolderListsWholeAndARefusedOneSaysWhy)
     std::filesystem::create_directories(home.path() + "/Config");
     std::ofstream(home.path() + "/Config/services.json") << nlohmann::json { { "dropbox",
         { { "appKey", FakeDropboxService::AppKey }, { "authorizeUrl", dropbox.server.url("/oauth2/authorize") },
-            { "apiUrl", dropbox.server.url() }, { "contentUrl", dropbox.server.url() } } } }
+            { "apiUrl", dropbox.server.url() }, { "contentUrl", dropbox.server.url() },
+            { "redirectPort", orvanta::test::FakeHttpServer::unusedPort() } } } }
                                                                 .dump();
     Browser browser(home.path());
     AutomatedProgram app(program, home.path());

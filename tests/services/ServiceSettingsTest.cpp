@@ -42,7 +42,7 @@ TEST_F(ServiceSettingsTest, ShippedFileHasEveryKeyWithPlaceholderCredentialsOfTh
         SCOPED_TRACE(std::string(key));
         // Placeholder means the value passed its form check. The services' own
         // addresses are real; the help desk's address is the builder's to give.
-        Status expected = key.ends_with("Url") ? Status::Configured : Status::Placeholder;
+        Status expected = key.ends_with("Url") || key.ends_with("redirectPort") ? Status::Configured : Status::Placeholder;
         EXPECT_EQ(settings.status(key), expected);
         EXPECT_EQ(settings.value(key).has_value(), expected == Status::Configured);
     }
@@ -63,6 +63,17 @@ TEST_F(ServiceSettingsTest, UserFileOverridesKeyByKey)
     EXPECT_EQ(settings.value(ServiceSettings::GoogleDriveUrl), "https://www.googleapis.com/drive/v3");
     EXPECT_EQ(settings.status(ServiceSettings::BoxClientId), Status::Placeholder);
     EXPECT_TRUE(settings.problems().empty());
+}
+
+TEST_F(ServiceSettingsTest, RedirectPortsHaveDistinctDefaultsAndFollowTheUserFile)
+{
+    auto user = write("user.json", R"({ "google": { "redirectPort": 50123 }, "box": { "redirectPort": "80" } })");
+    auto settings = ServiceSettings::fromFiles({ user });
+    EXPECT_EQ(settings.redirectPort(ServiceSettings::GoogleRedirectPort), 50123);
+    // A port of the wrong form leaves the default, and is reported.
+    EXPECT_EQ(settings.redirectPort(ServiceSettings::BoxRedirectPort), 47812);
+    EXPECT_EQ(settings.problems().size(), 1u);
+    EXPECT_EQ(settings.redirectPort(ServiceSettings::DropboxRedirectPort), 47811);
 }
 
 TEST_F(ServiceSettingsTest, MalformedUserValueLeavesTheSettingNotConfiguredAndIsReportedWithoutItsValue)
@@ -150,6 +161,14 @@ TEST(ServiceSettingsForms, EachKeyChecksItsForm)
         { ServiceSettings::DropboxApiUrl, "ftp://127.0.0.1", Status::Malformed },
         { ServiceSettings::DropboxApiUrl, "https:///nohost", Status::Malformed },
         { ServiceSettings::DropboxApiUrl, "not a url", Status::Malformed },
+        { ServiceSettings::GoogleClientSecret, "GOCSPX-abcdefghijklmnopqrstuvwxyz01", Status::Configured },
+        { ServiceSettings::GoogleClientSecret, "abc def ghi jkl mno pqr", Status::Malformed },
+        { ServiceSettings::GoogleClientSecret, "short-secret", Status::Malformed },
+        { ServiceSettings::GoogleClientSecret, std::string(24, '0'), Status::Placeholder },
+        { ServiceSettings::DropboxRedirectPort, "47811", Status::Configured },
+        { ServiceSettings::BoxRedirectPort, "80", Status::Malformed },
+        { ServiceSettings::GoogleRedirectPort, "65536", Status::Malformed },
+        { ServiceSettings::GoogleRedirectPort, "4781a", Status::Malformed },
         { "dropbox.unknown", "abcdefghij12345", Status::Missing },
     };
     for (const auto& c : cases)

@@ -1,9 +1,11 @@
 #include "support/TestEnvironment.h"
 
 #include "platform/base/MainQueue.h"
+#include "support/FakeHttpServer.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -31,6 +33,13 @@ void TestEnvironment::SetUp()
 {
     homePath() = makeTemporaryFolder("orvanta-test-home-");
     setenv("ORVANTA_HOME", homePath().c_str(), 1);
+    // Sign-ins listen on fixed ports; each test program gets ports of its own,
+    // so programs running side by side never contend for them.
+    std::filesystem::create_directories(homePath() + "/Config");
+    std::ofstream(homePath() + "/Config/services.json")
+        << "{ \"dropbox\": { \"redirectPort\": " << FakeHttpServer::unusedPort() << " },"
+        << " \"box\": { \"redirectPort\": " << FakeHttpServer::unusedPort() << " },"
+        << " \"google\": { \"redirectPort\": " << FakeHttpServer::unusedPort() << " } }";
     platform::MainQueue::main().reset(platform::MainQueue::ClockMode::Manual);
     testing::UnitTest::GetInstance()->listeners().Append(new MainQueueReset);
 }

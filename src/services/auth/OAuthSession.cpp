@@ -238,6 +238,8 @@ void OAuthSession::accessToken(TokenCompletion completion)
         return;
     }
     if (tokens_->refreshToken.empty()) {
+        // An expired sign-in that cannot be refreshed is over.
+        signOut();
         post([completion = std::move(completion)] { completion(std::nullopt, OAuthError::make(OAuthError::InvalidGrant)); });
         return;
     }

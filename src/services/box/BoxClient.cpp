@@ -74,6 +74,7 @@ std::shared_ptr<auth::OAuthSession> BoxClient::session()
         configuration.clientSecret = clientSecret_;
         configuration.authorizeUrl = endpoints_.authorizeUrl;
         configuration.tokenUrl = endpoints_.apiUrl + "/oauth2/token";
+        configuration.redirectPort = ServiceSettings::shared().redirectPort(ServiceSettings::BoxRedirectPort);
         configuration.secretService = SecretService;
         session_ = std::make_shared<auth::OAuthSession>(std::move(configuration), http_, store_);
         session_->setOpenUrl(openUrl_ ? openUrl_ : [](const platform::Url& url) {

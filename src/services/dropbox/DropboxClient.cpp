@@ -72,6 +72,7 @@ std::shared_ptr<auth::OAuthSession> DropboxClient::session()
         configuration.tokenUrl = endpoints_.apiUrl + "/oauth2/token";
         // Without it the service gives short-lived tokens and no refresh token.
         configuration.authorizeParameters = { { "token_access_type", "offline" } };
+        configuration.redirectPort = ServiceSettings::shared().redirectPort(ServiceSettings::DropboxRedirectPort);
         configuration.secretService = SecretService;
         session_ = std::make_shared<auth::OAuthSession>(std::move(configuration), http_, store_);
     }

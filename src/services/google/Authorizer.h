@@ -21,6 +21,8 @@ public:
     virtual void accessToken(TokenCompletion completion);
     // The service refused the last token: the next one is fetched afresh.
     virtual void invalidateAccessToken() { }
+    // Whether it still holds a sign-in to give tokens from.
+    virtual bool canAuthorize() { return true; }
 };
 
 }  // namespace services::google

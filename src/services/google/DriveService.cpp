@@ -2,6 +2,7 @@
 
 #include "platform/base/Url.h"
 #include "services/ServiceSettings.h"
+#include "services/auth/OAuthError.h"
 #include "services/http/HttpClient.h"
 #include "services/http/HttpError.h"
 
@@ -16,12 +17,55 @@ std::string queryValue(const std::string& text)
     return platform::Url::percentEncode(text, "-._~");
 }
 
-platform::Error errorOf(const http::HttpResponse& response)
+// The reasons Drive gives for its rate limits, to be tried again after a wait
+// (https://developers.google.com/drive/api/guides/handle-errors and
+// https://developers.google.com/drive/api/guides/limits).
+bool isRateLimit(const http::HttpResponse& response)
 {
-    return response.error().value_or(http::HttpError::make(http::HttpError::BadServerResponse));
+    if (response.status != 403)
+        return false;
+    auto reason = DriveService::errorReason(response);
+    return reason == "rateLimitExceeded" || reason == "userRateLimitExceeded";
 }
 
 }  // namespace
+
+std::optional<std::string> DriveService::errorReason(const http::HttpResponse& response)
+{
+    auto json = response.json();
+    if (!json || !json->is_object())
+        return std::nullopt;
+    auto error = json->find("error");
+    if (error == json->end() || !error->is_object())
+        return std::nullopt;
+    auto errors = error->find("errors");
+    if (errors == error->end() || !errors->is_array() || errors->empty() || !(*errors)[0].is_object())
+        return std::nullopt;
+    auto reason = (*errors)[0].find("reason");
+    if (reason == (*errors)[0].end() || !reason->is_string())
+        return std::nullopt;
+    return reason->get<std::string>();
+}
+
+platform::Error DriveService::errorOf(const http::HttpResponse& response)
+{
+    if (response.transportError)
+        return *response.transportError;
+    if (response.isSuccess())
+        return http::HttpError::make(http::HttpError::BadServerResponse);
+    std::string message;
+    if (auto json = response.json(); json && json->is_object()) {
+        auto error = json->find("error");
+        if (error != json->end() && error->is_object()) {
+            auto text = error->find("message");
+            if (text != error->end() && text->is_string())
+                message = text->get<std::string>();
+        }
+    }
+    if (message.empty())
+        message = errorReason(response).value_or("");
+    return http::HttpError::status(response.status, message);
+}
 
 DriveService::DriveService()
     : DriveService(GoogleDriveEndpoints::fromSettings(ServiceSettings::shared()), http::HttpClient::shared())
@@ -32,10 +76,13 @@ DriveService::DriveService(GoogleDriveEndpoints endpoints, http::HttpClient& htt
     : endpoints_(std::move(endpoints))
     , http_(http)
 {
+    retryPolicy_.alsoRetry = isRateLimit;
 }
 
 void DriveService::send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress)
 {
+    if (retryEnabled_)
+        request.retry = retryPolicy_;
     auto authorizer = authorizer_;
     if (!authorizer) {
         http_.send(std::move(request), std::move(handler), std::move(progress));
@@ -46,6 +93,9 @@ void DriveService::send(http::HttpRequest request, ResponseHandler handler, Byte
                                 handler = std::move(handler), progress = std::move(progress)](
                                 std::optional<std::string> token, std::optional<platform::Error> error) mutable {
         if (!token && error) {
+            // A refused refresh token ends the sign-in: the next use signs in again.
+            if (auth::OAuthError::is(*error, auth::OAuthError::InvalidGrant) && self->authorizer_ == authorizer)
+                self->authorizer_ = nullptr;
             http::HttpResponse response;
             response.transportError = *error;
             handler(std::move(response));

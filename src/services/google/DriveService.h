@@ -4,6 +4,7 @@
 #include "services/google/Authorizer.h"
 #include "services/google/GoogleDriveEndpoints.h"
 #include "services/google/GoogleDriveTypes.h"
+#include "services/http/RetryPolicy.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,14 +50,25 @@ public:
     bool shouldFetchNextPages() const { return shouldFetchNextPages_; }
     void setShouldFetchNextPages(bool fetch) { shouldFetchNextPages_ = fetch; }
 
-    // Kept for the launch set-up; requests are not tried again yet.
+    // When on, answers Drive documents as passing (429, the 5xx errors and the
+    // rate-limit 403s) are tried again after a growing wait, within the policy's
+    // bounds.
     bool retryEnabled() const { return retryEnabled_; }
     void setRetryEnabled(bool enabled) { retryEnabled_ = enabled; }
+    void setRetryPolicy(http::RetryPolicy policy) { retryPolicy_ = std::move(policy); }
+    const http::RetryPolicy& retryPolicy() const { return retryPolicy_; }
 
     const std::shared_ptr<Authorizer>& authorizer() const { return authorizer_; }
     void setAuthorizer(std::shared_ptr<Authorizer> authorizer) { authorizer_ = std::move(authorizer); }
-    // Whether requests can be signed now.
-    bool canAuthorize() const { return authorizer_ != nullptr; }
+    // Whether requests can be signed now: there is an authorizer, and it still
+    // holds its sign-in. A refresh token the service refuses drops the
+    // authorizer, so the next use asks for a sign-in again.
+    bool canAuthorize() const { return authorizer_ && authorizer_->canAuthorize(); }
+
+    // Drive's error body ({"error": {"code", "message", "errors": [{"reason"}]}}).
+    static std::optional<std::string> errorReason(const http::HttpResponse& response);
+    // The error of an unsuccessful answer in Drive's own words.
+    static platform::Error errorOf(const http::HttpResponse& response);
 
     // files.list with the search query and field mask.
     void listFiles(const std::string& query, const std::string& fields, FileListCompletion completion);
@@ -92,6 +104,7 @@ private:
     http::HttpClient& http_;
     bool shouldFetchNextPages_ = false;
     bool retryEnabled_ = false;
+    http::RetryPolicy retryPolicy_;
     std::shared_ptr<Authorizer> authorizer_;
 };
 

@@ -25,6 +25,13 @@ void GoogleSignIn::setClientID(const std::string& clientID)
     clientID_ = clientID;
 }
 
+void GoogleSignIn::setClientSecret(const std::string& clientSecret)
+{
+    if (clientSecret != clientSecret_)
+        session_.reset();
+    clientSecret_ = clientSecret;
+}
+
 void GoogleSignIn::setScopes(std::vector<std::string> scopes)
 {
     if (scopes != scopes_)
@@ -34,7 +41,9 @@ void GoogleSignIn::setScopes(std::vector<std::string> scopes)
 
 bool GoogleSignIn::isConfigured() const
 {
-    return ServiceSettings::check(ServiceSettings::GoogleClientId, clientID_) == ServiceSettings::Status::Configured;
+    using Status = ServiceSettings::Status;
+    return ServiceSettings::check(ServiceSettings::GoogleClientId, clientID_) == Status::Configured
+        && ServiceSettings::check(ServiceSettings::GoogleClientSecret, clientSecret_) == Status::Configured;
 }
 
 std::shared_ptr<auth::OAuthSession> GoogleSignIn::session()
@@ -43,6 +52,9 @@ std::shared_ptr<auth::OAuthSession> GoogleSignIn::session()
         const auto& settings = ServiceSettings::shared();
         auth::OAuthConfiguration configuration;
         configuration.clientId = clientID_;
+        // A Desktop app client must send its secret on every token request, PKCE or not.
+        configuration.clientSecret = clientSecret_;
+        configuration.redirectPort = settings.redirectPort(ServiceSettings::GoogleRedirectPort);
         configuration.authorizeUrl = settings.value(ServiceSettings::GoogleAuthorizeUrl).value_or("");
         configuration.tokenUrl = settings.value(ServiceSettings::GoogleTokenUrl).value_or("");
         configuration.scopes = scopes_;
@@ -88,10 +100,14 @@ void GoogleSignIn::signIn()
         return true;
     });
     // The session outlives this call; a client identifier changed meanwhile
-    // drops it, and its late answer is then ignored.
-    session->signIn([this, weak = std::weak_ptr<auth::OAuthSession>(session)](std::optional<platform::Error> error) {
+    // drops it, and its late answer is then ignored. A sign-in started while
+    // one runs takes its place: the one replaced ends without a report, so the
+    // delegate hears once, of the sign-in that is still wanted.
+    const std::uint64_t attempt = ++signInAttempt_;
+    session->signIn([this, attempt, weak = std::weak_ptr<auth::OAuthSession>(session)](
+                        std::optional<platform::Error> error) {
         auto session = weak.lock();
-        if (!session || session != session_)
+        if (!session || session != session_ || attempt != signInAttempt_)
             return;
         if (error)
             report(nullptr, error);

@@ -4,6 +4,7 @@
 #include "services/google/GoogleSignInUIDelegate.h"
 #include "services/google/GoogleUser.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,10 @@ public:
     // sign-in stays.
     void setClientID(const std::string& clientID);
     const std::string& clientID() const { return clientID_; }
-    // Whether the client identifier is of its form and not the shipped placeholder.
+    // The Desktop app client's secret, sent to the token endpoint only.
+    void setClientSecret(const std::string& clientSecret);
+    // Whether the client identifier and secret are of their forms and not the
+    // shipped placeholders.
     bool isConfigured() const;
 
     void setDelegate(std::weak_ptr<GoogleSignInDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -77,11 +81,13 @@ private:
     void signedIn();
 
     std::string clientID_;
+    std::string clientSecret_;
     std::weak_ptr<GoogleSignInDelegate> delegate_;
     std::weak_ptr<GoogleSignInUIDelegate> presentingDelegate_;
     std::vector<std::string> scopes_;
     std::shared_ptr<GoogleUser> currentUser_;
     std::shared_ptr<auth::OAuthSession> session_;
+    std::uint64_t signInAttempt_ = 0;
 };
 
 }  // namespace services::google

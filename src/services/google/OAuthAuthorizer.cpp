@@ -14,6 +14,11 @@ void OAuthAuthorizer::accessToken(TokenCompletion completion)
     session_->accessToken(std::move(completion));
 }
 
+bool OAuthAuthorizer::canAuthorize()
+{
+    return session_->isSignedIn();
+}
+
 void OAuthAuthorizer::invalidateAccessToken()
 {
     session_->invalidateAccessToken();

@@ -18,6 +18,8 @@ public:
 
     void accessToken(TokenCompletion completion) override;
     void invalidateAccessToken() override;
+    // Not once the service has refused the refresh token, which signs the session out.
+    bool canAuthorize() override;
 
 private:
     std::shared_ptr<auth::OAuthSession> session_;

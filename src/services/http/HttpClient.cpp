@@ -129,8 +129,13 @@ private:
 
 HttpClient::HttpClient()
     : engine_(std::make_shared<Engine>())
-    , sleeper_([](double seconds, std::function<void()> wake) { platform::MainQueue::main().after(seconds, std::move(wake)); })
+    , sleeper_(mainQueueSleeper())
 {
+}
+
+HttpClient::Sleeper HttpClient::mainQueueSleeper()
+{
+    return [](double seconds, std::function<void()> wake) { platform::MainQueue::main().after(seconds, std::move(wake)); };
 }
 
 HttpClient::~HttpClient() = default;

@@ -56,6 +56,7 @@ public:
 
     // The waits between retries; by default timers of the main queue.
     void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+    static Sleeper mainQueueSleeper();
 
     class Engine;
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -16,14 +17,23 @@
 
 namespace orvanta::test {
 
-// A Google Drive on 127.0.0.1: the files methods of the Drive API (with
-// resumable uploads) over an in-memory set of items, each with one parent.
-// Listings understand the two queries the storage place sends and come in
-// pages of pageSize items. Requests without the account's token get 401.
+// A Google Drive on 127.0.0.1: the files methods of the Drive API version 3
+// (with resumable uploads) over an in-memory set of items, each with one
+// parent, holding requests to the rules of the published reference and
+// answering errors in its shape. Faults queued with failNext() answer the
+// next requests in place of the service.
+//
+// References: https://developers.google.com/drive/api/reference/rest/v3/files
+// (list, get, export, create, update, delete),
+// https://developers.google.com/drive/api/guides/manage-downloads,
+// https://developers.google.com/drive/api/guides/manage-uploads#resumable,
+// https://developers.google.com/drive/api/guides/handle-errors,
+// https://developers.google.com/drive/api/guides/limits.
 class FakeGoogleDriveService {
 public:
     static constexpr const char* AccessToken = "drive-token-1";
     static constexpr std::int64_t ModifiedAt = 1431445838;  // 2015-05-12T15:50:38Z
+    static constexpr const char* NativePrefix = "application/vnd.google-apps.";
 
     struct Item {
         std::string name;
@@ -33,6 +43,16 @@ public:
         bool sized = true;
         bool shared = false;
         bool trashed = false;
+    };
+
+    // One injected answer: a Drive error, or (status 200 with truncate) a
+    // download cut short.
+    struct Fault {
+        int status = 500;
+        std::string reason = "backendError";
+        std::string message = "Backend Error";
+        std::optional<std::string> retryAfter;
+        bool truncate = false;
     };
 
     // Gives the fake's token, as a signed-in user's authorizer does.
@@ -48,20 +68,36 @@ public:
     {
         on("GET", "/drive/v3/files", [this](const FakeHttpServer::Request& request) { return list(request); });
         on("GET", "/drive/v3/files/[^/]+", [this](const FakeHttpServer::Request& request) {
-            auto found = items_.find(idIn(request.path, 4));
-            if (found == items_.end() || request.param("alt") != "media")
-                return notFound();
-            return FakeHttpServer::Reply::text(found->second.content);
+            const auto id = idIn(request.path, 4);
+            auto found = items_.find(id);
+            if (found == items_.end())
+                return notFound(id);
+            // Without alt=media, files.get answers the metadata.
+            if (request.param("alt") != "media")
+                return FakeHttpServer::Reply::json(resource(id, found->second).dump());
+            // Docs Editors files have no binary content to download.
+            if (found->second.mimeType.starts_with(NativePrefix))
+                return error(403, "fileNotDownloadable",
+                    "Only files with binary content can be downloaded. Use Export with Docs Editors files.");
+            return content(found->second.content);
         });
         on("GET", "/drive/v3/files/[^/]+/export", [this](const FakeHttpServer::Request& request) {
-            auto found = items_.find(idIn(request.path, 4));
+            const auto id = idIn(request.path, 4);
+            auto found = items_.find(id);
             if (found == items_.end())
-                return notFound();
-            return FakeHttpServer::Reply::text("exported as " + request.param("mimeType") + ": " + found->second.content);
+                return notFound(id);
+            if (request.param("mimeType").empty())
+                return error(400, "required", "Required parameter: mimeType");
+            if (!found->second.mimeType.starts_with(NativePrefix))
+                return error(403, "fileNotExportable", "Export only supports Docs Editors files.");
+            if (!exportable(found->second.mimeType, request.param("mimeType")))
+                return error(400, "badRequest", "The requested conversion is not supported.");
+            return content("exported as " + request.param("mimeType") + ": " + found->second.content);
         });
         on("DELETE", "/drive/v3/files/[^/]+", [this](const FakeHttpServer::Request& request) {
-            if (items_.erase(idIn(request.path, 4)) == 0)
-                return notFound();
+            const auto id = idIn(request.path, 4);
+            if (items_.erase(id) == 0)
+                return notFound(id);
             return FakeHttpServer::Reply::text("", 204);
         });
         on("POST", "/upload/drive/v3/files", [this](const FakeHttpServer::Request& request) {
@@ -70,13 +106,13 @@ public:
         on("PATCH", "/upload/drive/v3/files/[^/]+", [this](const FakeHttpServer::Request& request) {
             auto id = idIn(request.path, 5);
             if (!items_.count(id))
-                return notFound();
+                return notFound(id);
             return openSession(request, id);
         });
         on("PUT", "/upload/session/[0-9]+", [this](const FakeHttpServer::Request& request) {
             auto number = std::stoul(idIn(request.path, 3));
             if (number >= sessions_.size())
-                return notFound();
+                return error(404, "notFound", "Upload session not found.");
             auto [id, metadata] = sessions_[number];
             if (id.empty())
                 id = "new-" + std::to_string(++created_);
@@ -107,6 +143,18 @@ public:
         auto found = items_.find(id);
         return found == items_.end() ? std::nullopt : std::optional<Item>(found->second);
     }
+    // The next `times` requests get this fault in place of their answer.
+    void failNext(Fault fault, int times = 1)
+    {
+        std::lock_guard lock(mutex_);
+        for (int i = 0; i < times; ++i)
+            faults_.push_back(fault);
+    }
+    void clearFaults()
+    {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+    }
     // Every request from now on gets this status (0: back to normal).
     void failWith(int status)
     {
@@ -127,12 +175,23 @@ private:
         server.route(method, path, [this, handler = std::move(handler)](const FakeHttpServer::Request& request) {
             std::lock_guard lock(mutex_);
             FakeHttpServer::Reply reply;
-            if (failStatus_ != 0)
-                reply = FakeHttpServer::Reply::json(R"({"error":{"code":500}})", failStatus_);
-            else if (request.header("authorization") != std::string("Bearer ") + AccessToken)
-                reply = FakeHttpServer::Reply::json(R"({"error":{"code":401}})", 401);
-            else
+            if (request.header("authorization") != std::string("Bearer ") + AccessToken) {
+                reply = error(401, "authError", "Invalid Credentials");
+            } else if (!faults_.empty()) {
+                auto fault = faults_.front();
+                faults_.pop_front();
+                if (fault.truncate) {
+                    reply = FakeHttpServer::Reply::truncated(std::string(4096, 'x'), 1000);
+                } else {
+                    reply = error(fault.status, fault.reason, fault.message);
+                    if (fault.retryAfter)
+                        reply.headers.emplace_back("Retry-After", *fault.retryAfter);
+                }
+            } else if (failStatus_ != 0) {
+                reply = error(failStatus_, "backendError", "Backend Error");
+            } else {
                 reply = handler(request);
+            }
             // Every reply closes its connection, so the shared HTTP client keeps
             // no connection that would hold the server open when a test ends.
             reply.headers.emplace_back("Connection", "close");
@@ -149,13 +208,66 @@ private:
         return path.substr(start, path.find('/', start) - start);
     }
 
-    static FakeHttpServer::Reply notFound() { return FakeHttpServer::Reply::json(R"({"error":{"code":404}})", 404); }
+    // Drive's error body: {"error": {"code", "message", "errors": [{"domain", "reason", "message"}]}}.
+    static FakeHttpServer::Reply error(int status, const std::string& reason, const std::string& message)
+    {
+        nlohmann::json body = { { "error",
+            { { "code", status }, { "message", message },
+                { "errors", { { { "domain", "global" }, { "reason", reason }, { "message", message } } } } } } };
+        return FakeHttpServer::Reply::json(body.dump(), status);
+    }
 
+    static FakeHttpServer::Reply notFound(const std::string& id)
+    {
+        return error(404, "notFound", "File not found: " + id + ".");
+    }
+
+    static FakeHttpServer::Reply content(const std::string& bytes)
+    {
+        auto reply = FakeHttpServer::Reply::text(bytes);
+        reply.contentType = "application/octet-stream";
+        return reply;
+    }
+
+    // The Office exports Drive offers for its editors' types.
+    static bool exportable(const std::string& native, const std::string& target)
+    {
+        static const std::map<std::string, std::string> office {
+            { "application/vnd.google-apps.document",
+                "application/vnd.openxmlformats-officedocument.wordprocessingml.document" },
+            { "application/vnd.google-apps.spreadsheet",
+                "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" },
+            { "application/vnd.google-apps.presentation",
+                "application/vnd.openxmlformats-officedocument.presentationml.presentation" },
+        };
+        auto found = office.find(native);
+        return found != office.end() && found->second == target;
+    }
+
+    static nlohmann::json resource(const std::string& id, const Item& item)
+    {
+        services::google::DriveFile file;
+        file.id = id;
+        file.name = item.name;
+        file.mimeType = item.mimeType;
+        if (item.sized)
+            file.size = static_cast<std::int64_t>(item.content.size());
+        file.modifiedTime = platform::Date::fromSecondsSince1970(ModifiedAt);
+        file.parents = { item.parent };
+        return file.toJson();
+    }
+
+    // A resumable upload starts with the metadata as JSON and answers the
+    // session's address in Location.
     FakeHttpServer::Reply openSession(const FakeHttpServer::Request& request, const std::string& id)
     {
+        if (request.param("uploadType") != "resumable")
+            return error(400, "badRequest", "Unsupported upload type.");
+        if (!request.header("content-type").starts_with("application/json"))
+            return error(400, "badContent", "Metadata must be JSON.");
         auto metadata = nlohmann::json::parse(request.body, nullptr, false);
         if (!metadata.is_object())
-            return FakeHttpServer::Reply::json(R"({"error":{"code":400}})", 400);
+            return error(400, "parseError", "Parse Error");
         sessions_.emplace_back(id, metadata);
         auto reply = FakeHttpServer::Reply::text("");
         reply.headers.emplace_back("Location", server.url("/upload/session/" + std::to_string(sessions_.size() - 1)));
@@ -170,35 +282,33 @@ private:
         const bool folderQuery = query.size() > inFolder.size() + 1 && query.front() == '\''
             && query.compare(query.size() - inFolder.size(), inFolder.size(), inFolder) == 0;
         if (!atRoot && !folderQuery)
-            return FakeHttpServer::Reply::json(R"({"error":{"code":400}})", 400);
+            return error(400, "invalid", "Invalid Value");
         const std::string parent = atRoot ? "root" : query.substr(1, query.size() - inFolder.size() - 1);
         nlohmann::json all = nlohmann::json::array();
         for (const auto& [id, item] : items_) {
-            if ((item.parent == parent || (atRoot && item.shared)) && !item.trashed) {
-                services::google::DriveFile file;
-                file.id = id;
-                file.name = item.name;
-                file.mimeType = item.mimeType;
-                if (item.sized)
-                    file.size = static_cast<std::int64_t>(item.content.size());
-                file.modifiedTime = platform::Date::fromSecondsSince1970(ModifiedAt);
-                file.parents = { item.parent };
-                all.push_back(file.toJson());
-            }
+            if ((item.parent == parent || (atRoot && item.shared)) && !item.trashed)
+                all.push_back(resource(id, item));
         }
-        const std::size_t start = request.param("pageToken").empty() ? 0 : std::stoul(request.param("pageToken"));
+        // Page tokens are the service's own; one it did not give is refused.
+        std::size_t start = 0;
+        if (const auto token = request.param("pageToken"); !token.empty()) {
+            if (!token.starts_with("page-"))
+                return error(400, "invalid", "Invalid Value");
+            start = std::stoul(token.substr(5));
+        }
         nlohmann::json page = nlohmann::json::array();
         for (std::size_t i = start; i < all.size() && i < start + pageSize_; ++i)
             page.push_back(all[i]);
         nlohmann::json answer { { "files", page } };
         if (start + pageSize_ < all.size())
-            answer["nextPageToken"] = std::to_string(start + pageSize_);
+            answer["nextPageToken"] = "page-" + std::to_string(start + pageSize_);
         return FakeHttpServer::Reply::json(answer.dump());
     }
 
     mutable std::mutex mutex_;
     std::map<std::string, Item> items_;
     std::vector<std::pair<std::string, nlohmann::json>> sessions_;
+    std::deque<Fault> faults_;
     int created_ = 0;
     int failStatus_ = 0;
     std::size_t pageSize_ = 100;

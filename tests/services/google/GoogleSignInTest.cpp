@@ -14,6 +14,7 @@ using services::google::GoogleUser;
 namespace {
 
 const std::string ClientId = "123456789012-abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com";
+const std::string ClientSecret = "GOCSPX-abcdefghijklmnopqrstuvwxyz01";
 
 struct RecordingDelegate : GoogleSignInDelegate {
     void didSignInForUser(std::shared_ptr<GoogleUser> user, std::optional<platform::Error> error) override
@@ -32,6 +33,7 @@ TEST(GoogleSignInTest, KeepsItsConfigurationAndHoldsDelegatesWeakly)
     GoogleSignIn client;
     auto delegate = std::make_shared<RecordingDelegate>();
     client.setClientID(ClientId);
+    client.setClientSecret(ClientSecret);
     client.setDelegate(delegate);
     client.setScopes({ GoogleSignIn::DriveScope });
 
@@ -41,6 +43,10 @@ TEST(GoogleSignInTest, KeepsItsConfigurationAndHoldsDelegatesWeakly)
     delegate.reset();
     EXPECT_EQ(client.delegate(), nullptr);
 
+    // A Desktop app client signs in only with its secret too.
+    client.setClientSecret("");
+    EXPECT_FALSE(client.isConfigured());
+    client.setClientSecret(ClientSecret);
     client.setClientID("000000000000-00000000000000000000000000000000.apps.googleusercontent.com");
     EXPECT_FALSE(client.isConfigured());
 }
@@ -49,6 +55,7 @@ TEST(GoogleSignInTest, ClaimsNoUrlWhileNoSignInIsRunning)
 {
     GoogleSignIn client;
     client.setClientID(ClientId);
+    client.setClientSecret(ClientSecret);
     for (const char* text : { "com.googleusercontent.apps.123456789012-abcdefghijklmnopqrstuvwxyz012345:/oauth2redirect?code=c",
              "http://127.0.0.1:5555/?code=c&state=s", "file:///tmp/report.docx" }) {
         EXPECT_FALSE(client.handleURL(*platform::Url::parse(text), "", "")) << text;
@@ -71,6 +78,7 @@ TEST(GoogleSignInTest, SignInsEndInTheDelegateWithAnErrorAfterTheCallReturns)
         GoogleSignIn client;
         auto delegate = std::make_shared<RecordingDelegate>();
         client.setClientID(c.clientId);
+        client.setClientSecret(ClientSecret);
         client.setDelegate(delegate);
         c.silent ? client.signInSilently() : client.signIn();
         EXPECT_TRUE(delegate->reports.empty());
@@ -102,6 +110,7 @@ TEST(GoogleSignInTest, KeptTokensSignInSilentlyWithAnAuthorizerThatGivesThem)
     GoogleSignIn client;
     auto delegate = std::make_shared<RecordingDelegate>();
     client.setClientID(ClientId);
+    client.setClientSecret(ClientSecret);
     client.setDelegate(delegate);
     services::auth::OAuthTokens tokens;
     tokens.accessToken = "kept-token";
