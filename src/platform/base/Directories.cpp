@@ -66,6 +66,12 @@ std::string underRoot(const char* relative)
 
 }  // namespace
 
+std::string Directories::applicationHome()
+{
+    std::string root = environment("ORVANTA_HOME");
+    return root.empty() ? home() : root;
+}
+
 std::string Directories::home()
 {
     std::string home = environment("HOME");

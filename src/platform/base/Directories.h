@@ -29,6 +29,9 @@ public:
 
     // The user's home folder: $HOME, else the password database's entry.
     static std::string home();
+    // The program's own home, from which every folder it offers by default
+    // derives: ORVANTA_HOME when set, else the user's home folder.
+    static std::string applicationHome();
 
     // Whether the folder is the user's own, is no link, and is closed to others.
     static bool isPrivateFolder(const std::string& path);

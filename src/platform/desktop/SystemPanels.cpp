@@ -113,7 +113,7 @@ std::string firstText(const ui::ActivityViewController& sheet)
 
 std::string defaultSaveFolder()
 {
-    std::string home = platform::Directories::home();
+    std::string home = platform::Directories::applicationHome();
     return std::filesystem::is_directory(home + "/Desktop") ? home + "/Desktop" : home;
 }
 
@@ -250,7 +250,9 @@ void SystemPanels::syncShareSheet()
 void SystemPanels::fillShareSheet(ui::ActivityViewController& sheet)
 {
     auto view = sheet.view();
-    if (!view->backgroundColor())
+    // Over the whole window the sheet dims what it covers; a popover is only
+    // its panel.
+    if (!view->backgroundColor() && sheet.modalPresentationStyle() != ui::ModalPresentationStyle::Popover)
         view->setBackgroundColor(ui::Color::white(0.0, 0.25));
     std::weak_ptr<ui::ActivityViewController> weak =
         std::static_pointer_cast<ui::ActivityViewController>(sheet.shared_from_this());
@@ -294,6 +296,9 @@ void SystemPanels::fillShareSheet(ui::ActivityViewController& sheet)
     y += kRow;
     addButton(*panel, platform::localized("Cancel"), y, kPanelWidth, [finish] { finish(std::nullopt, false); });
     y += kRow + 4;
+    // A popover is as large as its panel.
+    if (sheet.modalPresentationStyle() == ui::ModalPresentationStyle::Popover)
+        sheet.setPreferredContentSize({kPanelWidth, y});
     auto bounds = view->bounds();
     panel->setFrame(ui::Rect(std::max(0.0, (bounds.width() - kPanelWidth) / 2), std::max(0.0, (bounds.height() - y) / 2),
         kPanelWidth, y));

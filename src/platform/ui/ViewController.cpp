@@ -265,6 +265,14 @@ std::shared_ptr<ViewController> ViewController::presentingViewController() const
 
 void ViewController::validatePresentation(const ViewController&) const {}
 
+void ViewController::setPreferredContentSize(Size size)
+{
+    preferredContentSize_ = size;
+    auto presenter = presentingViewController();
+    if (presenter && view_ && presentationStyle_ == ModalPresentationStyle::Popover)
+        view_->setFrame(presentedFrame(*presenter));
+}
+
 Rect ViewController::presentedFrame(const ViewController& presenter) const
 {
     auto window = presenter.view_ ? presenter.view_->window() : nullptr;

@@ -80,7 +80,8 @@ public:
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
     Size preferredContentSize() const { return preferredContentSize_; }
-    void setPreferredContentSize(Size size) { preferredContentSize_ = size; }
+    // A popover already shown takes the new size at once.
+    void setPreferredContentSize(Size size);
 
     // Life cycle, for subclasses; the bases do nothing apart from loadView,
     // which builds the storyboard scene's or the nib's view, or a plain view.

@@ -4,10 +4,12 @@
 #include "platform/base/MainQueue.h"
 #include "platform/desktop/Frontend.h"
 #include "platform/desktop/ViewQuery.h"
+#include "platform/ui/ActivityViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/DocumentInteractionControllerDelegate.h"
 #include "platform/ui/PrintInteractionController.h"
+#include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/PrintPageRenderer.h"
 #include "platform/ui/RecordingDocumentHandoff.h"
 #include "platform/ui/TextField.h"
@@ -92,6 +94,33 @@ TEST_F(SystemPanelsTest, OpenInMenuOffersTheApplicationsAndSendsTheChosenOne)
     EXPECT_EQ(handoff->sent()[0].second, "Writer");
     desktop::SystemPanels::shared().sync();
     EXPECT_FALSE(ViewQuery::find(*window, {std::string("openInMenu"), std::nullopt})) << "the menu is gone";
+}
+
+// The share sheet's popover is the size of its panel, and Copy to Folder
+// starts in the program's own home (the test's), not the user's.
+TEST_F(SystemPanelsTest, ShareSheetPopoverFitsItsPanelAndCopiesIntoTheProgramsHome)
+{
+    std::string file = folder.file("Notes.txt");
+    std::ofstream(file) << "notes";
+    auto anchor = std::make_shared<ui::View>(ui::Rect(400, 10, 80, 30));
+    window->rootViewController()->view()->addSubview(anchor);
+    auto sheet = std::make_shared<ui::ActivityViewController>(std::vector<ui::ActivityItem>{platform::Url::fileURLWithPath(file)});
+    sheet->setModalPresentationStyle(ui::ModalPresentationStyle::Popover);
+    sheet->popoverPresentationController()->setSourceView(anchor);
+    sheet->popoverPresentationController()->setSourceRect(anchor->bounds());
+    window->rootViewController()->presentViewController(sheet, false);
+    platform::MainQueue::main().runUntilIdle();
+    desktop::SystemPanels::shared().sync();
+
+    auto panel = ViewQuery::find(*window, {std::string("shareSheet"), std::nullopt});
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(sheet->view()->frame().size, panel->frame().size);
+    auto field = std::dynamic_pointer_cast<ui::TextField>(ViewQuery::find(*window, {std::string("shareFolder"), std::nullopt}));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), std::getenv("ORVANTA_HOME"));
+    ASSERT_TRUE(tap("Copy to Folder"));
+    platform::MainQueue::main().advance(1);
+    EXPECT_TRUE(std::filesystem::exists(std::string(std::getenv("ORVANTA_HOME")) + "/Notes.txt"));
 }
 
 TEST_F(SystemPanelsTest, EscapeDismissesTheMenuWithoutSending)
