@@ -5,6 +5,7 @@
 
 #include "vexo/TULKFileState.h"
 #include "vexo/VEXODocSession.h"
+#include "vexo/Backend.h"
 #include "vexo/VEXOLib.h"
 
 #include "platform/base/Exception.h"
@@ -135,6 +136,10 @@ int main()
         std::fprintf(stderr, "%s: %s\n", failure.name().c_str(), failure.reason().c_str());
         return 1;
     }
+    // The library returns at once; the office starts on the engine thread.
+    bool started = false;
+    lib->backend()->whenStarted([&started] { started = true; });
+    platform::MainQueue::main().runUntil([&started] { return started; }, 120);
     std::printf("library start (cold, once per process): %.3f s\n", seconds(startLib));
 
     auto docx = makeTenPageDocx(lib, folder);

@@ -222,6 +222,11 @@ void AppDelegate::didEnterBackground(ui::Application&)
     saveActiveSessions();
 }
 
+void AppDelegate::willTerminate(ui::Application&)
+{
+    vexo::VEXOLib::awaitEngineStart();
+}
+
 void AppDelegate::didBecomeActive(ui::Application&)
 {
     // Once launch is over; the office starts on its own thread, so neither the

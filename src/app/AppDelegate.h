@@ -59,6 +59,8 @@ public:
     void didEnterBackground(ui::Application& application) override;
     // The engine starts once the first screen is up.
     void didBecomeActive(ui::Application& application) override;
+    // The process must not end while the office is still starting.
+    void willTerminate(ui::Application& application) override;
 
     void initFileDatabase();
     // Whether the file's record was found or made; the opening then goes on

@@ -276,20 +276,34 @@ public:
     void startOffice(const std::string& installPath, const std::string& profilePath, std::string importPath)
     {
         importPath_ = std::move(importPath);
-        thread_ = std::thread([this] { loop(); });
         starting_ = true;
+        thread_ = std::thread([this] { loop(); });
         post([this, installPath, profilePath] {
             office_ = lok::lok_cpp_init(installPath.c_str(), fileUrl(profilePath).c_str());
-            starting_ = false;
-            if (!office_) {
+            if (office_) {
+                // Asked for a password, the office reports it here instead of
+                // failing without a reason; the load is then refused.
+                office_->setOptionalFeatures(LOK_FEATURE_DOCUMENT_PASSWORD);
+                office_->registerCallback(&LokEngine::officeCallback, this);
+            } else {
                 fail("LibreOffice could not be started from " + installPath + ".");
-                return;
             }
-            // Asked for a password, the office reports it here instead of
-            // failing without a reason; the load is then refused.
-            office_->setOptionalFeatures(LOK_FEATURE_DOCUMENT_PASSWORD);
-            office_->registerCallback(&LokEngine::officeCallback, this);
-        });
+            // The exit handler goes after those of the libraries the start loaded
+            // before anyone waiting for the start may end the process.
+            keepExitHandlerLast();
+            {
+                std::lock_guard lock(mutex_);
+                starting_ = false;
+            }
+            startEnded_.notify_all();
+        }, Awaited::No);
+    }
+
+    // Blocks until the office's start has ended.
+    void awaitStart()
+    {
+        std::unique_lock lock(mutex_);
+        startEnded_.wait(lock, [this] { return !starting_; });
     }
 
     std::optional<platform::Exception> failure() const
@@ -300,12 +314,18 @@ public:
 
     // Runs on the engine thread, in order. The main queue counts it as work in
     // flight until its results have been posted.
-    void post(Task task)
+    void post(Task task) { post(std::move(task), Awaited::Yes); }
+
+    // The office's start runs without being awaited: nobody waits for it
+    // until they open a document, whose own work is awaited then.
+    enum class Awaited { No, Yes };
+    void post(Task task, Awaited awaited)
     {
-        platform::MainQueue::main().beginExternalWork();
+        if (awaited == Awaited::Yes)
+            platform::MainQueue::main().beginExternalWork();
         {
             std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
+            tasks_.push_back({ std::move(task), awaited });
         }
         wake_.notify_one();
     }
@@ -336,13 +356,6 @@ public:
         }
         wake_.notify_one();
         std::unique_lock lock(mutex_);
-        // A program that ends while the office is still starting, with nothing
-        // queued behind it, has nothing to wait for.
-        if (starting_ && tasks_.empty()) {
-            lock.unlock();
-            thread_.detach();
-            return;
-        }
         // An office stuck in its own loop must not keep the process from ending.
         if (stopped_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; })) {
             lock.unlock();
@@ -365,7 +378,7 @@ private:
     void loop()
     {
         for (;;) {
-            Task task;
+            std::pair<Task, Awaited> task;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return !tasks_.empty() || stopping_; });
@@ -377,9 +390,10 @@ private:
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
-            task();
+            task.first();
             keepExitHandlerLast();
-            platform::MainQueue::main().endExternalWork();
+            if (task.second == Awaited::Yes)
+                platform::MainQueue::main().endExternalWork();
         }
     }
 
@@ -389,11 +403,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable stopped_;
-    std::deque<Task> tasks_;
+    std::deque<std::pair<Task, Awaited>> tasks_;
     bool stopping_ = false;
     bool finished_ = false;
     std::optional<platform::Exception> failure_;
-    std::atomic<bool> starting_ { false };
+    bool starting_ = false;
+    std::condition_variable startEnded_;
     lok::Office* office_ = nullptr;
     std::atomic<bool> passwordRequested_ { false };
     std::string importPath_;
@@ -1177,7 +1192,13 @@ void LokBackend::whenStarted(std::function<void()> started)
 {
     // The office starts in the engine thread's first task, so anything queued
     // behind it runs once starting has ended.
-    engine_->post([started = std::move(started)] { platform::MainQueue::main().post(started); });
+    engine_->post([started = std::move(started)] { platform::MainQueue::main().post(started); },
+        LokEngine::Awaited::No);
+}
+
+void LokBackend::awaitStart()
+{
+    engine_->awaitStart();
 }
 
 std::optional<platform::Exception> LokBackend::startFailure() const

@@ -26,6 +26,7 @@ public:
     std::shared_ptr<BackendDocument> open(const std::string& path, BackendDocument::Listener listener) override;
     void whenStarted(std::function<void()> started) override;
     std::optional<platform::Exception> startFailure() const override;
+    void awaitStart() override;
 
     // Where the office is installed: ORVANTA_LOK_PATH, else Debian's location.
     static std::string installPath();

@@ -112,11 +112,28 @@ void VEXOLib::whenEngineStarted(std::function<void()> started)
         std::lock_guard lock(stateMutex);
         auto& start = engineStart();
         if (start.begun && !start.finished) {
-            start.waiting.push_back(std::move(started));
+            // Someone now waits for the engine: its start counts as work in
+            // flight until they hear of it.
+            platform::MainQueue::main().beginExternalWork();
+            start.waiting.push_back([started = std::move(started)] {
+                platform::MainQueue::main().endExternalWork();
+                started();
+            });
             return;
         }
     }
     platform::MainQueue::main().async(std::move(started));
+}
+
+void VEXOLib::awaitEngineStart()
+{
+    std::shared_ptr<Backend> backend;
+    {
+        std::lock_guard lock(stateMutex);
+        backend = engineStart().backend;
+    }
+    if (backend)
+        backend->awaitStart();
 }
 
 void VEXOLib::setBackendFactory(BackendFactory factory)

@@ -28,6 +28,9 @@ public:
     // finished starting, well or not; at once (on a later turn) when no start
     // is under way.
     static void whenEngineStarted(std::function<void()> started);
+    // Blocks until the engine begun by startEngine has finished starting; for
+    // the end of the process only.
+    static void awaitEngineStart();
 
     // Which backend libraries are made with, for the whole process. By default
     // LibreOfficeKit; unit tests install a scripted backend. Forgets an engine

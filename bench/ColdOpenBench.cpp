@@ -1,0 +1,189 @@
+// The cold first open of a run: start the program (headless, automation),
+// wait until it is idle, open Device Files and tap a 10-page .docx, until the
+// preview shows its first page. Beside it, the office's own start time in this
+// run (LibreOfficeKit started in this process, before the program runs), and
+// the longest main-thread stall of the program during the open: the longest
+// answer to a "tree" command, sent again as soon as the last one answers.
+// Goal: the stall under 100 ms.
+//
+//   ColdOpenBench [PROGRAM]
+#include "vexo/Backend.h"
+#include "vexo/TULKFileState.h"
+#include "vexo/VEXODocSession.h"
+#include "vexo/VEXOLib.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/MainQueue.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+class SourceState : public vexo::TULKFileState {
+public:
+    explicit SourceState(std::string path) : path_(std::move(path)) {}
+    void sessionDidLoadFirstPage(const std::shared_ptr<vexo::TULKDocSession>&) override {}
+    void sessionDidShowDoc(const std::shared_ptr<vexo::TULKDocSession>&) override {}
+    void sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>&) override {}
+    void sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion) override { completion(true); }
+    void sessionDidDiscardChanges() override {}
+    void sessionDidClose() override {}
+    std::string absoluteInternalPath() const override { return path_; }
+    int docType() const override { return 5; }
+    std::string displayPath() const override { return path_; }
+    bool isReadonly() const override { return false; }
+    bool requiresCopyBack() const override { return false; }
+
+private:
+    std::string path_;
+};
+
+std::string defaultProgram()
+{
+    auto build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    auto program = build / "src" / "orvanta";
+    return std::filesystem::exists(program) ? program.string() : std::string();
+}
+
+// The program under automation, one command and its answer at a time.
+class Program {
+public:
+    Program(const std::string& program, const std::string& home)
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            std::exit(1);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            execl(program.c_str(), program.c_str(), "--headless", "--automation", "--home", home.c_str(), nullptr);
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in_ = toChild[1];
+        out_ = fromChild[0];
+    }
+
+    ~Program()
+    {
+        send("{\"cmd\":\"quit\"}");
+        close(in_);
+        close(out_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+    std::string send(const std::string& command)
+    {
+        std::string line = command + "\n";
+        if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            return {};
+        std::string answer;
+        char c;
+        while (read(out_, &c, 1) == 1 && c != '\n')
+            answer += c;
+        return answer;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string program = argc > 1 ? argv[1] : defaultProgram();
+    if (program.empty()) {
+        std::fprintf(stderr, "the orvanta program is not built\n");
+        return 1;
+    }
+    char pattern[] = "/tmp/orvanta-cold-open-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    std::string folder = pattern;
+    std::filesystem::create_directories(folder + "/VEXOLib");
+    std::filesystem::create_directories(folder + "/home/Documents");
+    platform::MainQueue::main().reset(platform::MainQueue::ClockMode::Real);
+
+    // The office's own start, and the 10-page document made with it.
+    vexo::TULKSettings settings;
+    settings.setTemporaryPath(folder + "/VEXOLib");
+    auto officeStart = Clock::now();
+    std::shared_ptr<vexo::VEXOLib> lib;
+    try {
+        lib = std::make_shared<vexo::VEXOLib>(settings);
+    } catch (const platform::Exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", failure.name().c_str(), failure.reason().c_str());
+        return 1;
+    }
+    bool started = false;
+    lib->backend()->whenStarted([&started] { started = true; });
+    platform::MainQueue::main().runUntil([&started] { return started; }, 120);
+    double office = millisecondsSince(officeStart);
+
+    auto text = folder + "/Source.txt";
+    {
+        std::ofstream out(text);
+        for (int line = 0; line < 560; ++line)
+            out << "Line " << line << " of the benchmark document, long enough to be a line.\n";
+    }
+    auto session = vexo::VEXODocSession::sessionForFileState(std::make_shared<SourceState>(text), lib, nullptr);
+    bool saved = false;
+    platform::MainQueue::main().runUntil([&] { return session->loadingComplete(); }, 120);
+    session->saveTo(folder + "/home/Documents/Ten.docx", [&](int, int) { saved = true; });
+    platform::MainQueue::main().runUntil([&] { return saved; }, 120);
+
+    double longest = 0;
+    double firstPage = -1;
+    {
+        auto launch = Clock::now();
+        Program app(program, folder + "/home");
+        // Idle means the first screen is up; the office is still starting.
+        app.send("{\"cmd\":\"idle\",\"timeout\":60}");
+        double idle = millisecondsSince(launch);
+        auto tap = Clock::now();
+        app.send("{\"cmd\":\"tap\",\"target\":\"Device Files\"}");
+        app.send("{\"cmd\":\"idle\",\"timeout\":60}");
+        app.send("{\"cmd\":\"tap\",\"target\":\"Ten.docx\"}");
+        while (millisecondsSince(tap) < 120000) {
+            auto asked = Clock::now();
+            auto tree = app.send("{\"cmd\":\"tree\"}");
+            longest = std::max(longest, millisecondsSince(asked));
+            if (tree.find("\"previewPage0\"") != std::string::npos)
+                break;
+        }
+        // The first page's render is work in flight that idle waits for.
+        app.send("{\"cmd\":\"idle\",\"timeout\":60}");
+        firstPage = millisecondsSince(tap);
+        std::printf("launch to idle:                    %8.0f ms\n", idle);
+    }
+    std::printf("office start (LibreOfficeKit):     %8.0f ms (in this process, before the program ran)\n", office);
+    std::printf("idle to first page shown:          %8.0f ms (Device Files, then the file)\n", firstPage);
+    std::printf("longest main-thread stall:         %8.0f ms (goal: under 100)\n", longest);
+
+    std::filesystem::remove_all(folder);
+    std::fflush(nullptr);
+    // The office in this process is not shut down; ending here skips its teardown.
+    std::_Exit(0);
+}
