@@ -14,6 +14,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
 #include <array>
 
 namespace orvanta {
@@ -63,10 +64,11 @@ public:
 };
 
 // The frame around the browser. It places the sort menu from sortOrderPosition
-// (its trailing edge = the menu's leading edge + constant), so the constant is
-// how much of the menu shows.
+// (its trailing edge = the menu's leading edge + constant + the inset), so the
+// constant is how much of the menu shows.
 class ExploreFrameView : public ui::View {
 public:
+
     std::string className() const override { return "View"; }
 
     std::weak_ptr<ui::LayoutConstraint> sortOrderPosition;
@@ -79,8 +81,13 @@ public:
         auto menu = sortOrderView.lock();
         if (!position || !menu || !position->isActive())
             return;
+        // The menu is only as wide as it shows and stays clear of the frame's
+        // border, so that even closed its tab is whole.
+        double shown = std::clamp(position->constant(), 0.0, ExploreScenes::SortMenuWidth);
         ui::Rect f = menu->frame();
-        f.origin.x = bounds().width() - position->constant();
+        f.origin.x = bounds().width() - shown - ExploreScenes::SortMenuInset;
+        f.size.width = shown;
+        menu->setClipsToBounds(true);
         menu->setFrame(f);
     }
 };

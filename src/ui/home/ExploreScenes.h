@@ -14,6 +14,8 @@ public:
     static constexpr const char* ExploreScene = "explore";
     // The sort menu's closed tab plus its four buttons.
     static constexpr double SortMenuWidth = 24 + 4 * 44 + 8;
+    // Between the sort menu and the right border of the frame around the browser.
+    static constexpr double SortMenuInset = 8;
 
     static void addTo(ui::StoryboardDefinition& storyboard);
 };

@@ -2,6 +2,7 @@
 
 #include "ui/browser/DeviceFilesViewController.h"
 #include "ui/document/PreviewViewController.h"
+#include "ui/home/ExploreScenes.h"
 #include "ui/home/HomeMenuControl.h"
 #include "ui/home/HomePanelStyle.h"
 #include "ui/home/HomePanelSwitcher.h"
@@ -138,8 +139,7 @@ void HomeExploreViewController::sortOrderSwipedRight(ui::GestureRecognizer&)
 
 void HomeExploreViewController::openSortOrder()
 {
-    auto menu = sortOrderView();
-    slideSortOrder(menu ? menu->bounds().width() : SortOrderClosedPosition);
+    slideSortOrder(ExploreScenes::SortMenuWidth);
 }
 
 void HomeExploreViewController::closeSortOrder()

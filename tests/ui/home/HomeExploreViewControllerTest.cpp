@@ -291,16 +291,18 @@ TEST_F(HomeExploreViewControllerTest, SortMenuSlidesOpenAndClosedInAThirdOfASeco
     start();
     auto menu = panel->sortOrderView();
     auto frame = panel->filesView();
-    double width = menu->bounds().width();
-    ASSERT_GT(width, HomeExploreViewController::SortOrderClosedPosition);
+    double width = ExploreScenes::SortMenuWidth;
+    double right = frame->bounds().width() - ExploreScenes::SortMenuInset;
     EXPECT_EQ(sortPosition(), HomeExploreViewController::SortOrderClosedPosition);
-    EXPECT_EQ(menu->frame().x(), frame->bounds().width() - HomeExploreViewController::SortOrderClosedPosition)
+    EXPECT_EQ(menu->frame().x(), right - HomeExploreViewController::SortOrderClosedPosition)
         << "closed, only the tab shows";
+    EXPECT_EQ(menu->frame().maxX(), right) << "whole, clear of the frame's border";
 
     ui::Animation::clearHistory();
     tap(sortMenuTab());
     EXPECT_EQ(sortPosition(), width);
-    EXPECT_EQ(menu->frame().maxX(), frame->bounds().width());
+    EXPECT_EQ(menu->frame().maxX(), right);
+    EXPECT_EQ(menu->frame().width(), width);
     auto slide = ui::Animation::last("animate");
     ASSERT_TRUE(slide);
     EXPECT_DOUBLE_EQ(slide->duration, 0.3);
