@@ -50,8 +50,12 @@ std::string TULKDocErrorHandler::messageForError(int code)
 {
     switch (code) {
     case ErrorFileNotFound: return platform::localized("The document could not be found.");
-    case ErrorCannotOpen: return platform::localized("The document is damaged or in a format that cannot be opened.");
-    case ErrorPasswordProtected: return platform::localized("The document is protected by a password.");
+    case ErrorCannotOpen:
+        return platform::localized("The document is damaged or in a format that cannot be opened. Try opening it in "
+                                   "the program that made it and saving it again.");
+    case ErrorPasswordProtected:
+        return platform::localized("The document is protected by a password, which cannot be entered here. Remove "
+                                   "the password in the program that made it, then open it again.");
     case ErrorSaveFailed: return platform::localized("The document could not be saved.");
     case ErrorExportFailed: return platform::localized("The document could not be exported as PDF.");
     case ErrorSessionClosed: return platform::localized("The document has already been closed.");
@@ -85,14 +89,18 @@ void TULKDocErrorHandler::handleCopyBackFailure(const std::string& fileName)
     presentOverTop(viewController_, alert, 0);
 }
 
-void TULKDocErrorHandler::handlerError(int code)
+void TULKDocErrorHandler::handlerError(int code, std::function<void()> acknowledged)
 {
     auto viewController = viewController_.lock();
     if (!viewController)
         return;
     auto alert = ui::AlertController::make(platform::localized("Document error"), messageForError(code),
         ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default));
+    alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default,
+        [acknowledged = std::move(acknowledged)](ui::AlertAction&) {
+            if (acknowledged)
+                acknowledged();
+        }));
     viewController->presentViewController(alert, true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,8 @@ public:
     TULKDocErrorHandler(std::weak_ptr<ui::ViewController> viewController, std::weak_ptr<VEXODoc> doc);
 
     // Presents the alert for the code; nothing when the screen is gone.
-    void handlerError(int code);
+    // acknowledged, when given, runs once the user has closed the alert.
+    void handlerError(int code, std::function<void()> acknowledged = {});
 
     // Saved changes that could not reach the user's file: says which file,
     // and that the changes are kept and go there with the next save. Shown

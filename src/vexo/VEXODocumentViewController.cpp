@@ -105,6 +105,7 @@ void VEXODocumentViewController::loadView()
         if (auto self = weak.lock()) {
             self->buildToolbar();
             self->layoutPages();
+            self->showLoadFailure();
         }
     });
     session_->setEditMarksHandler([weak](const EditMarks& marks) {
@@ -133,9 +134,23 @@ void VEXODocumentViewController::viewDidAppear(bool animated)
     session_->documentWasShown();
     becomeFirstResponder();
     showEditMarks(session_->doc()->backendDocument().editMarks());
-    if (auto error = session_->lastError(); error && !shownOnce_ && session_->loadedPages() == 0)
-        showError(*error);
     shownOnce_ = true;
+    showLoadFailure();
+}
+
+// A document that never loaded leaves nothing to show: the user hears why,
+// and the screen closes with the alert.
+void VEXODocumentViewController::showLoadFailure()
+{
+    auto error = session_->lastError();
+    if (!shownOnce_ || loadFailureShown_ || !error || session_->loadedPages() > 0 || session_->isClosed())
+        return;
+    loadFailureShown_ = true;
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    errorHandler_->handlerError(*error, [weak] {
+        if (auto self = weak.lock(); self && !self->session_->isClosed())
+            self->closeSession(true);
+    });
 }
 
 void VEXODocumentViewController::viewDidLayoutSubviews()

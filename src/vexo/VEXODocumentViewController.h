@@ -134,6 +134,7 @@ private:
     void followCaret();
     std::optional<ui::Rect> frameOfMark(const PageMark& mark) const;
     void closeSession(bool discardChanges);
+    void showLoadFailure();
     void showError(int code);
     void showCopyBackFailure();
     std::string documentName() const;
@@ -164,6 +165,7 @@ private:
     std::set<std::int64_t> stale_;
     int observer_ = 0;
     bool shownOnce_ = false;
+    bool loadFailureShown_ = false;
     bool closing_ = false;
 };
 

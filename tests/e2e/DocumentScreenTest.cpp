@@ -1,6 +1,7 @@
 #include "e2e/AutomatedProgram.h"
 
 #include "platform/base/Image.h"
+#include "support/OfficeFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,40 @@ TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
     if (saved.rfind("\xEF\xBB\xBF", 0) == 0)
         saved.erase(0, 3);
     EXPECT_EQ(saved, "alpha \n<gamma beta\n");
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// A document that cannot be opened gives the engine's alert with a reason the
+// user can act on; its OK leaves no document screen behind.
+TEST(DocumentScreenTest, DamagedAndProtectedDocumentsSayWhyAndLeaveNoEmptyScreen)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (program.empty())
+        GTEST_SKIP() << "the orvanta program is not built";
+    if (!AutomatedProgram::hasOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    TemporaryFolder home;
+    auto damaged = home.file("Letter.docx");
+    auto protectedFile = home.file("Minutes.odt");
+    ASSERT_TRUE(OfficeFixtures::writeTruncated(damaged));
+    ASSERT_TRUE(OfficeFixtures::writePasswordProtected(protectedFile));
+    AutomatedProgram app(program, home.path());
+    for (auto [path, reason] : { std::pair { damaged, "The document is damaged" },
+             std::pair { protectedFile, "The document is protected by a password" } }) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(app.idle());
+        ASSERT_EQ(app.send({{"cmd", "open"}, {"path", path}})["ok"], true);
+        auto tree = app.treeHolding("Document error");
+        EXPECT_NE(tree.find(reason), std::string::npos) << tree;
+        // Once the alert has come in: a button of an alert still arriving
+        // takes no tap.
+        ASSERT_TRUE(app.idle());
+        ASSERT_TRUE(app.tap({{"label", "OK"}}));
+        ASSERT_TRUE(app.idle());
+        tree = app.send({{"cmd", "tree"}}).dump();
+        EXPECT_EQ(tree.find("documentScreen"), std::string::npos) << tree;
+        EXPECT_NE(tree.find("My Documents"), std::string::npos);
+    }
     EXPECT_EQ(app.stop(), 0);
 }
 

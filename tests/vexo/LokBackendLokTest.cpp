@@ -7,6 +7,7 @@
 
 #include "platform/base/Image.h"
 #include "platform/base/MainQueue.h"
+#include "support/OfficeFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -298,13 +299,17 @@ TEST_F(LokBackendLokTest, SheetPageIsItsUsedAreaAndShowsTheCellCursor)
     EXPECT_NEAR(marks.cellCursor->rect.y, 12.75, 1);
 }
 
-TEST_F(LokBackendLokTest, DamagedAndMissingFilesGiveErrorCodes)
+TEST_F(LokBackendLokTest, DamagedProtectedAndMissingFilesGiveErrorCodes)
 {
+    ASSERT_TRUE(orvanta::test::OfficeFixtures::writeTruncated(file("Truncated.docx")));
+    ASSERT_TRUE(orvanta::test::OfficeFixtures::writePasswordProtected(file("Protected.odt")));
+    for (auto [name, code] : { std::pair { "Damaged.docx", ErrorCannotOpen }, std::pair { "Truncated.docx", ErrorCannotOpen },
+             std::pair { "Protected.odt", ErrorPasswordProtected }, std::pair { "Missing.docx", ErrorFileNotFound } }) {
+        auto opened = open(name);
+        EXPECT_EQ(opened->error, code) << name;
+        EXPECT_FALSE(opened->loaded) << name;
+    }
     auto damaged = open("Damaged.docx");
-    EXPECT_EQ(damaged->error, ErrorCannotOpen);
-    EXPECT_FALSE(damaged->loaded);
-    auto missing = open("Missing.docx");
-    EXPECT_EQ(missing->error, ErrorFileNotFound);
     auto result = wait([&](ResultCompletion done) { damaged->session->saveTo(file("X.docx"), done); });
     EXPECT_EQ(result, std::make_pair(int(SaveResultRefused), int(ErrorNotLoaded)));
 }

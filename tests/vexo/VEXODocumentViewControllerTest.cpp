@@ -213,6 +213,54 @@ TEST_F(VEXODocumentViewControllerTest, SaveFailureShowsTheEngineError)
     EXPECT_EQ(alert->message(), "The document could not be saved.");
 }
 
+// A document that never loads shows the engine's alert with the reason,
+// whether the failure comes before the screen appears or after; its OK closes
+// the screen, so no empty screen stays. An error once pages show keeps it.
+TEST_F(VEXODocumentViewControllerTest, LoadFailureTellsWhyAndClosesTheScreen)
+{
+    struct Case {
+        int code;
+        bool afterAppearing;
+        const char* reason;
+    };
+    for (auto c : { Case { ErrorCannotOpen, false, "The document is damaged" },
+             Case { ErrorPasswordProtected, true, "The document is protected by a password" } }) {
+        SCOPED_TRACE(c.code);
+        unwinds = 0;
+        ScriptedDocumentScript script;
+        script.openError = c.code;
+        script.holdLoading = c.afterAppearing;
+        auto session = open(script);
+        if (!c.afterAppearing)
+            run();
+        present(session);
+        if (c.afterAppearing)
+            backend->lastDocument()->advanceLoading();
+        ui.advance(1);
+        auto alert = ui.presentedAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "Document error");
+        EXPECT_EQ(alert->message().value_or("").rfind(c.reason, 0), 0u) << alert->message().value_or("");
+        EXPECT_EQ(unwinds, 0);
+        ASSERT_TRUE(ui.chooseAlertAction("OK"));
+        ui.runUntilIdle();
+        EXPECT_TRUE(session->isClosed());
+        EXPECT_EQ(unwinds, 1);
+        // The root here only counts the unwind; it takes the screen away itself.
+        ui.advance(1);
+        root->dismissViewController(false);
+        ui.advance(1);
+    }
+
+    unwinds = 0;
+    auto session = open();
+    present(session);
+    backend->lastDocument()->reportError(ErrorExportFailed);
+    ui.advance(1);
+    EXPECT_FALSE(ui.presentedAlert());
+    EXPECT_FALSE(session->isClosed());
+}
+
 TEST_F(VEXODocumentViewControllerTest, SharingPreparesTheFileInTheLibraryFolder)
 {
     auto screen = present(open());

@@ -1,0 +1,130 @@
+#include "support/OfficeFixtures.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <fstream>
+
+namespace orvanta::test {
+
+namespace {
+
+void put16(std::string& out, std::uint16_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8);
+}
+
+void put32(std::string& out, std::uint32_t value)
+{
+    put16(out, static_cast<std::uint16_t>(value & 0xFFFF));
+    put16(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+bool writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+// The layout of APPNOTE.TXT (PKWARE's .ZIP File Format Specification): a local
+// header before each member, then the central directory and its end record;
+// method 0 stores a member as it is.
+std::string OfficeFixtures::storedZip(const Members& members)
+{
+    std::string zip, directory;
+    for (auto& [name, bytes] : members) {
+        auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+        auto offset = static_cast<std::uint32_t>(zip.size());
+        auto size = static_cast<std::uint32_t>(bytes.size());
+        auto header = [&](std::string& out, bool central) {
+            put32(out, central ? 0x02014b50 : 0x04034b50);
+            if (central)
+                put16(out, 20);  // made by
+            put16(out, 20);  // needed to extract
+            put16(out, 0);  // flags
+            put16(out, 0);  // stored
+            put16(out, 0);  // time
+            put16(out, 0x21);  // date: 1980-01-01
+            put32(out, crc);
+            put32(out, size);
+            put32(out, size);
+            put16(out, static_cast<std::uint16_t>(name.size()));
+            put16(out, 0);  // extra field
+            if (central) {
+                put16(out, 0);  // comment
+                put16(out, 0);  // disk
+                put16(out, 0);  // internal attributes
+                put32(out, 0);  // external attributes
+                put32(out, offset);
+            }
+            out += name;
+        };
+        header(zip, false);
+        zip += bytes;
+        header(directory, true);
+    }
+    auto directoryOffset = static_cast<std::uint32_t>(zip.size());
+    zip += directory;
+    put32(zip, 0x06054b50);
+    put16(zip, 0);
+    put16(zip, 0);
+    put16(zip, static_cast<std::uint16_t>(members.size()));
+    put16(zip, static_cast<std::uint16_t>(members.size()));
+    put32(zip, static_cast<std::uint32_t>(directory.size()));
+    put32(zip, directoryOffset);
+    put16(zip, 0);
+    return zip;
+}
+
+// An OpenDocument package whose manifest declares content.xml encrypted
+// (OpenDocument 1.2, part 3, section 4.8: encryption-data with its algorithm
+// and key derivation); the bytes themselves are never decrypted, as opening
+// stops at the password.
+bool OfficeFixtures::writePasswordProtected(const std::string& path)
+{
+    const std::string manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
+ <manifest:file-entry manifest:full-path="/" manifest:version="1.2" manifest:media-type="application/vnd.oasis.opendocument.text"/>
+ <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml" manifest:size="100">
+  <manifest:encryption-data manifest:checksum-type="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0#sha256-1k" manifest:checksum="AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=">
+   <manifest:algorithm manifest:algorithm-name="http://www.w3.org/2001/04/xmlenc#aes256-cbc" manifest:initialisation-vector="AAAAAAAAAAAAAAAAAAAAAA=="/>
+   <manifest:key-derivation manifest:key-derivation-name="PBKDF2" manifest:key-size="32" manifest:iteration-count="100000" manifest:salt="AAAAAAAAAAAAAAAAAAAAAA=="/>
+   <manifest:start-key-generation manifest:start-key-generation-name="http://www.w3.org/2000/09/xmldsig#sha256" manifest:key-size="32"/>
+  </manifest:encryption-data>
+ </manifest:file-entry>
+</manifest:manifest>
+)";
+    std::string encrypted;
+    for (int i = 0; i < 112; ++i)
+        encrypted += static_cast<char>((i * 73 + 41) & 0xFF);
+    return writeFile(path,
+        storedZip({ { "mimetype", "application/vnd.oasis.opendocument.text" }, { "META-INF/manifest.xml", manifest },
+            { "content.xml", encrypted } }));
+}
+
+bool OfficeFixtures::writeTruncated(const std::string& path)
+{
+    const std::string types = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>
+</Types>
+)";
+    const std::string rels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>
+</Relationships>
+)";
+    const std::string document = R"(<?xml version="1.0" encoding="UTF-8"?>
+<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>
+<w:p><w:r><w:t>A letter that was cut off on its way.</w:t></w:r></w:p></w:body></w:document>
+)";
+    auto zip = storedZip({ { "[Content_Types].xml", types }, { "_rels/.rels", rels }, { "word/document.xml", document } });
+    return writeFile(path, zip.substr(0, zip.size() * 3 / 5));
+}
+
+}  // namespace orvanta::test

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvanta::test {
+
+// Office files that cannot be opened, made byte by byte for the tests that
+// need them.
+class OfficeFixtures {
+public:
+    using Members = std::vector<std::pair<std::string, std::string>>;
+
+    // A zip archive of uncompressed members, in order.
+    static std::string storedZip(const Members& members);
+    // A text document whose content is encrypted: opening it asks for a password.
+    static bool writePasswordProtected(const std::string& path);
+    // A word-processing document cut off in the middle of its archive.
+    static bool writeTruncated(const std::string& path);
+};
+
+}  // namespace orvanta::test
