@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace vexo {
 
@@ -65,17 +66,46 @@ void VEXOSlideShowViewController::viewDidLayoutSubviews()
 {
     auto bounds = view()->bounds();
     constexpr double bar = 44;
-    slide_->setFrame(ui::Rect(0, 0, bounds.width(), std::max(0.0, bounds.height() - bar)));
-    auto& subviews = view()->subviews();
-    double x = 8;
-    for (auto& subview : subviews) {
-        if (subview == slide_)
-            continue;
-        double width = subview == counter_ ? 120 : 90;
-        subview->setFrame(ui::Rect(x, bounds.height() - bar, width, bar));
-        x += width + 8;
+    constexpr double gap = 8;
+    slideArea_ = ui::Rect(0, 0, bounds.width(), std::max(0.0, bounds.height() - bar));
+    fitSlide();
+    // The counter, Previous and Next from the left, Close at the right; in a
+    // narrow window they share the width so that every one stays inside it.
+    std::vector<std::shared_ptr<ui::View>> controls;
+    for (auto& subview : view()->subviews()) {
+        if (subview != slide_)
+            controls.push_back(subview);
+    }
+    double wanted = 0;
+    for (auto& control : controls)
+        wanted += control == counter_ ? 120 : 90;
+    double room = std::max(0.0, bounds.width() - gap * double(controls.size() + 1));
+    double scale = wanted > room && wanted > 0 ? room / wanted : 1;
+    double x = gap;
+    for (auto& control : controls) {
+        double width = (control == counter_ ? 120 : 90) * scale;
+        if (control->accessibilityIdentifier() == "closeSlideShowButton")
+            x = std::max(x, bounds.width() - gap - width);
+        control->setFrame(ui::Rect(x, bounds.height() - bar, width, bar));
+        x += width + gap;
     }
     show();
+}
+
+// The slide keeps its own proportions, centred with black bars beside or
+// above and below it.
+void VEXOSlideShowViewController::fitSlide()
+{
+    auto size = session_->doc()->getPage(current_, nullptr).size;
+    if (size.width <= 0 || size.height <= 0 || slideArea_.isEmpty()) {
+        slide_->setFrame(slideArea_);
+        return;
+    }
+    double fit = std::min(slideArea_.width() / size.width, slideArea_.height() / size.height);
+    double width = size.width * fit;
+    double height = size.height * fit;
+    slide_->setFrame(ui::Rect(slideArea_.x() + (slideArea_.width() - width) / 2,
+        slideArea_.y() + (slideArea_.height() - height) / 2, width, height));
 }
 
 void VEXOSlideShowViewController::updatePageCount(std::int64_t pages, bool loadingComplete)
@@ -117,6 +147,7 @@ void VEXOSlideShowViewController::show()
     counter_->setText(text);
     auto doc = session_->doc();
     auto size = doc->getPage(current_, nullptr).size;
+    fitSlide();
     auto frame = slide_->frame();
     if (pages_ == 0 || size.width <= 0 || size.height <= 0 || frame.isEmpty())
         return;

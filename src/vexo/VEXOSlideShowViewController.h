@@ -15,7 +15,7 @@ namespace vexo {
 
 class VEXODocSession;
 
-// A presentation full screen, one slide at a time.
+// A presentation full screen, one slide at a time, letterboxed.
 class VEXOSlideShowViewController : public ui::ViewController {
 public:
     static std::shared_ptr<VEXOSlideShowViewController> viewControllerForSession(const std::shared_ptr<VEXODocSession>& session);
@@ -35,10 +35,12 @@ public:
 
 private:
     void show();
+    void fitSlide();
 
     std::shared_ptr<VEXODocSession> session_;
     std::shared_ptr<ui::ImageView> slide_;
     std::shared_ptr<ui::Label> counter_;
+    ui::Rect slideArea_;
     std::int64_t pages_ = 0;
     std::int64_t current_ = 0;
     bool loadingComplete_ = false;

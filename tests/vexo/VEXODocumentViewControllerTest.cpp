@@ -492,6 +492,37 @@ TEST_F(VEXODocumentViewControllerTest, SlideShowStepsWithinTheReportedSlides)
     EXPECT_EQ(show->currentSlide(), 1);
 }
 
+// A 4:3 slide keeps its proportions in any window, and every control of the
+// slide show stays inside the window.
+TEST_F(VEXODocumentViewControllerTest, SlideShowLetterboxesAndKeepsItsControlsInside)
+{
+    for (auto size : { ui::Size { 420, 760 }, ui::Size { 1280, 500 } }) {
+        SCOPED_TRACE(size.width);
+        orvanta::test::UiTestSupport window(size);
+        ScriptedDocumentScript script;
+        script.pageSize = { 720, 540 };
+        auto root = std::make_shared<ui::ViewController>();
+        window.show(root);
+        auto show = VEXOSlideShowViewController::viewControllerForSession(open(script));
+        root->presentViewController(show, false);
+        window.runUntilIdle();
+        show->updatePageCount(1, true);
+        window.runUntilIdle();
+        auto slide = window.findView("slide")->frame();
+        EXPECT_NEAR(slide.width() / slide.height(), 720.0 / 540, 0.01);
+        EXPECT_TRUE(slide.width() >= size.width - 0.5 || slide.height() >= size.height - 44 - 0.5);
+        ui::Rect inside(0, 0, size.width, size.height);
+        for (auto identifier : { "previousSlideButton", "nextSlideButton", "closeSlideShowButton" }) {
+            auto frame = window.findView(identifier)->frame();
+            EXPECT_GE(frame.x(), 0) << identifier;
+            EXPECT_LE(frame.maxX(), size.width) << identifier;
+            EXPECT_LE(frame.maxY(), size.height) << identifier;
+            EXPECT_GT(frame.width(), 40) << identifier;
+        }
+        EXPECT_LT(window.findView("nextSlideButton")->frame().maxX(), window.findView("closeSlideShowButton")->frame().x());
+    }
+}
+
 TEST(TULKDocTypeDetailTest, GivesAnIconAndColourPerFamily)
 {
     EXPECT_EQ(TULKDocTypeDetail::docTypeIcon(DocTypeDocx), "doctype-word");
