@@ -168,6 +168,54 @@ TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
     EXPECT_EQ(app.stop(), 0);
 }
 
+// The preview of a thirty-row sheet shows its cells with content at a size
+// that can be read: thirty lines of text in the page, each line some ten
+// pixels or more apart, not the sheet's whole empty area with the data in a
+// corner.
+TEST(DocumentScreenTest, SheetPreviewShowsItsDataReadably)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (program.empty())
+        GTEST_SKIP() << "the orvanta program is not built";
+    if (!AutomatedProgram::hasOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    {
+        std::ofstream rows(home.file("Documents/Rows.csv"));
+        for (int row = 0; row < 30; ++row)
+            rows << "Item " << row << "," << row * 3 << "\n";
+    }
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"label", "Device Files"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"label", "Rows.csv"}}));
+    ASSERT_TRUE(waitForView(app, "previewPage0"));
+    auto page = viewsWithId(app, "previewPage0").front()["frame"].get<std::vector<double>>();
+    auto shot = home.file("preview.png");
+    ASSERT_EQ(app.send({{"cmd", "screenshot"}, {"path", shot}})["ok"], true);
+    auto image = platform::Image::fromPngFile(shot);
+    ASSERT_TRUE(image);
+    // Lines of dark text down the page's left half, each a band of rows.
+    std::vector<int> bandStarts;
+    bool inBand = false;
+    for (int y = int(page[1]); y < std::min(int(page[1] + page[3]), image->height()); ++y) {
+        bool dark = false;
+        for (int x = int(page[0]); x < int(page[0] + page[2] / 2) && !dark; ++x) {
+            auto pixel = image->pixel(x, y);
+            dark = ((pixel >> 24) & 0xFF) < 110 && ((pixel >> 16) & 0xFF) < 110 && ((pixel >> 8) & 0xFF) < 110;
+        }
+        if (dark && !inBand)
+            bandStarts.push_back(y);
+        inBand = dark;
+    }
+    ASSERT_GE(bandStarts.size(), 30u) << "page " << page[0] << "," << page[1] << " " << page[2] << "x" << page[3];
+    double pitch = double(bandStarts[29] - bandStarts[0]) / 29;
+    EXPECT_GE(pitch, 10) << "rows stand " << pitch << " pixels apart";
+    EXPECT_EQ(app.stop(), 0);
+}
+
 // A document that cannot be opened gives the engine's alert with a reason the
 // user can act on; its OK leaves no document screen behind.
 TEST(DocumentScreenTest, DamagedAndProtectedDocumentsSayWhyAndLeaveNoEmptyScreen)
