@@ -147,6 +147,15 @@ std::string AutomatedProgram::builtInDocument(const std::string& name)
         platform::Path::appendingPathComponent(platform::Bundle::mainBundle().resourcePath(), "documents"), name);
 }
 
+void AutomatedProgram::visitShown(const nlohmann::json& node, const std::function<void(const nlohmann::json&)>& each)
+{
+    if (node.value("hidden", false))
+        return;
+    each(node);
+    for (const auto& child : node["children"])
+        visitShown(child, each);
+}
+
 std::string AutomatedProgram::builtProgram(const std::string& name)
 {
     auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     static bool hasOffice();
     // A document the program ships with, by file name.
     static std::string builtInDocument(const std::string& name);
+    // Every node of a view tree that is shown (not hidden, nor inside a
+    // hidden one), parents first.
+    static void visitShown(const nlohmann::json& node, const std::function<void(const nlohmann::json&)>& each);
 
 private:
     int waitForEnd(double seconds);

@@ -6,21 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 namespace orvanta::test {
 namespace {
 
 using nlohmann::json;
-
-void visit(const json& node, const std::function<void(const json&)>& each)
-{
-    if (node.value("hidden", false))
-        return;
-    each(node);
-    for (const auto& child : node["children"])
-        visit(child, each);
-}
 
 class KeyboardTest : public testing::Test {
 protected:
@@ -42,7 +32,7 @@ protected:
     std::vector<std::string> labelsOf(const std::string& className)
     {
         std::vector<std::string> labels;
-        visit(app->send({{"cmd", "tree"}})["tree"], [&](const json& n) {
+        AutomatedProgram::visitShown(app->send({{"cmd", "tree"}})["tree"], [&](const json& n) {
             if (n["class"] == className)
                 labels.push_back(n["label"]);
         });
@@ -89,9 +79,9 @@ TEST_F(KeyboardTest, EscapeAnswersAnAlertWithOneButton)
     expectOk({{"cmd", "idle"}, {"timeout", 10}});
     auto buttons = [&] {
         std::vector<std::string> titles;
-        visit(app->send({{"cmd", "tree"}})["tree"], [&](const json& n) {
+        AutomatedProgram::visitShown(app->send({{"cmd", "tree"}})["tree"], [&](const json& n) {
             if (n["class"] == "AlertView")
-                visit(n, [&](const json& inner) {
+                AutomatedProgram::visitShown(n, [&](const json& inner) {
                     if (inner["class"] == "Button")
                         titles.push_back(inner["label"]);
                 });

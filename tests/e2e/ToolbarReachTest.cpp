@@ -1,14 +1,11 @@
 #include "e2e/AutomatedProgram.h"
 
-#include "platform/base/Bundle.h"
-#include "platform/base/Path.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
+#include <map>
 
 namespace orvanta::test {
 namespace {
@@ -16,27 +13,6 @@ namespace {
 using nlohmann::json;
 
 constexpr double kWidth = 420;
-
-bool hasOffice()
-{
-    const char* path = std::getenv("ORVANTA_LOK_PATH");
-    return std::filesystem::exists(path && *path ? path : "/usr/lib/libreoffice/program");
-}
-
-std::string builtIn(const std::string& name)
-{
-    return platform::Path::appendingPathComponent(
-        platform::Path::appendingPathComponent(platform::Bundle::mainBundle().resourcePath(), "documents"), name);
-}
-
-void visit(const json& node, const std::function<void(const json&)>& each)
-{
-    if (node.value("hidden", false))
-        return;
-    each(node);
-    for (const auto& child : node["children"])
-        visit(child, each);
-}
 
 // Every action of a toolbar in a 420-wide window: a button wholly inside the
 // window, or a choice in the menu that More opens.
@@ -47,10 +23,10 @@ protected:
         program = AutomatedProgram::builtProgram("orvanta");
         if (program.empty())
             GTEST_SKIP() << "the orvanta program is not built";
-        if (!hasOffice())
+        if (!AutomatedProgram::hasOffice())
             GTEST_SKIP() << "LibreOffice is not installed";
         std::filesystem::create_directories(home.path() + "/Documents");
-        std::filesystem::copy_file(builtIn("presentation-dark-amber.pptx"), home.path() + "/Documents/Deck.pptx");
+        std::filesystem::copy_file(AutomatedProgram::builtInDocument("presentation-dark-amber.pptx"), home.path() + "/Documents/Deck.pptx");
         app = std::make_unique<AutomatedProgram>(program, home.path(), std::vector<std::string>{"--size", "420x760"});
         ASSERT_EQ(app->send({{"cmd", "idle"}, {"timeout", 30}}, 40)["ok"], true);
     }
@@ -67,7 +43,7 @@ protected:
     std::map<std::string, std::string> buttonsInView()
     {
         std::map<std::string, std::string> buttons;
-        visit(tree(), [&](const json& n) {
+        AutomatedProgram::visitShown(tree(), [&](const json& n) {
             if (n["class"] != "Button" || n["id"] == "")
                 return;
             const auto& f = n["frame"];
@@ -80,9 +56,9 @@ protected:
     std::vector<std::string> sheetChoices()
     {
         std::vector<std::string> titles;
-        visit(tree(), [&](const json& n) {
+        AutomatedProgram::visitShown(tree(), [&](const json& n) {
             if (n["class"] == "AlertView")
-                visit(n, [&](const json& inner) {
+                AutomatedProgram::visitShown(n, [&](const json& inner) {
                     if (inner["class"] == "Button")
                         titles.push_back(inner["label"]);
                 });
@@ -93,7 +69,7 @@ protected:
     bool treeHas(const std::string& label)
     {
         bool found = false;
-        visit(tree(), [&](const json& n) { found = found || n["label"] == label; });
+        AutomatedProgram::visitShown(tree(), [&](const json& n) { found = found || n["label"] == label; });
         return found;
     }
 
@@ -104,7 +80,7 @@ protected:
 
 TEST_F(ToolbarReachTest, EveryDocumentScreenActionIsReachableAndTaps)
 {
-    expectOk({{"cmd", "open"}, {"path", builtIn("document-letter.docx")}});
+    expectOk({{"cmd", "open"}, {"path", AutomatedProgram::builtInDocument("document-letter.docx")}});
     std::map<std::string, std::string> shown;
     for (int attempt = 0; attempt < 120 && !shown.contains("doneButton"); ++attempt) {
         app->send({{"cmd", "wait"}, {"seconds", 0.5}}, 120);
@@ -150,7 +126,7 @@ TEST_F(ToolbarReachTest, EveryPreviewActionIsReachableAndTaps)
     expectOk({{"cmd", "tap"}, {"target", {{"id", "renameButton"}}}});
     expectOk({{"cmd", "idle"}, {"timeout", 10}});
     bool asks = false;
-    visit(tree(), [&](const json& n) { asks = asks || (n["class"] == "TextField" && n["label"] == "Deck"); });
+    AutomatedProgram::visitShown(tree(), [&](const json& n) { asks = asks || (n["class"] == "TextField" && n["label"] == "Deck"); });
     EXPECT_TRUE(asks) << "Rename asks for the new name";
 }
 
