@@ -54,6 +54,8 @@ public:
     }
 
     FakeHttpServer server;
+    // The access token it gives (set before the first request).
+    std::string accessToken = "ya29.first";
 
 private:
     static FakeHttpServer::Reply refuse(int status, const std::string& error, const std::string& description)
@@ -83,7 +85,7 @@ private:
             codes_.erase(found);
             const std::string refresh = "1//refresh-" + std::to_string(++issued_);
             refreshTokens_.insert(refresh);
-            return FakeHttpServer::Reply::json(nlohmann::json { { "access_token", "ya29.first" },
+            return FakeHttpServer::Reply::json(nlohmann::json { { "access_token", accessToken },
                 { "expires_in", 3599 }, { "refresh_token", refresh }, { "scope", "https://www.googleapis.com/auth/drive" },
                 { "token_type", "Bearer" } }
                                                    .dump());
@@ -91,7 +93,7 @@ private:
         if (grantType == "refresh_token") {
             if (!refreshTokens_.count(request.param("refresh_token")))
                 return refuse(400, "invalid_grant", "Token has been expired or revoked.");
-            return FakeHttpServer::Reply::json(nlohmann::json { { "access_token", "ya29.refreshed" },
+            return FakeHttpServer::Reply::json(nlohmann::json { { "access_token", accessToken == "ya29.first" ? std::string("ya29.refreshed") : accessToken },
                 { "expires_in", 3599 }, { "scope", "https://www.googleapis.com/auth/drive" }, { "token_type", "Bearer" } }
                                                    .dump());
         }

@@ -1,0 +1,85 @@
+#include "e2e/AutomatedProgram.h"
+
+#include "platform/base/Url.h"
+#include "services/google/FakeGoogleDriveService.h"
+#include "services/google/FakeGoogleTokenEndpoint.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace orvanta::test {
+namespace {
+
+// Signed in to a Google Drive through the browser on the fixed redirect, with
+// the client secret, the user is told in Drive's words why a folder cannot be
+// listed.
+TEST(GoogleDrivePlaceTest, SignsInAndTellsDriveFailuresInDrivesWords)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (program.empty())
+        GTEST_SKIP() << "the orvanta program is not built";
+    TemporaryFolder home;
+    FakeGoogleTokenEndpoint google;
+    google.accessToken = FakeGoogleDriveService::AccessToken;
+    FakeGoogleDriveService drive;
+    drive.add("f1", { "Shared folder", "application/vnd.google-apps.folder", "root", "", false });
+
+    const int port = FakeHttpServer::unusedPort();
+    std::filesystem::create_directories(home.path() + "/Config");
+    std::ofstream(home.path() + "/Config/services.json") << nlohmann::json { { "google",
+        { { "clientId", FakeGoogleTokenEndpoint::ClientId }, { "clientSecret", FakeGoogleTokenEndpoint::ClientSecret },
+            { "authorizeUrl", google.server.url("/o/oauth2/v2/auth") }, { "tokenUrl", google.url() },
+            { "driveUrl", drive.endpoints().driveUrl }, { "driveUploadUrl", drive.endpoints().uploadUrl },
+            { "redirectPort", port } } } }
+                                                                .dump();
+    // A stand-in browser first on PATH writes down the page it is asked to open.
+    const std::string bin = home.path() + "/bin";
+    const std::string opened = home.path() + "/opened-url";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened
+                                     << ".part' '" << opened << "'\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    AutomatedProgram app(program, home.path());
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_TRUE(app.idle());
+
+    ASSERT_TRUE(app.tap("Google Drive"));
+    // The user approves on the consent page, which comes back to the fixed address.
+    for (int i = 0; i < 200 && !std::filesystem::exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(opened);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto page = platform::Url::parse(text.str());
+    ASSERT_TRUE(page) << text.str();
+    const std::string redirect = page->queryValue("redirect_uri").value_or("");
+    ASSERT_EQ(redirect, "http://127.0.0.1:" + std::to_string(port) + "/oauth2/callback");
+    const auto code = google.grant(page->queryValue("code_challenge").value_or(""), redirect);
+    httplib::Client listener("127.0.0.1", port);
+    auto answer = listener.Get("/oauth2/callback?code=" + platform::Url::percentEncode(code, "") + "&state="
+        + platform::Url::percentEncode(page->queryValue("state").value_or(""), ""));
+    ASSERT_TRUE(answer && answer->status == 200);
+    ASSERT_NE(app.treeHolding("Shared folder").find("Shared folder"), std::string::npos);
+    EXPECT_EQ(google.server.lastRequest("/token")->param("client_secret"), FakeGoogleTokenEndpoint::ClientSecret);
+
+    // Drive refuses the listing: pulling to refresh tells why, in Drive's words.
+    drive.failNext({ 403, "insufficientFilePermissions", "The user does not have sufficient permissions for this file." });
+    auto pulled = app.send({ { "cmd", "pull" }, { "target", "Shared folder" } });
+    ASSERT_EQ(pulled["ok"], true) << pulled.dump();
+    EXPECT_NE(app.treeHolding("sufficient permissions").find("The user does not have sufficient permissions for this file."),
+        std::string::npos);
+    EXPECT_EQ(app.stop(), 0);
+}
+
+}  // namespace
+}  // namespace orvanta::test
