@@ -64,18 +64,18 @@ bool openAndWaitForPages(AutomatedProgram& app, const std::string& path)
     return app.send({{"cmd", "open"}, {"path", path}})["ok"] == true && waitForView(app, "page0");
 }
 
-// Opens a file of the Documents folder as a user does: Device Files, its row,
-// then its first page in the preview.
+// Shows a file of the Documents folder in the preview as a user does: Device
+// Files, then its row.
+bool openPreviewFromDocuments(AutomatedProgram& app, const std::string& name)
+{
+    return app.idle() && app.tap({{"label", "Device Files"}}) && app.idle() && app.tap({{"label", name}})
+        && waitForView(app, "previewPage0");
+}
+
+// The same, then its first page in the document screen.
 bool openFromDocuments(AutomatedProgram& app, const std::string& name)
 {
-    if (!app.idle())
-        return false;
-    if (!app.tap({{"label", "Device Files"}})
-        || !app.idle())
-        return false;
-    if (!app.tap({{"label", name}}) || !waitForView(app, "previewPage0"))
-        return false;
-    return app.tap({{"id", "previewPage0"}}) && waitForView(app, "page0");
+    return openPreviewFromDocuments(app, name) && app.tap({{"id", "previewPage0"}}) && waitForView(app, "page0");
 }
 
 // Polls the tree until the view's frame satisfies the test, or gives up.
@@ -187,11 +187,7 @@ TEST(DocumentScreenTest, SheetPreviewShowsItsDataReadably)
             rows << "Item " << row << "," << row * 3 << "\n";
     }
     AutomatedProgram app(program, home.path());
-    ASSERT_TRUE(app.idle());
-    ASSERT_TRUE(app.tap({{"label", "Device Files"}}));
-    ASSERT_TRUE(app.idle());
-    ASSERT_TRUE(app.tap({{"label", "Rows.csv"}}));
-    ASSERT_TRUE(waitForView(app, "previewPage0"));
+    ASSERT_TRUE(openPreviewFromDocuments(app, "Rows.csv"));
     auto page = viewsWithId(app, "previewPage0").front()["frame"].get<std::vector<double>>();
     auto shot = home.file("preview.png");
     ASSERT_EQ(app.send({{"cmd", "screenshot"}, {"path", shot}})["ok"], true);
