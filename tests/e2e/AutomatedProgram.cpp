@@ -83,7 +83,9 @@ int AutomatedProgram::stop()
         return -1;
     send({{"cmd", "quit"}}, 5);
     close(in_);
-    return waitForEnd(5);
+    // A program quit soon after its launch ends once the office it is starting
+    // in the background has started, which takes seconds on a busy machine.
+    return waitForEnd(30);
 }
 
 int AutomatedProgram::quit(double seconds)
