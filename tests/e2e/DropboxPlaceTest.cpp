@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/StandInBrowser.h"
 
 #include "platform/base/Url.h"
 #include "services/dropbox/FakeDropboxService.h"
@@ -17,50 +18,15 @@
 namespace orvanta::test {
 namespace {
 
-// Puts a stand-in for the user's browser first on PATH for the program: it
-// writes down the address it is asked to open, and the test plays the user
-// approving the sign-in there.
-class Browser {
+// The stand-in browser approves with the code the fake service accepts.
+class Browser : public StandInBrowser {
 public:
-    explicit Browser(const std::string& folder)
-        : bin_(folder + "/bin")
-        , opened_(folder + "/opened-url")
-        , oldPath_(std::getenv("PATH") ? std::getenv("PATH") : "")
-    {
-        std::filesystem::create_directories(bin_);
-        const auto script = bin_ + "/xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened_ << ".part' && mv '" << opened_
-                              << ".part' '" << opened_ << "'\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        setenv("PATH", (bin_ + ":" + oldPath_).c_str(), 1);
-    }
-    ~Browser() { setenv("PATH", oldPath_.c_str(), 1); }
-
-    // Waits for the sign-in page to be opened, then comes back to its redirect
-    // address with the code the fake service accepts.
+    using StandInBrowser::StandInBrowser;
     bool approve()
     {
-        for (int i = 0; i < 200 && !std::filesystem::exists(opened_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream in(opened_);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto page = platform::Url::parse(text.str());
-        if (!page)
-            return false;
-        auto redirect = platform::Url::parse(page->queryValue("redirect_uri").value_or(""));
-        if (!redirect || redirect->host() != "127.0.0.1")
-            return false;
-        httplib::Client listener("127.0.0.1", redirect->port().value_or(80));
-        auto answer = listener.Get(redirect->path() + "?code=good-code&state="
-            + platform::Url::percentEncode(page->queryValue("state").value_or(""), ""));
-        return answer && answer->status == 200;
+        auto page = openedPage();
+        return page && StandInBrowser::approve(*page, "good-code");
     }
-
-private:
-    std::string bin_;
-    std::string opened_;
-    std::string oldPath_;
 };
 
 // A signed-in Dropbox folder that the service gives in several pages shows

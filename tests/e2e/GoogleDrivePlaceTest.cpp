@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/StandInBrowser.h"
 
 #include "platform/base/Url.h"
 #include "services/google/FakeGoogleDriveService.h"
@@ -6,14 +7,9 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace orvanta::test {
 namespace {
@@ -40,35 +36,17 @@ TEST(GoogleDrivePlaceTest, SignsInAndTellsDriveFailuresInDrivesWords)
             { "driveUrl", drive.endpoints().driveUrl }, { "driveUploadUrl", drive.endpoints().uploadUrl },
             { "redirectPort", port } } } }
                                                                 .dump();
-    // A stand-in browser first on PATH writes down the page it is asked to open.
-    const std::string bin = home.path() + "/bin";
-    const std::string opened = home.path() + "/opened-url";
-    std::filesystem::create_directories(bin);
-    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened
-                                     << ".part' '" << opened << "'\n";
-    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    StandInBrowser browser(home.path());
     AutomatedProgram app(program, home.path());
-    setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(app.idle());
 
     ASSERT_TRUE(app.tap("Google Drive"));
     // The user approves on the consent page, which comes back to the fixed address.
-    for (int i = 0; i < 200 && !std::filesystem::exists(opened); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(opened);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto page = platform::Url::parse(text.str());
-    ASSERT_TRUE(page) << text.str();
+    auto page = browser.openedPage();
+    ASSERT_TRUE(page);
     const std::string redirect = page->queryValue("redirect_uri").value_or("");
     ASSERT_EQ(redirect, "http://127.0.0.1:" + std::to_string(port) + "/oauth2/callback");
-    const auto code = google.grant(page->queryValue("code_challenge").value_or(""), redirect);
-    httplib::Client listener("127.0.0.1", port);
-    auto answer = listener.Get("/oauth2/callback?code=" + platform::Url::percentEncode(code, "") + "&state="
-        + platform::Url::percentEncode(page->queryValue("state").value_or(""), ""));
-    ASSERT_TRUE(answer && answer->status == 200);
+    ASSERT_TRUE(StandInBrowser::approve(*page, google.grant(page->queryValue("code_challenge").value_or(""), redirect)));
     ASSERT_NE(app.treeHolding("Shared folder").find("Shared folder"), std::string::npos);
     EXPECT_EQ(google.server.lastRequest("/token")->param("client_secret"), FakeGoogleTokenEndpoint::ClientSecret);
 
