@@ -68,6 +68,17 @@ public:
         return resolved;
     }
 
+    // The path with its folder's links resolved; its last component stays as
+    // it is, so that a link names itself.
+    static std::string folderResolvedPath(const std::string& path)
+    {
+        auto name = platform::Path::lastPathComponent(path);
+        if (!platform::Path::isPlainName(name))
+            return platform::Url::fileURLWithPath(path).resolvingSymlinksInPath().path();
+        return platform::Path::appendingPathComponent(
+            shared().resolvedFolder(platform::Path::deletingLastPathComponent(path)), name);
+    }
+
     std::string resolvedPath(const platform::Url& url)
     {
         const auto& path = url.path();
@@ -95,6 +106,16 @@ void reportTransfer(TransferProgress progress, bool ok)
 }  // namespace
 
 AppFileLocal::AppFileLocal(std::optional<platform::Url> url, bool isReadonly, bool isTemporary)
+    : url_(std::move(url))
+    , isReadonly_(isReadonly)
+    , isTemporary_(isTemporary)
+{
+    // One URL for every way to the file, however its folders are reached.
+    if (url_ && url_->isFileURL() && url_->host().empty())
+        url_ = platform::Url::fileURLWithPath(FolderResolutions::folderResolvedPath(url_->path()));
+}
+
+AppFileLocal::AppFileLocal(FolderResolved, platform::Url url, bool isReadonly, bool isTemporary)
     : url_(std::move(url))
     , isReadonly_(isReadonly)
     , isTemporary_(isTemporary)
@@ -139,9 +160,12 @@ std::optional<std::string> AppFileLocal::relativePath() const
 {
     if (!url_)
         return std::nullopt;
-    auto& resolutions = FolderResolutions::shared();
-    std::string path = resolutions.resolvedPath(*url_);
-    std::string base = resolutions.resolvedFolder(platform::Url::fileURLWithPath(documentsPath()).path());
+    // The URL's folder is resolved already, and a link inside Documents is an
+    // item of Documents wherever it points.
+    std::string path = url_->path();
+    std::string base = FolderResolutions::shared().resolvedFolder(documentsPath());
+    if (path == FolderResolutions::folderResolvedPath(documentsPath()))
+        return std::string();
     if (path.compare(0, base.size(), base) != 0)
         return std::nullopt;
     // The match must end at a folder boundary: "Documents2" is not inside "Documents".
@@ -157,6 +181,19 @@ std::optional<platform::FileAttributes> AppFileLocal::attributes() const
     if (!url_)
         return std::nullopt;
     return files().attributesOfItemAtPath(url_->path());
+}
+
+std::optional<platform::FileAttributes> AppFileLocal::contentAttributes() const
+{
+    if (!url_)
+        return std::nullopt;
+    return files().attributesOfItemAtPath(url_->path(), platform::FileManager::FollowLinks::Yes);
+}
+
+std::string AppFileLocal::contentPath() const
+{
+    // The folder is resolved already; only the item itself may be a link.
+    return FolderResolutions::shared().resolvedPath(*url_);
 }
 
 bool AppFileLocal::copyToFile(const AppFileLocal& destination) const
@@ -197,7 +234,8 @@ void AppFileLocal::enumerateDir(EnumerateCompletion completion)
     if (auto rel = relativePath()) {
         // The children are made from this folder's place in Documents once, not
         // each from Documents again: a folder may hold tens of thousands.
-        std::string folder = platform::Path::appendingPathComponent(documentsPath(), *rel);
+        std::string folder = FolderResolutions::shared().resolvedFolder(
+            platform::Path::appendingPathComponent(documentsPath(), *rel));
         auto names = files().contentsOfDirectoryAtPath(url_->path());
         for (const auto& name : names.value_or(std::vector<std::string> {})) {
             // Only the two drop-off folders at the top of Documents are hidden.
@@ -206,7 +244,8 @@ void AppFileLocal::enumerateDir(EnumerateCompletion completion)
             std::string childPath = platform::Path::appendingPathComponent(folder, name);
             if (!files().fileExistsAtPath(childPath))
                 continue;
-            children.push_back(std::make_shared<AppFileLocal>(platform::Url::fileURLWithPath(childPath), false, false));
+            children.push_back(std::shared_ptr<AppFileLocal>(
+                new AppFileLocal(FolderResolved {}, platform::Url::fileURLWithPath(childPath), false, false)));
         }
     }
     platform::MainQueue::main().async([completion = std::move(completion), children = std::move(children)]() mutable {
@@ -224,13 +263,13 @@ AppFileRef AppFileLocal::childWithName(const std::string& name)
 
 void AppFileLocal::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
 {
-    bool ok = url_ && !isReadonly_ && files().replaceItemAtPathWithCopyOf(url_->path(), localPath);
+    bool ok = url_ && !isReadonly_ && files().replaceItemAtPathWithCopyOf(contentPath(), localPath);
     reportTransfer(std::move(progress), ok);
 }
 
 void AppFileLocal::copyToLocalFile(const std::string& localPath, TransferProgress progress)
 {
-    bool ok = url_ && files().copyItemAtPath(url_->path(), localPath);
+    bool ok = url_ && files().copyItemAtPath(contentPath(), localPath);
     // A handed-in file leaves its drop-off place once it is safely copied; after a
     // failed copy it stays, since it is the only copy the application holds.
     if (ok)
@@ -271,13 +310,13 @@ bool AppFileLocal::isDir() const
 
 std::int64_t AppFileLocal::fileSize() const
 {
-    auto attrs = attributes();
+    auto attrs = contentAttributes();
     return attrs ? attrs->size : 0;
 }
 
 std::optional<platform::Date> AppFileLocal::modDate() const
 {
-    auto attrs = attributes();
+    auto attrs = contentAttributes();
     if (!attrs)
         return std::nullopt;
     return attrs->modificationDate;
@@ -330,8 +369,7 @@ std::shared_ptr<AppFileLocal> AppFileLocal::decode(platform::KeyedUnarchiver& co
 {
     std::optional<platform::Url> url;
     if (auto bookmark = coder.decodeData("URLBookmarkKey")) {
-        if (auto resolved = platform::Bookmark::resolve(*bookmark))
-            url = resolved->resolvingSymlinksInPath();
+        url = platform::Bookmark::resolve(*bookmark);
     }
     if (!url) {
         if (auto text = coder.decodeString("URLKey")) {

@@ -79,8 +79,16 @@ public:
     static std::shared_ptr<AppFileLocal> decode(platform::KeyedUnarchiver& coder);
 
 private:
-    bool isDropOffCopy() const;
+    // A URL whose folder is resolved already.
+    struct FolderResolved { };
+    AppFileLocal(FolderResolved, platform::Url url, bool isReadonly, bool isTemporary);
 
+    bool isDropOffCopy() const;
+    // Where the content is and what it is: for a link, the item it points to.
+    std::string contentPath() const;
+    std::optional<platform::FileAttributes> contentAttributes() const;
+
+    // Its folder's links resolved, so that every way to a file gives one URL.
     std::optional<platform::Url> url_;
     bool isReadonly_ = false;
     bool isTemporary_ = false;

@@ -1,5 +1,8 @@
 #include "records/RecordsFixture.h"
 
+#include "platform/base/EnvironmentOverride.h"
+#include "support/TestEnvironment.h"
+
 #include <algorithm>
 #include <set>
 
@@ -281,6 +284,49 @@ TEST_F(FileDatabaseTest, ARestoreNeverDeletesThroughALinkedFolder)
     std::filesystem::create_directory_symlink(AppFileLocal::documentsPath(), FileDatabase::filesDir());
     relaunch();
     EXPECT_TRUE(exists(AppFileLocal::documentsPath() + "/Report.docx"));
+}
+
+// However Documents is reached, through a linked Documents folder or a linked
+// home, a file has one record across relaunches.
+TEST_F(FileDatabaseTest, DocumentsOrHomeBehindALinkGiveOneRecordPerFile)
+{
+    const std::string home = TestEnvironment::home();
+    TemporaryFolder links;
+    std::filesystem::create_directory_symlink(home, links.file("home"));
+    struct Case {
+        std::string name;
+        std::string orvantaHome;
+        bool documentsLinked;
+    };
+    const Case cases[] = {
+        { "Documents behind a link", home, true },
+        { "home behind a link", links.file("home"), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvironmentOverride root("ORVANTA_HOME", c.orvantaHome.c_str());
+        FileDatabase::resetSharedForTesting();
+        std::filesystem::remove_all(FileDatabase::databasePath());
+        std::filesystem::remove_all(home + "/Documents");
+        std::filesystem::remove_all(home + "/RealDocuments");
+        if (c.documentsLinked) {
+            std::filesystem::create_directories(home + "/RealDocuments");
+            std::filesystem::create_directory_symlink(home + "/RealDocuments", home + "/Documents");
+        }
+        // Links are looked at afresh from the next listing on, as after a start.
+        AppFileLocal::documentFilePath("")->enumerateDir([](auto, auto) {});
+        run();
+        document("Report.docx");
+        database()->stateForPath(AppFileLocal::documentFilePath("Report.docx"));
+        for (int launch = 0; launch < 2; ++launch) {
+            auto restored = relaunch();
+            auto record = restored->stateForPath(AppFileLocal::documentFilePath("Report.docx"));
+            EXPECT_EQ(restored->recentFiles().size(), 1u) << "launch " << launch;
+            EXPECT_EQ(record->displayPath(), "Storage/Report.docx");
+        }
+    }
+    std::filesystem::remove_all(home + "/Documents");
+    std::filesystem::remove_all(home + "/RealDocuments");
 }
 
 TEST_F(FileDatabaseTest, RecordArchiveRoundTrip)

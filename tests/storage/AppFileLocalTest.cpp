@@ -267,6 +267,46 @@ TEST_F(AppFileLocalTest, ChildNamesThatLeaveTheFolderGiveAFileWithoutLocation)
     EXPECT_FALSE(std::filesystem::exists(Path::deletingLastPathComponent(docs) + "/escape.txt"));
 }
 
+// A link inside Documents is a Documents item whose content is its target's:
+// copied out as that content (a copied link would dangle or make the user's file
+// the working copy), copied back into the target, and sized like it.
+TEST_F(AppFileLocalTest, ALinkInsideDocumentsStandsForItsTargetsContent)
+{
+    test::TemporaryFolder outside;
+    std::ofstream(outside.file("Elsewhere.docx")) << "content elsewhere";
+    struct Case {
+        std::string name;
+        std::string target;   // as the link holds it
+        std::string content;  // where the target lies
+    };
+    const Case cases[] = {
+        { "Relative.docx", "Real/Report.docx", write("Real/Report.docx", "content of the report") },
+        { "Absolute.docx", outside.file("Elsewhere.docx"), outside.file("Elsewhere.docx") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_symlink(c.target, docs + "/" + c.name);
+        std::string before = read(c.content);
+        auto file = AppFileLocal::documentFilePath(c.name);
+        EXPECT_EQ(file->relativePath(), c.name);
+        EXPECT_EQ(file->displayPath(), "Storage/" + c.name);
+        EXPECT_EQ(file->fileSize(), std::int64_t(before.size()));
+
+        test::TemporaryFolder work;
+        EXPECT_EQ(transfer([&](auto p) { file->copyToLocalFile(work.file("copy.docx"), p); }),
+            (Reports { { 100, TransferStateSucceeded } }));
+        EXPECT_FALSE(std::filesystem::is_symlink(work.file("copy.docx")));
+        EXPECT_EQ(read(work.file("copy.docx")), before);
+        std::ofstream(work.file("copy.docx")) << "edited";
+        EXPECT_EQ(read(c.content), before) << "the working copy is not the user's file";
+
+        EXPECT_EQ(transfer([&](auto p) { file->updateFromLocalFile(work.file("copy.docx"), p); }),
+            (Reports { { 100, TransferStateSucceeded } }));
+        EXPECT_TRUE(std::filesystem::is_symlink(docs + "/" + c.name));
+        EXPECT_EQ(read(c.content), "edited");
+    }
+}
+
 TEST_F(AppFileLocalTest, ArchiveKeepsLocationAndFlagsAndFallsBackToTheUrl)
 {
     write("a.txt");

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
-#include <cstdlib>
 
 namespace platform {
 
@@ -22,16 +21,12 @@ std::optional<std::vector<std::uint8_t>> Bookmark::dataForURL(const Url& url)
 {
     if (!url.isFileURL())
         return std::nullopt;
-    // Only an existing item gets a bookmark; realpath both checks that and
-    // resolves its links in one call.
-    char* resolved = ::realpath(url.path().c_str(), nullptr);
-    if (!resolved)
-        return std::nullopt;
-    std::string path(resolved);
-    std::free(resolved);
+    // Only an existing item gets a bookmark. The links of its folder are
+    // resolved; a link itself stays the item, identified by what it points to.
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(url.path().c_str(), &info) != 0)
         return std::nullopt;
+    std::string path = url.resolvingSymlinksInFolder().path();
     nlohmann::json record = {
         { "kind", Kind },
         { "version", Version },
@@ -77,7 +72,7 @@ std::optional<Url> Bookmark::resolve(const std::vector<std::uint8_t>& data)
 
     auto& files = FileManager::defaultManager();
     if (files.fileExistsAtPath(stored))
-        return Url::fileURLWithPath(stored).resolvingSymlinksInPath();
+        return Url::fileURLWithPath(stored).resolvingSymlinksInFolder();
 
     // The file may have been renamed within its folder: look for its identity there.
     std::string folder = Path::deletingLastPathComponent(stored);
@@ -91,7 +86,7 @@ std::optional<Url> Bookmark::resolve(const std::vector<std::uint8_t>& data)
         struct stat info;
         if (::stat(candidate.c_str(), &info) == 0 && std::uint64_t(info.st_dev) == wantedDevice
             && std::uint64_t(info.st_ino) == wantedInode)
-            return Url::fileURLWithPath(candidate).resolvingSymlinksInPath();
+            return Url::fileURLWithPath(candidate).resolvingSymlinksInFolder();
     }
     return std::nullopt;
 }

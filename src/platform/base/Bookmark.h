@@ -9,7 +9,8 @@
 namespace platform {
 
 // Bookmark data for file URLs: a small self-describing record of the file's
-// resolved path and its identity on the disk (device and inode).
+// path, with the links of its folder resolved, and its identity on the disk
+// (device and inode; for a link, those of what it points to).
 //
 // Resolving answers the path when an item is there. When the path is gone, a
 // file with the same identity in the same folder (the file was renamed) is

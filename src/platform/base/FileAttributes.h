@@ -7,7 +7,7 @@
 namespace platform {
 
 // What the file manager tells about one item. A symbolic link is described
-// itself, not the item it points to.
+// itself, not the item it points to, unless links were followed.
 struct FileAttributes {
     enum class Type { Regular, Directory, SymbolicLink, Other };
 

@@ -147,10 +147,10 @@ bool FileManager::fileExistsAtPath(const std::string& path, bool& isDirectory) c
     return true;
 }
 
-std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path) const
+std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path, FollowLinks follow) const
 {
     struct stat info;
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+    if (path.empty() || (follow == FollowLinks::Yes ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
         return std::nullopt;
     FileAttributes attributes;
     if (S_ISREG(info.st_mode))

@@ -35,8 +35,11 @@ public:
     // The longest entry name, in bytes, that the folder's file system takes.
     std::size_t maximumNameLength(const std::string& folder) const;
 
-    // Nothing when the item cannot be read.
-    std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path) const;
+    // Nothing when the item cannot be read. A link is described itself, unless
+    // links are followed to what they point to.
+    enum class FollowLinks { No, Yes };
+    std::optional<FileAttributes> attributesOfItemAtPath(
+        const std::string& path, FollowLinks follow = FollowLinks::No) const;
 
     // The names of the folder's entries, hidden ones included, in the order the
     // file system gives them (no sorting). Nothing when the folder cannot be read.

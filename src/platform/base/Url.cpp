@@ -259,6 +259,19 @@ Url Url::resolvingSymlinksInPath() const
     return url;
 }
 
+Url Url::resolvingSymlinksInFolder() const
+{
+    if (!isFileURL())
+        return *this;
+    std::string name = Path::lastPathComponent(path_);
+    if (path_ == "/" || name == "." || name == "..")
+        return resolvingSymlinksInPath();
+    Url folder = deletingLastPathComponent().resolvingSymlinksInPath();
+    Url url = *this;
+    url.path_ = Path::appendingPathComponent(folder.path_, name);
+    return url;
+}
+
 bool Url::operator==(const Url& other) const
 {
     if (isFileURL() || other.isFileURL())

@@ -52,6 +52,10 @@ public:
     // File URLs only: the path with every symbolic link of its existing part
     // resolved and "." and ".." removed. Other URLs come back unchanged.
     Url resolvingSymlinksInPath() const;
+    // File URLs only: the same for the folder that holds the item, while the
+    // last component stays as it is, so that a link names itself and not its
+    // target. Two paths to one item through linked folders come out equal.
+    Url resolvingSymlinksInFolder() const;
 
     bool operator==(const Url& other) const;
     std::size_t hash() const;
