@@ -269,6 +269,15 @@ void VEXODocumentViewController::layoutPages()
             self->tapPage(index, point.x * scale, point.y * scale);
         });
         pageView->addGestureRecognizer(tap);
+        pageView->setDragHandler([weak, index](ui::Point from, ui::Point to) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            auto& view = self->pageViews_[index];
+            auto size = self->session_->doc()->getPage(index, nullptr).size;
+            double scale = view->bounds().width() > 0 ? size.width / view->bounds().width() : 1;
+            self->dragPage({ index, from.x * scale, from.y * scale }, { index, to.x * scale, to.y * scale });
+        });
         pages_->addSubview(pageView);
         pageViews_.push_back(pageView);
     }
@@ -562,6 +571,13 @@ void VEXODocumentViewController::tapPage(std::int64_t page, double x, double y)
     becomeFirstResponder();
     session_->doc()->backendDocument().tap(page, x, y);
     refreshPages();
+}
+
+void VEXODocumentViewController::dragPage(PagePoint from, PagePoint to)
+{
+    becomeFirstResponder();
+    followsCaret_ = true;
+    session_->doc()->backendDocument().drag(from, to);
 }
 
 void VEXODocumentViewController::showError(int code)

@@ -86,6 +86,8 @@ public:
     void paste();
     void selectAll();
     void tapPage(std::int64_t page, double x, double y);
+    // A drag over a page selects from where it began to where it ended.
+    void dragPage(PagePoint from, PagePoint to);
     const EditMarks& editMarks() const { return marks_; }
 
     bool canBecomeFirstResponder() const override;

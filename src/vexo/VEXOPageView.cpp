@@ -27,6 +27,14 @@ std::shared_ptr<platform::Image> VEXOPageView::pageImage() const
     return imageView_->image();
 }
 
+bool VEXOPageView::handleDrag(ui::Point from, ui::Point to)
+{
+    if (!dragHandler_)
+        return false;
+    dragHandler_(from, to);
+    return true;
+}
+
 void VEXOPageView::prepareForReuse()
 {
     ui::CollectionViewCell::prepareForReuse();

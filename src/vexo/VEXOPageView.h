@@ -2,6 +2,7 @@
 
 #include "platform/ui/CollectionViewCell.h"
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -32,6 +33,13 @@ public:
     std::int64_t page() const { return page_; }
     std::shared_ptr<platform::Image> pageImage() const;
 
+    // A drag across the page, in the page view's points; the document screen
+    // selects with it.
+    using DragHandler = std::function<void(ui::Point from, ui::Point to)>;
+    void setDragHandler(DragHandler handler) { dragHandler_ = std::move(handler); }
+    bool selectsByDragging() const override { return static_cast<bool>(dragHandler_); }
+    bool handleDrag(ui::Point from, ui::Point to) override;
+
     void prepareForReuse() override;
     void layoutSubviews() override;
 
@@ -40,6 +48,7 @@ private:
     std::shared_ptr<VEXODoc> doc_;
     double maxAspect_ = 8.0;
     std::int64_t page_ = -1;
+    DragHandler dragHandler_;
 };
 
 }  // namespace vexo

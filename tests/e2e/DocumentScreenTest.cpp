@@ -165,6 +165,14 @@ TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
     if (saved.rfind("\xEF\xBB\xBF", 0) == 0)
         saved.erase(0, 3);
     EXPECT_EQ(saved, "alpha \n<gamma beta\n");
+
+    // A drag from the middle of the page up to the first line's start selects.
+    auto page = viewsWithId(app, "page0").front()["frame"].get<std::vector<double>>();
+    double centreX = page[0] + page[2] / 2, centreY = page[1] + page[3] / 2;
+    auto dragged = app.send({{"cmd", "drag"}, {"target", {{"id", "page0"}}}, {"dx", (*start)[0] + 1 - centreX},
+        {"dy", (*start)[1] + (*start)[3] / 2 - centreY}});
+    ASSERT_EQ(dragged["ok"], true) << dragged.dump();
+    EXPECT_TRUE(waitForFrame(app, "selection", [&](auto& frame) { return frame[2] > 5; })) << "the drag selected nothing";
     EXPECT_EQ(app.stop(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/ViewController.h"
 #include "support/UiTestSupport.h"
 
@@ -377,6 +378,29 @@ TEST_F(DocumentEditingTest, CaretFollowsTypingAndKeysAndShiftSelects)
     EXPECT_TRUE(selectionFrames().empty());
     EXPECT_NEAR(frameOf("caret").x(), page.x() + (ScriptedDocument::TextLeft + 2 * ScriptedDocument::CharWidth) * scale, 0.01);
     EXPECT_TRUE(screen->documentHasBeenModified());
+}
+
+// A click places the caret and a drag across the text selects it, through
+// the window as the mouse gives them.
+TEST_F(DocumentEditingTest, ClickPlacesTheCaretAndADragSelects)
+{
+    auto screen = presentText("alpha beta\ngamma");
+    screen->resignFirstResponder();
+    auto page = ui.findView("page0");
+    double scale = page->bounds().width() / 595;
+    auto at = [&](double column, double line) {
+        return page->convertPointToView({ (ScriptedDocument::TextLeft + column * ScriptedDocument::CharWidth) * scale,
+                                            (ScriptedDocument::TextTop + (line + 0.5) * ScriptedDocument::LineHeight) * scale },
+            nullptr);
+    };
+    ASSERT_TRUE(ui.window()->tapAt(at(2, 1)));
+    EXPECT_EQ(ui::Responder::currentFirstResponder(), screen);
+    EXPECT_EQ(document->cursor(), 13u);
+    EXPECT_TRUE(ui.window()->selectsByDraggingAt(at(6, 0)));
+    ASSERT_TRUE(ui.window()->dragAt(at(6, 0), at(3, 1)));
+    EXPECT_EQ(document->selectionRange(), std::make_pair(std::size_t(6), std::size_t(14)));
+    EXPECT_EQ(selectionFrames().size(), 2u);
+    EXPECT_FALSE(ui.window()->selectsByDraggingAt(ui.findView("doneButton")->convertPointToView({ 5, 5 }, nullptr)));
 }
 
 // Editing keys change the text; a read-only screen (editing off) still moves

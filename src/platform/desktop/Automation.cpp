@@ -175,6 +175,13 @@ std::optional<json> Automation::execute(const json& command)
             throw CommandError("nothing took the tap");
         return ok();
     }
+    if (cmd == "drag") {
+        auto [view, point] = findTarget();
+        ui::Point to { point.x + numberField(command, "dx"), point.y + numberField(command, "dy") };
+        if (!frontend_.dragAt(point, to))
+            throw CommandError("nothing selects by dragging there");
+        return ok();
+    }
     if (cmd == "swipe") {
         std::string direction = stringField(command, "direction");
         if (direction != "left" && direction != "right")

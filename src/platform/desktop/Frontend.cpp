@@ -82,6 +82,12 @@ bool Frontend::tapAt(ui::Point point)
     return w && w->tapAt(point);
 }
 
+bool Frontend::dragAt(ui::Point from, ui::Point to)
+{
+    auto w = window();
+    return w && w->dragAt(from, to);
+}
+
 bool Frontend::swipeAt(ui::Point point, bool left)
 {
     auto w = window();

@@ -28,6 +28,8 @@ public:
 
     bool tapAt(ui::Point point);
     bool swipeAt(ui::Point point, bool left);
+    // A press dragged from one point to another on a view that selects by dragging.
+    bool dragAt(ui::Point from, ui::Point to);
     // Scrolls the scroll view there (see ui::Window::scrollAt) and gives it the
     // keyboard's scrolling keys.
     bool scrollAt(ui::Point point, double dx, double dy);

@@ -76,6 +76,8 @@ struct SdlDisplay::State {
     // Once a drag has chosen its axis: the scroll view it moves, or a swipe.
     std::optional<ui::ScrollAxis> dragAxis;
     bool dragSwipes = false;
+    // The press began on a view that selects by dragging (a document's page).
+    bool dragSelects = false;
     std::weak_ptr<ui::ScrollView> dragScroll;
     bool closed = false;
 };
@@ -224,6 +226,7 @@ void SdlDisplay::handleEvent(const void* raw)
         s.dragAxis.reset();
         s.dragSwipes = false;
         window->layoutIfNeeded();
+        s.dragSelects = window->selectsByDraggingAt(s.pressPoint);
         frontend_.focusScrollAt(s.pressPoint);
         for (auto v = window->hitTest(s.pressPoint); v; v = v->superview()) {
             if (auto control = std::dynamic_pointer_cast<ui::Control>(v); control && !s.highlighted && control->isEnabled()) {
@@ -245,7 +248,7 @@ void SdlDisplay::handleEvent(const void* raw)
                     s.highlighted.reset();
                 }
             }
-            if (s.dragging && !s.dragAxis) {
+            if (s.dragging && !s.dragAxis && !s.dragSelects) {
                 // The drag's first clear direction decides it for good.
                 s.dragAxis = std::abs(dx) > std::abs(dy) ? ui::ScrollAxis::Horizontal : ui::ScrollAxis::Vertical;
                 s.dragSwipes = *s.dragAxis == ui::ScrollAxis::Horizontal && window
@@ -277,6 +280,8 @@ void SdlDisplay::handleEvent(const void* raw)
         double dx = p.x - s.pressPoint.x, dy = p.y - s.pressPoint.y;
         if (!s.dragging) {
             frontend_.tapAt(s.pressPoint);
+        } else if (s.dragSelects) {
+            frontend_.dragAt(s.pressPoint, p);
         } else if (s.dragSwipes && std::abs(dx) > std::abs(dy) && std::abs(dx) >= kSwipeDistance) {
             frontend_.swipeAt(s.pressPoint, dx < 0);
         } else if (s.pulled >= kPullDistance) {

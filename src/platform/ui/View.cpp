@@ -520,6 +520,11 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
     recognizers_.erase(it);
 }
 
+bool View::handleDrag(Point, Point)
+{
+    return false;
+}
+
 bool View::handleTap(Point)
 {
     return false;

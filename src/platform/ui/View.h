@@ -129,6 +129,11 @@ public:
     // A tap that no gesture recogniser took, at a point in this view's
     // coordinates; true when the view handled it.
     virtual bool handleTap(Point point);
+    // A press moved from one point to another and released, in this view's
+    // coordinates, on a view that selects by dragging (text) rather than
+    // letting the drag scroll; true when the view handled it.
+    virtual bool selectsByDragging() const { return false; }
+    virtual bool handleDrag(Point from, Point to);
 
     // The window's traits; unspecified outside a window.
     TraitCollection traitCollection() const;

@@ -117,6 +117,26 @@ bool Window::tapAt(Point point)
     return false;
 }
 
+bool Window::selectsByDraggingAt(Point point)
+{
+    layoutIfNeeded();
+    for (auto v = hitTest(point); v; v = v->superview()) {
+        if (v->selectsByDragging())
+            return true;
+    }
+    return false;
+}
+
+bool Window::dragAt(Point from, Point to)
+{
+    layoutIfNeeded();
+    for (auto v = hitTest(from); v; v = v->superview()) {
+        if (v->selectsByDragging())
+            return v->handleDrag(v->convertPointFromView(from, nullptr), v->convertPointFromView(to, nullptr));
+    }
+    return false;
+}
+
 bool Window::swipeAt(Point point, unsigned swipeDirection)
 {
     layoutIfNeeded();

@@ -47,6 +47,10 @@ public:
     void setTapOutsideHandler(const std::shared_ptr<View>& view, std::function<void()> handler);
     // A swipe: the first swipe recogniser that takes the direction.
     bool swipeAt(Point point, unsigned swipeDirection);
+    // A drag that selects: the first view from the start point upwards that
+    // selects by dragging takes it. selectsByDraggingAt tells whether one is there.
+    bool dragAt(Point from, Point to);
+    bool selectsByDraggingAt(Point point);
     // A scroll: the first scroll view from the point upwards moves its content.
     // A wheel or automation scroll: moves the scroll view scrollViewAt() picks
     // for the larger of the two steps.
