@@ -29,7 +29,7 @@ void AppFileDropboxFactory::authenticateFromVc(std::shared_ptr<ui::ViewControlle
     // come back: say so at once, as an unsuccessful sign-in does.
     if (!client.isConfigured()) {
         platform::MainQueue::main().async([completion = std::move(completion)] {
-            completion(services::ServiceSettings::notConfiguredError("Dropbox"));
+            completion(services::ServiceSettings::notConfiguredError("Dropbox", "dropbox."));
         });
         return;
     }

@@ -149,9 +149,11 @@ ServiceSettings ServiceSettings::fromFiles(const std::vector<std::string>& paths
     ServiceSettings settings;
     for (const auto& path : paths)
         settings.overlay(path);
+    // A bad credential or address is told when its service is first used; a bad
+    // port leaves the service working on its default one, so it is told here.
     for (auto key : keys()) {
-        if (settings.status(key) == Status::Malformed)
-            settings.problems_.push_back(std::string(key) + " is malformed; its service is not configured");
+        if (isPortKey(key) && settings.status(key) == Status::Malformed)
+            settings.problems_.push_back(std::string(key) + " is malformed; the default port is used");
     }
     return settings;
 }
@@ -166,9 +168,27 @@ std::string ServiceSettings::userPath()
     return platform::Path::appendingPathComponent(platform::Directories::configuration(), std::string(FileName));
 }
 
-std::string ServiceSettings::notConfiguredDescription(const std::string& serviceName)
+std::vector<std::string> ServiceSettings::malformedKeys(std::string_view settingsPrefix) const
+{
+    std::vector<std::string> found;
+    for (auto key : keys()) {
+        if (key.starts_with(settingsPrefix) && status(key) == Status::Malformed)
+            found.emplace_back(key);
+    }
+    return found;
+}
+
+std::string ServiceSettings::describeNotConfigured(const std::string& serviceName, std::string_view settingsPrefix) const
 {
     std::string text = platform::localized("%1 is not set up on this computer. Put your own %1 credentials in %2.");
+    auto malformed = malformedKeys(settingsPrefix);
+    if (!malformed.empty()) {
+        std::string list;
+        for (const auto& key : malformed)
+            list += (list.empty() ? "" : ", ") + key;
+        text += " " + platform::localized("These settings there are not of the right form: %3.");
+        text.replace(text.find("%3"), 2, list);
+    }
     for (const auto& [marker, value] : { std::pair<std::string, std::string> { "%1", serviceName }, { "%2", userPath() } }) {
         for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
             text.replace(at, marker.size(), value);
@@ -176,9 +196,14 @@ std::string ServiceSettings::notConfiguredDescription(const std::string& service
     return text;
 }
 
-platform::Error ServiceSettings::notConfiguredError(const std::string& serviceName)
+std::string ServiceSettings::notConfiguredDescription(const std::string& serviceName, std::string_view settingsPrefix)
 {
-    return platform::Error(ErrorDomain, NotConfigured, notConfiguredDescription(serviceName));
+    return shared().describeNotConfigured(serviceName, settingsPrefix);
+}
+
+platform::Error ServiceSettings::notConfiguredError(const std::string& serviceName, std::string_view settingsPrefix)
+{
+    return platform::Error(ErrorDomain, NotConfigured, notConfiguredDescription(serviceName, settingsPrefix));
 }
 
 namespace {

@@ -102,9 +102,14 @@ public:
     static std::optional<std::string> defaultsPath();
     static std::string userPath();
     // What a place tells the user when its service has no usable credentials:
-    // the service's name and the settings file to put them in.
-    static std::string notConfiguredDescription(const std::string& serviceName);
-    static platform::Error notConfiguredError(const std::string& serviceName);
+    // the service's name, the settings file to put them in and, when the file
+    // holds values of the wrong form for the service (keys starting with
+    // settingsPrefix, as "box."), which keys those are. Said when the user first
+    // uses the service, so a launch stays quiet.
+    std::string describeNotConfigured(const std::string& serviceName, std::string_view settingsPrefix) const;
+    // The same for the running program's settings.
+    static std::string notConfiguredDescription(const std::string& serviceName, std::string_view settingsPrefix);
+    static platform::Error notConfiguredError(const std::string& serviceName, std::string_view settingsPrefix);
 
     // The settings of the running program: load() on first use.
     static const ServiceSettings& shared();
@@ -118,8 +123,12 @@ public:
     int redirectPort(std::string_view key) const;
     static int defaultRedirectPort(std::string_view key);
 
-    // One line per problem, naming the file or key; values are never included.
+    // One line per problem that no use of a service would tell (a file that is
+    // not JSON, an unknown setting, a bad port), naming the file or key; values
+    // are never included.
     const std::vector<std::string>& problems() const { return problems_; }
+    // The keys under this prefix whose value is of the wrong form.
+    std::vector<std::string> malformedKeys(std::string_view settingsPrefix) const;
 
 private:
     void overlay(const std::string& path);

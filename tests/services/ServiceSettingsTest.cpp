@@ -84,10 +84,15 @@ TEST_F(ServiceSettingsTest, MalformedUserValueLeavesTheSettingNotConfiguredAndIs
     EXPECT_EQ(settings.status(ServiceSettings::BoxClientId), Status::Malformed);
     EXPECT_EQ(settings.status(ServiceSettings::BoxClientSecret), Status::Malformed);
     EXPECT_FALSE(settings.value(ServiceSettings::BoxClientId));
-    ASSERT_EQ(settings.problems().size(), 2u);
-    EXPECT_NE(settings.problems()[0].find("box.clientId"), std::string::npos);
-    for (const auto& problem : settings.problems())
-        EXPECT_EQ(problem.find("SECRETVALUE"), std::string::npos) << problem;
+    EXPECT_TRUE(settings.problems().empty()) << "reported when Box is used, not at launch";
+    EXPECT_EQ(settings.malformedKeys("box."), (std::vector<std::string> { "box.clientId", "box.clientSecret" }));
+    EXPECT_TRUE(settings.malformedKeys("dropbox.").empty());
+
+    auto told = settings.describeNotConfigured("Box", "box.");
+    EXPECT_NE(told.find("Box is not set up on this computer."), std::string::npos) << told;
+    EXPECT_NE(told.find("not of the right form: box.clientId, box.clientSecret."), std::string::npos) << told;
+    EXPECT_EQ(told.find("SECRETVALUE"), std::string::npos) << told;
+    EXPECT_EQ(settings.describeNotConfigured("Dropbox", "dropbox.").find("right form"), std::string::npos);
 }
 
 TEST_F(ServiceSettingsTest, MissingFilesLeaveEverythingNotConfigured)

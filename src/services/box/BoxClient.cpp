@@ -94,7 +94,7 @@ void BoxClient::authenticate(Completion completion)
     if (!session) {
         // Without the application's credentials no sign-in can start.
         platform::MainQueue::main().async(
-            [completion = std::move(completion)] { completion(ServiceSettings::notConfiguredError("Box")); });
+            [completion = std::move(completion)] { completion(ServiceSettings::notConfiguredError("Box", "box.")); });
         return;
     }
     if (session->isSignedIn()) {

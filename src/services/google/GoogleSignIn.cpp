@@ -81,7 +81,7 @@ bool GoogleSignIn::hasAuthInKeychain()
 void GoogleSignIn::signInSilently()
 {
     if (!isConfigured())
-        return finishSignIn(NotConfigured, ServiceSettings::notConfiguredDescription("Google Drive"));
+        return finishSignIn(NotConfigured, ServiceSettings::notConfiguredDescription("Google Drive", "google."));
     if (!hasAuthInKeychain())
         return finishSignIn(HasNoAuthInKeychain, platform::localized("No Google account is signed in."));
     signedIn();
@@ -91,7 +91,7 @@ void GoogleSignIn::signIn()
 {
     auto session = this->session();
     if (!session)
-        return finishSignIn(NotConfigured, ServiceSettings::notConfiguredDescription("Google Drive"));
+        return finishSignIn(NotConfigured, ServiceSettings::notConfiguredDescription("Google Drive", "google."));
     session->setOpenUrl([](const platform::Url& url) {
         auto& application = ui::Application::shared();
         if (!application.canOpenURL(url))
