@@ -3,6 +3,7 @@
 #include "platform/base/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "services/helpdesk/HelpCenterDelegate.h"
 #include "services/helpdesk/ui/HelpDeskLayout.h"
@@ -34,15 +35,21 @@ void HelpCenterViewController::loadView()
     using L = HelpDeskLayout;
     auto root = L::root();
     root->setAccessibilityIdentifier("helpCenter");
+    auto page = std::make_shared<ui::ScrollView>();
+    page->setFrame(root->bounds());
+    page->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
+    page->setAccessibilityIdentifier("helpCenterPage");
+    root->addSubview(page);
+    page_ = page;
+    column_ = HelpDeskColumn();
+    const double fullWidth = L::Width - 2 * L::Margin;
 
-    double y = L::Margin;
-    root->addSubview(L::backButton(*this));
-    auto heading = L::label(platform::localized("Help Center"), { L::Margin + 100, y, 600, 36 }, 28, true);
-    root->addSubview(heading);
-
+    auto back = L::backButton(*this);
+    page->addSubview(back);
+    std::vector<std::shared_ptr<ui::View>> topRow { back };
     auto weak = std::weak_ptr<HelpCenterViewController>(selfAs<HelpCenterViewController>());
     if (showsConversationsButton()) {
-        auto requests = L::button(platform::localized("My Requests"), { L::Width - L::Margin - 160, y, 160, 36 },
+        auto requests = L::button(platform::localized("My Requests"), { L::Width - L::Margin - 160, 0, 160, 36 },
             "conversationsButton");
         if (delegate_ && delegate_->navBarConversationsUIType() == ConversationsButton::Image) {
             requests->setTitle(std::nullopt);
@@ -55,43 +62,62 @@ void HelpCenterViewController::loadView()
                 self->showRequests_(*self);
         },
             ui::ControlEvents::TouchUpInside);
-        root->addSubview(requests);
+        page->addSubview(requests);
+        topRow.push_back(requests);
     }
-    y += 48;
+    column_.addRow(topRow, 8);
+
+    // The heading has a row of its own, so a narrow window never squeezes it
+    // between the buttons.
+    auto heading = L::label(platform::localized("Help Center"), { L::Margin, 0, fullWidth, 36 }, 28, true);
+    page->addSubview(heading);
+    column_.addRow({ heading }, 12);
 
     auto notice = configured_ ? platform::localized("These articles are stored on this computer.")
                               : L::notConfiguredText() + " "
             + platform::localized("These articles are stored on this computer.");
-    root->addSubview(L::notice(notice, y));
-    y += 64;
+    auto noticeLabel = L::notice(notice, 0);
+    page->addSubview(noticeLabel);
+    column_.addRow({ noticeLabel }, 16);
 
     if (articles_.empty()) {
-        auto none = L::label(platform::localized("No articles are installed."), { L::Margin, y, 600, 24 });
+        auto none = L::label(platform::localized("No articles are installed."), { L::Margin, 0, fullWidth, 24 });
         none->setAccessibilityIdentifier("noArticles");
-        root->addSubview(none);
-        y += 40;
+        page->addSubview(none);
+        column_.addRow({ none }, 16);
     }
     for (const auto& article : articles_) {
-        auto title = L::label(article.title, { L::Margin, y, L::Width - 2 * L::Margin, 24 }, 19, true);
+        auto title = L::label(article.title, { L::Margin, 0, fullWidth, 24 }, 19, true);
         title->setAccessibilityIdentifier("articleTitle");
-        root->addSubview(title);
-        y += 28;
-        auto body = L::label(article.body, { L::Margin, y, L::Width - 2 * L::Margin, 44 }, 15);
-        root->addSubview(body);
-        y += 56;
+        page->addSubview(title);
+        column_.addRow({ title }, 4);
+        auto body = L::label(article.body, { L::Margin, 0, fullWidth, 44 }, 15);
+        body->setAccessibilityIdentifier("articleBody");
+        page->addSubview(body);
+        column_.addRow({ body }, 12);
     }
 
     if (showsContactButton()) {
-        auto contact = L::button(platform::localized("Contact Us"), { L::Margin, y, 200, 36 }, "contactButton");
+        auto contact = L::button(platform::localized("Contact Us"), { L::Margin, 0, 200, 36 }, "contactButton");
         contact->addTarget([weak](ui::Control&) {
             auto self = weak.lock();
             if (self && self->contact_)
                 self->contact_(*self);
         },
             ui::ControlEvents::TouchUpInside);
-        root->addSubview(contact);
+        page->addSubview(contact);
+        column_.addRow({ contact }, 0);
     }
     setView(root);
+}
+
+void HelpCenterViewController::viewWillLayoutSubviews()
+{
+    auto page = std::static_pointer_cast<ui::ScrollView>(page_.lock());
+    if (!page)
+        return;
+    double bottom = column_.layout(HelpDeskLayout::Margin);
+    page->setContentSize({ page->bounds().size.width, bottom + HelpDeskLayout::Margin });
 }
 
 }  // namespace services::helpdesk

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ViewController.h"
 #include "services/helpdesk/HelpCenterArticle.h"
+#include "services/helpdesk/ui/HelpDeskColumn.h"
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     bool showsContactButton() const;
 
     void loadView() override;
+    // The articles wrap to the width and the page scrolls when they are longer
+    // than the window.
+    void viewWillLayoutSubviews() override;
 
 private:
     bool configured_;
@@ -38,6 +42,8 @@ private:
     std::vector<HelpCenterArticle> articles_;
     Handler showRequests_;
     Handler contact_;
+    HelpDeskColumn column_;
+    std::weak_ptr<ui::View> page_;
 };
 
 }  // namespace services::helpdesk

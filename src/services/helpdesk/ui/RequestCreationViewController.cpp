@@ -27,23 +27,26 @@ void RequestCreationViewController::loadView()
     root->setAccessibilityIdentifier("requestCreation");
     auto weak = std::weak_ptr<RequestCreationViewController>(selfAs<RequestCreationViewController>());
 
-    double y = L::Margin;
-    root->addSubview(L::label(platform::localized("Contact Us"), { L::Margin, y, 600, 36 }, 28, true));
-    y += 48;
+    column_ = HelpDeskColumn();
+    double y = 0;
+    auto heading = L::label(platform::localized("Contact Us"), { L::Margin, y, L::Width - 2 * L::Margin, 36 }, 28, true);
+    root->addSubview(heading);
+    column_.addRow({ heading }, 12);
 
     auto notice = configured_
         ? platform::localized("This program does not reach the help desk yet. Your request is kept on this computer and not sent.")
         : L::notConfiguredText() + " "
             + platform::localized("Requests cannot be sent. Your request is kept on this computer.");
-    root->addSubview(L::notice(notice, y));
-    y += 64;
+    auto noticeLabel = L::notice(notice, y);
+    root->addSubview(noticeLabel);
+    column_.addRow({ noticeLabel }, 16);
 
     if (identity_.email) {
         auto from = L::label(platform::localized("From:") + " " + *identity_.email,
             { L::Margin, y, L::Width - 2 * L::Margin, 24 }, 15);
         from->setAccessibilityIdentifier("fromLabel");
         root->addSubview(from);
-        y += 32;
+        column_.addRow({ from }, 8);
     }
 
     auto field = std::make_shared<ui::TextField>();
@@ -54,7 +57,7 @@ void RequestCreationViewController::loadView()
     field->setBackgroundColor(ui::Color::white(0.95));
     root->addSubview(field);
     descriptionField_ = field;
-    y += 56;
+    column_.addRow({ field }, 16);
 
     auto send = L::button(platform::localized("Send"), { L::Margin, y, 120, 36 }, "sendButton");
     send->addTarget([weak](ui::Control&) {
@@ -73,14 +76,20 @@ void RequestCreationViewController::loadView()
         ui::ControlEvents::TouchUpInside);
     root->addSubview(cancel);
     cancelButton_ = cancel;
-    y += 52;
+    column_.addRow({ send, cancel }, 16);
 
     auto status = L::label("", { L::Margin, y, L::Width - 2 * L::Margin, 48 }, 15);
     status->setAccessibilityIdentifier("statusLabel");
     root->addSubview(status);
     statusLabel_ = status;
+    column_.addRow({ status }, 0);
 
     setView(root);
+}
+
+void RequestCreationViewController::viewWillLayoutSubviews()
+{
+    column_.layout(HelpDeskLayout::Margin);
 }
 
 void RequestCreationViewController::send()

@@ -4,6 +4,7 @@
 #include "services/helpdesk/AnonymousIdentity.h"
 #include "services/helpdesk/HelpDeskRequest.h"
 #include "services/helpdesk/RequestCreationConfig.h"
+#include "services/helpdesk/ui/HelpDeskColumn.h"
 
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@ public:
     std::shared_ptr<ui::Button> cancelButton() const { return cancelButton_.lock(); }
 
     void loadView() override;
+    void viewWillLayoutSubviews() override;
     void send();
     void close();
 
@@ -48,6 +50,7 @@ private:
     std::weak_ptr<ui::Label> statusLabel_;
     std::weak_ptr<ui::Button> sendButton_;
     std::weak_ptr<ui::Button> cancelButton_;
+    HelpDeskColumn column_;
 };
 
 }  // namespace services::helpdesk

@@ -3,6 +3,7 @@
 #include "platform/ui/ViewController.h"
 #include "services/helpdesk/AnonymousIdentity.h"
 #include "services/helpdesk/HelpDeskRequest.h"
+#include "services/helpdesk/ui/HelpDeskColumn.h"
 
 #include <vector>
 
@@ -22,6 +23,7 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewWillLayoutSubviews() override;
 
 private:
     void layoutRows();
@@ -30,6 +32,8 @@ private:
     AnonymousIdentity identity_;
     std::vector<HelpDeskRequest> requests_;
     std::weak_ptr<ui::View> rows_;
+    HelpDeskColumn column_;
+    double laidOutWidth_ = 0;
 };
 
 }  // namespace services::helpdesk
