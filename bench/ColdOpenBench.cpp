@@ -24,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AutomatedChild.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -64,49 +66,23 @@ class Program {
 public:
     Program(const std::string& program, const std::string& home)
     {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        if (!child_.start(program, home))
             std::exit(1);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[1]);
-            close(fromChild[0]);
-            execl(program.c_str(), program.c_str(), "--headless", "--automation", "--home", home.c_str(), nullptr);
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = toChild[1];
-        out_ = fromChild[0];
     }
 
     ~Program()
     {
         send("{\"cmd\":\"quit\"}");
-        close(in_);
-        close(out_);
+        close(child_.in);
+        close(child_.out);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        waitpid(child_.pid, &status, 0);
     }
 
-    std::string send(const std::string& command)
-    {
-        std::string line = command + "\n";
-        if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            return {};
-        std::string answer;
-        char c;
-        while (read(out_, &c, 1) == 1 && c != '\n')
-            answer += c;
-        return answer;
-    }
+    std::string send(const std::string& command) { return child_.send(command); }
 
 private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
+    AutomatedChild child_;
 };
 
 }  // namespace

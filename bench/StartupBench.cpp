@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AutomatedChild.h"
+
 namespace {
 
 std::string defaultProgram()
@@ -34,36 +36,19 @@ double startToIdle(const std::string& program)
     if (!mkdtemp(pattern))
         return -1;
     std::string home = pattern;
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-        return -1;
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        close(toChild[1]);
-        close(fromChild[0]);
-        execl(program.c_str(), program.c_str(), "--headless", "--automation", "--home", home.c_str(), nullptr);
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    std::string idle = "{\"cmd\":\"idle\",\"timeout\":30}\n";
+    AutomatedChild child;
     double elapsed = -1;
-    if (write(toChild[1], idle.data(), idle.size()) == static_cast<ssize_t>(idle.size())) {
-        std::string answer;
-        char c;
-        while (read(fromChild[0], &c, 1) == 1 && c != '\n')
-            answer += c;
-        if (answer.find("\"ok\":true") != std::string::npos)
-            elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (child.start(program, home)
+        && child.send("{\"cmd\":\"idle\",\"timeout\":30}").find("\"ok\":true") != std::string::npos)
+        elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (child.pid > 0) {
+        std::string quit = "{\"cmd\":\"quit\"}\n";
+        (void)!write(child.in, quit.data(), quit.size());
+        close(child.in);
+        close(child.out);
+        waitpid(child.pid, nullptr, 0);
     }
-    std::string quit = "{\"cmd\":\"quit\"}\n";
-    (void)!write(toChild[1], quit.data(), quit.size());
-    close(toChild[1]);
-    close(fromChild[0]);
-    waitpid(pid, nullptr, 0);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return elapsed;

@@ -30,7 +30,7 @@ bool writeFile(const std::string& path, const std::string& bytes)
 
 }  // namespace
 
-// The layout of APPNOTE.TXT (PKWARE's .ZIP File Format Specification): a local
+// The layout of APPNOTE.TXT (PKWARE's description of the .ZIP file format): a local
 // header before each member, then the central directory and its end record;
 // method 0 stores a member as it is.
 std::string OfficeFixtures::storedZip(const Members& members)
