@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "AutomatedChild.h"
+#include "PlainFileState.h"
 
 namespace {
 
@@ -34,25 +35,6 @@ double millisecondsSince(Clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
-
-class SourceState : public vexo::TULKFileState {
-public:
-    explicit SourceState(std::string path) : path_(std::move(path)) {}
-    void sessionDidLoadFirstPage(const std::shared_ptr<vexo::TULKDocSession>&) override {}
-    void sessionDidShowDoc(const std::shared_ptr<vexo::TULKDocSession>&) override {}
-    void sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>&) override {}
-    void sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion) override { completion(true); }
-    void sessionDidDiscardChanges() override {}
-    void sessionDidClose() override {}
-    std::string absoluteInternalPath() const override { return path_; }
-    int docType() const override { return 5; }
-    std::string displayPath() const override { return path_; }
-    bool isReadonly() const override { return false; }
-    bool requiresCopyBack() const override { return false; }
-
-private:
-    std::string path_;
-};
 
 std::string defaultProgram()
 {
@@ -124,7 +106,7 @@ int main(int argc, char** argv)
         for (int line = 0; line < 560; ++line)
             out << "Line " << line << " of the benchmark document, long enough to be a line.\n";
     }
-    auto session = vexo::VEXODocSession::sessionForFileState(std::make_shared<SourceState>(text), lib, nullptr);
+    auto session = vexo::VEXODocSession::sessionForFileState(std::make_shared<PlainFileState>(text), lib, nullptr);
     bool saved = false;
     platform::MainQueue::main().runUntil([&] { return session->loadingComplete(); }, 120);
     session->saveTo(folder + "/home/Documents/Ten.docx", [&](int, int) { saved = true; });

@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PlainFileState.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -37,26 +39,13 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-class BenchFileState : public vexo::TULKFileState {
+class BenchFileState : public PlainFileState {
 public:
-    explicit BenchFileState(std::string path) : path_(std::move(path)) {}
+    using PlainFileState::PlainFileState;
     void sessionDidLoadFirstPage(const std::shared_ptr<vexo::TULKDocSession>&) override { firstPageAt = Clock::now(); firstPage = true; }
-    void sessionDidShowDoc(const std::shared_ptr<vexo::TULKDocSession>&) override {}
-    void sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>&) override {}
-    void sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion) override { completion(true); }
-    void sessionDidDiscardChanges() override {}
-    void sessionDidClose() override {}
-    std::string absoluteInternalPath() const override { return path_; }
-    int docType() const override { return 5; }
-    std::string displayPath() const override { return path_; }
-    bool isReadonly() const override { return false; }
-    bool requiresCopyBack() const override { return false; }
 
     bool firstPage = false;
     Clock::time_point firstPageAt;
-
-private:
-    std::string path_;
 };
 
 struct Opening {

@@ -321,21 +321,21 @@ TEST_F(AppFileGoogleDriveTest, DriveFaultsAreRetriedWhereDriveSaysSoAndOtherwise
         std::string message;  // the error's text when it fails
     } cases[] = {
         { "a rate-limit 403 passes after a wait", Operation::Download,
-            { 403, "rateLimitExceeded", "Rate Limit Exceeded" }, 1, true, true, 1, "" },
+            { 403, "rateLimitExceeded", "Rate Limit Exceeded", {}, false }, 1, true, true, 1, "" },
         { "a user rate-limit 403 passes after a wait", Operation::List,
-            { 403, "userRateLimitExceeded", "User Rate Limit Exceeded" }, 2, true, true, 2, "" },
+            { 403, "userRateLimitExceeded", "User Rate Limit Exceeded", {}, false }, 2, true, true, 2, "" },
         { "429 waits as long as Retry-After says", Operation::Upload, { 429, "rateLimitExceeded", "Too many", "4" },
             1, true, true, 1, "" },
-        { "a 503 passes after a wait", Operation::Download, { 503, "backendError", "Backend Error" }, 1, true, true,
+        { "a 503 passes after a wait", Operation::Download, { 503, "backendError", "Backend Error", {}, false }, 1, true, true,
             1, "" },
         { "a 500 that lasts ends after the bounded retries", Operation::List,
-            { 500, "backendError", "Backend Error" }, 100, true, false, 5, "Backend Error" },
-        { "with the switch off nothing is retried", Operation::Download, { 503, "backendError", "Backend Error" }, 1,
+            { 500, "backendError", "Backend Error", {}, false }, 100, true, false, 5, "Backend Error" },
+        { "with the switch off nothing is retried", Operation::Download, { 503, "backendError", "Backend Error", {}, false }, 1,
             false, false, 0, "Backend Error" },
         { "other 403s are final and say why", Operation::Upload,
-            { 403, "storageQuotaExceeded", "The user's Drive storage quota has been exceeded." }, 1, true, false, 0,
+            { 403, "storageQuotaExceeded", "The user's Drive storage quota has been exceeded.", {}, false }, 1, true, false, 0,
             "The user's Drive storage quota has been exceeded." },
-        { "a missing file says so", Operation::Download, { 404, "notFound", "File not found: p1." }, 1, true, false,
+        { "a missing file says so", Operation::Download, { 404, "notFound", "File not found: p1.", {}, false }, 1, true, false,
             0, "File not found: p1." },
         { "a download cut short fails and keeps what was there", Operation::Download, { 200, "", "", {}, true }, 1,
             true, false, 0, "The network connection was lost." },
@@ -367,8 +367,9 @@ TEST_F(AppFileGoogleDriveTest, DriveFaultsAreRetriedWhereDriveSaysSoAndOtherwise
         }
         EXPECT_EQ(succeeded, c.succeeds);
         EXPECT_EQ(waits.size(), c.waits);
-        if (c.fault.retryAfter && !waits.empty())
+        if (c.fault.retryAfter && !waits.empty()) {
             EXPECT_EQ(waits[0], std::stod(*c.fault.retryAfter));
+        }
         if (!c.succeeds) {
             ASSERT_TRUE(error);
             EXPECT_EQ(error->localizedDescription(), c.message);

@@ -143,6 +143,15 @@ bool AutomatedProgram::hasOffice()
     return std::filesystem::exists(path && *path ? path : "/usr/lib/libreoffice/program");
 }
 
+std::optional<std::string> AutomatedProgram::missingForOfficeTest(const std::string& program)
+{
+    if (program.empty())
+        return "the orvanta program is not built";
+    if (!hasOffice())
+        return "LibreOffice is not installed";
+    return std::nullopt;
+}
+
 std::string AutomatedProgram::builtInDocument(const std::string& name)
 {
     return platform::Path::appendingPathComponent(

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     static std::string builtProgram(const std::string& name);
     // Whether LibreOffice is there for the program to use.
     static bool hasOffice();
+    // Why a test of this program with the office cannot run here (the program is
+    // not built, or LibreOffice is missing), or nothing when it can.
+    static std::optional<std::string> missingForOfficeTest(const std::string& program);
     // A document the program ships with, by file name.
     static std::string builtInDocument(const std::string& name);
     // Every node of a view tree that is shown (not hidden, nor inside a

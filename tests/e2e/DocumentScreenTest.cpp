@@ -56,14 +56,6 @@ bool waitForView(AutomatedProgram& app, const std::string& id)
     return false;
 }
 
-// Hands the file in (a read-only copy) and waits until its first page shows.
-bool openAndWaitForPages(AutomatedProgram& app, const std::string& path)
-{
-    if (!app.idle())
-        return false;
-    return app.send({{"cmd", "open"}, {"path", path}})["ok"] == true && waitForView(app, "page0");
-}
-
 // Shows a file of the Documents folder in the preview as a user does: Device
 // Files, then its row.
 bool openPreviewFromDocuments(AutomatedProgram& app, const std::string& name)
@@ -116,10 +108,8 @@ void key(AutomatedProgram& app, const std::string& name, int times = 1)
 TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
-    if (program.empty())
-        GTEST_SKIP() << "the orvanta program is not built";
-    if (!AutomatedProgram::hasOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
     TemporaryFolder home;
     std::filesystem::create_directories(home.file("Documents"));
     auto notes = home.file("Documents/Notes.txt");
@@ -183,10 +173,8 @@ TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
 TEST(DocumentScreenTest, SheetPreviewShowsItsDataReadably)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
-    if (program.empty())
-        GTEST_SKIP() << "the orvanta program is not built";
-    if (!AutomatedProgram::hasOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
     TemporaryFolder home;
     std::filesystem::create_directories(home.file("Documents"));
     {
@@ -225,10 +213,8 @@ TEST(DocumentScreenTest, SheetPreviewShowsItsDataReadably)
 TEST(DocumentScreenTest, DamagedAndProtectedDocumentsSayWhyAndLeaveNoEmptyScreen)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
-    if (program.empty())
-        GTEST_SKIP() << "the orvanta program is not built";
-    if (!AutomatedProgram::hasOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
     TemporaryFolder home;
     auto damaged = home.file("Letter.docx");
     auto protectedFile = home.file("Minutes.odt");
@@ -260,10 +246,8 @@ TEST(DocumentScreenTest, DamagedAndProtectedDocumentsSayWhyAndLeaveNoEmptyScreen
 TEST(DocumentScreenTest, HandedInDocumentShowsItsPagesAndTakesTyping)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
-    if (program.empty())
-        GTEST_SKIP() << "the orvanta program is not built";
-    if (!AutomatedProgram::hasOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
     auto document = AutomatedProgram::builtInDocument("document-letter.docx");
     ASSERT_TRUE(std::filesystem::exists(document)) << document;
     TemporaryFolder home;

@@ -37,10 +37,8 @@ std::string workingCopy(const std::string& home)
 TEST(EditSurvivesFailedCopyBackTest, AFailedSaveKeepsTheEditsThroughQuitAndRelaunch)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
-    if (program.empty())
-        GTEST_SKIP() << "the orvanta program is not built";
-    if (!AutomatedProgram::hasOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
     auto letter = AutomatedProgram::builtInDocument("document-letter.docx");
     TemporaryFolder home;
     auto folder = home.file("Documents/Letters");

@@ -27,10 +27,8 @@ void openPreview(AutomatedProgram& app, const std::string& name)
 TEST(FileRecordsRelaunchTest, ARenameIsShownByItsNewNameAfterARelaunch)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
-    if (program.empty())
-        GTEST_SKIP() << "the orvanta program is not built";
-    if (!AutomatedProgram::hasOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
     TemporaryFolder home;
     auto documents = home.file("Documents");
     std::filesystem::create_directories(documents);
@@ -75,10 +73,8 @@ std::string readAll(const std::string& path)
 TEST(FileRecordsRelaunchTest, ANameThatIsNotUtf8KeepsItsPendingCopyBackAcrossARelaunch)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
-    if (program.empty())
-        GTEST_SKIP() << "the orvanta program is not built";
-    if (!AutomatedProgram::hasOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
     TemporaryFolder home;
     auto documents = home.file("Documents");
     std::filesystem::create_directories(documents);

@@ -51,7 +51,11 @@ TEST(GoogleDrivePlaceTest, SignsInAndTellsDriveFailuresInDrivesWords)
     EXPECT_EQ(google.server.lastRequest("/token")->param("client_secret"), FakeGoogleTokenEndpoint::ClientSecret);
 
     // Drive refuses the listing: pulling to refresh tells why, in Drive's words.
-    drive.failNext({ 403, "insufficientFilePermissions", "The user does not have sufficient permissions for this file." });
+    FakeGoogleDriveService::Fault refused;
+    refused.status = 403;
+    refused.reason = "insufficientFilePermissions";
+    refused.message = "The user does not have sufficient permissions for this file.";
+    drive.failNext(refused);
     auto pulled = app.send({ { "cmd", "pull" }, { "target", "Shared folder" } });
     ASSERT_EQ(pulled["ok"], true) << pulled.dump();
     EXPECT_NE(app.treeHolding("sufficient permissions").find("The user does not have sufficient permissions for this file."),

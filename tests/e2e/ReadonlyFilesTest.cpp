@@ -16,10 +16,8 @@ namespace {
 TEST(ReadonlyFilesTest, ATemplatesPreviewRefusesDelete)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
-    if (program.empty())
-        GTEST_SKIP() << "the orvanta program is not built";
-    if (!AutomatedProgram::hasOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
     TemporaryFolder home;
     // The program gets a copy of the resources of its own, which a fault here
     // could damage without touching the build's.

@@ -27,10 +27,8 @@ std::pair<int, int> pageIndicator(const std::string& tree)
 TEST(ScrollingTest, ThePreviewStripMovesSidewaysAndItsIndicatorFollows)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
-    if (program.empty())
-        GTEST_SKIP() << "the orvanta program is not built";
-    if (!AutomatedProgram::hasOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
     TemporaryFolder home;
     auto documents = home.file("Documents");
     std::filesystem::create_directories(documents);

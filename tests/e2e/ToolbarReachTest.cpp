@@ -21,10 +21,8 @@ protected:
     void SetUp() override
     {
         program = AutomatedProgram::builtProgram("orvanta");
-        if (program.empty())
-            GTEST_SKIP() << "the orvanta program is not built";
-        if (!AutomatedProgram::hasOffice())
-            GTEST_SKIP() << "LibreOffice is not installed";
+        if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+            GTEST_SKIP() << *missing;
         std::filesystem::create_directories(home.path() + "/Documents");
         std::filesystem::copy_file(AutomatedProgram::builtInDocument("presentation-dark-amber.pptx"), home.path() + "/Documents/Deck.pptx");
         app = std::make_unique<AutomatedProgram>(program, home.path(), std::vector<std::string>{"--size", "420x760"});

@@ -100,8 +100,9 @@ TEST_F(AppFileStateTest, OpeningWaitsForTheOfficeUnderTheOverlay)
         EXPECT_EQ(opening.session != nullptr, !fails);
         auto alert = shownAlert();
         EXPECT_EQ(alert != nullptr, fails);
-        if (alert)
+        if (alert) {
             EXPECT_EQ(alert->title(), "VEXOLibException");
+        }
     }
 }
 

@@ -101,8 +101,8 @@ TEST(PathTest, ComponentsSplitAndJoinBack)
 TEST(PathTest, PlainNamesStayInsideTheirFolder)
 {
     using namespace std::string_literals;
-    for (const std::string name : { "Report0.docx"s, "..hidden"s, "a..b"s, "Bericht\xE9.docx"s, " "s })
+    for (const std::string& name : { "Report0.docx"s, "..hidden"s, "a..b"s, "Bericht\xE9.docx"s, " "s })
         EXPECT_TRUE(Path::isPlainName(name)) << name;
-    for (const std::string name : { ""s, "."s, ".."s, "../../Documents/Report.docx"s, "a/b"s, "/etc"s, "a\0b"s })
+    for (const std::string& name : { ""s, "."s, ".."s, "../../Documents/Report.docx"s, "a/b"s, "/etc"s, "a\0b"s })
         EXPECT_FALSE(Path::isPlainName(name)) << name;
 }
