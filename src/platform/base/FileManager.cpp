@@ -1,14 +1,18 @@
 #include "platform/base/FileManager.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/Path.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -19,10 +23,37 @@ namespace platform {
 
 namespace {
 
+thread_local Error lastFailure = Error::posix(0);
+
+// Keeps why the operation failed and answers failure.
+bool fail(int errnum)
+{
+    lastFailure = Error::posix(errnum);
+    return false;
+}
+
+bool fail(FileError::Code code)
+{
+    lastFailure = FileError::make(code);
+    return false;
+}
+
+bool fail(const std::error_code& error)
+{
+    return fail(error.value() ? error.value() : EIO);
+}
+
 bool itemExists(const std::string& path)
 {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The item itself is a folder (a link to one is not).
+bool isDirectory(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string folderOf(const std::string& path)
@@ -49,6 +80,54 @@ std::string temporaryPattern(const std::string& target)
     if (name.size() > room)
         name.resize(room);
     return Path::appendingPathComponent(folder, std::string(Prefix) + name + std::string(Suffix));
+}
+
+// Whether the name is one that temporaryPattern gives: ".", a name, ".tmp-"
+// and the six letters or digits that mkstemp chose.
+bool isTemporaryName(std::string_view name)
+{
+    constexpr std::string_view Marker = ".tmp-";
+    constexpr std::size_t Chosen = 6;
+    if (name.size() < 2 + Marker.size() + Chosen || name.front() != '.')
+        return false;
+    auto chosen = name.substr(name.size() - Chosen);
+    if (name.substr(name.size() - Chosen - Marker.size(), Marker.size()) != Marker)
+        return false;
+    return std::all_of(chosen.begin(), chosen.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// A writer that is cut off (killed, or the machine stopped) leaves its hidden
+// temporary file beside the target. A writer in flight holds a lock on its
+// temporary file from just after making it until the rename, and the lock goes
+// with the process, so an unlocked one is left over. The few moments between
+// making the file and locking it are covered by sparing files changed in the
+// last seconds. Only regular files of this user are removed.
+void removeStaleTemporaries(const std::string& folder)
+{
+    constexpr time_t SparedSeconds = 10;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    int folderFd = ::dirfd(dir);
+    time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        struct stat named;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+            && now - info.st_mtim.tv_sec >= SparedSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == info.st_ino
+            && named.st_dev == info.st_dev)
+            ::unlinkat(folderFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
@@ -189,27 +268,42 @@ bool FileManager::isWritableFileAtPath(const std::string& path) const
 
 bool FileManager::copyItemAtPath(const std::string& src, const std::string& dst)
 {
-    if (src.empty() || dst.empty() || !itemExists(src) || itemExists(dst) || isInside(dst, src))
-        return false;
+    if (src.empty() || dst.empty())
+        return fail(ENOENT);
+    struct stat source;
+    if (::lstat(src.c_str(), &source) != 0)
+        return fail(errno);
+    if (itemExists(dst))
+        return fail(S_ISDIR(source.st_mode) || !isDirectory(dst) ? EEXIST : EISDIR);
+    if (isInside(dst, src))
+        return fail(EINVAL);
+    // Reading a pipe or a device would wait for a writer or never end.
+    if (!S_ISREG(source.st_mode) && !S_ISDIR(source.st_mode) && !S_ISLNK(source.st_mode))
+        return fail(FileError::NotRegularFile);
     std::error_code ec;
     fs::copy(src, dst, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
         std::error_code ignored;
-        fs::remove_all(dst, ignored);
-        return false;
+        if (itemExists(dst))
+            fs::remove_all(dst, ignored);
+        return fail(ec);
     }
     return true;
 }
 
 bool FileManager::moveItemAtPath(const std::string& src, const std::string& dst)
 {
-    if (src.empty() || dst.empty() || !itemExists(src))
-        return false;
+    if (src.empty() || dst.empty())
+        return fail(ENOENT);
+    if (!itemExists(src))
+        return fail(errno);
     int error = 0;
     if (renameNoReplace(src, dst, error))
         return true;
+    if (error == EEXIST && isDirectory(dst) && !isDirectory(src))
+        return fail(EISDIR);
     if (error != EXDEV)
-        return false;
+        return fail(error);
     if (!copyItemAtPath(src, dst))
         return false;
     return removeItemAtPath(src);
@@ -217,23 +311,27 @@ bool FileManager::moveItemAtPath(const std::string& src, const std::string& dst)
 
 bool FileManager::removeItemAtPath(const std::string& path)
 {
-    if (path.empty() || !itemExists(path))
-        return false;
+    if (path.empty())
+        return fail(ENOENT);
+    if (!itemExists(path))
+        return fail(errno);
     std::error_code ec;
     fs::remove_all(path, ec);
-    return !ec;
+    return ec ? fail(ec) : true;
 }
 
 bool FileManager::createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories)
 {
     if (path.empty())
-        return false;
+        return fail(ENOENT);
     std::error_code ec;
     if (withIntermediateDirectories) {
         fs::create_directories(path, ec);
-        return !ec && fs::is_directory(path, ec);
+        if (ec)
+            return fail(ec);
+        return fs::is_directory(path, ec) ? true : fail(EEXIST);
     }
-    return ::mkdir(path.c_str(), 0777) == 0;
+    return ::mkdir(path.c_str(), 0777) == 0 ? true : fail(errno);
 }
 
 bool FileManager::createFileAtPath(const std::string& path, const std::string& contents)
@@ -244,29 +342,49 @@ bool FileManager::createFileAtPath(const std::string& path, const std::string& c
 bool FileManager::createFileAtPath(const std::string& path, const std::vector<std::uint8_t>& contents)
 {
     if (path.empty())
-        return false;
+        return fail(ENOENT);
+    if (isDirectory(path))
+        return fail(EISDIR);
     std::string temporary = temporaryPattern(path);
     int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        return false;
+        return fail(errno);
+    ::flock(fd, LOCK_EX);
     bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    int error = errno;
     if (!ok) {
         ::unlink(temporary.c_str());
-        return false;
+        ::close(fd);
+        return fail(error);
     }
-    return commitTemporary(temporary, path);
+    bool committed = commitTemporary(temporary, path);
+    ::close(fd);
+    return committed;
 }
 
 std::optional<std::vector<std::uint8_t>> FileManager::contentsAtPath(const std::string& path) const
 {
-    if (path.empty())
+    if (path.empty()) {
+        fail(ENOENT);
         return std::nullopt;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    }
+    // Not blocking: opening a pipe for reading would wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        fail(errno);
         return std::nullopt;
+    }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        fail(errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode))
+            fail(EISDIR);
+        else
+            fail(FileError::NotRegularFile);
         ::close(fd);
         return std::nullopt;
     }
@@ -278,9 +396,12 @@ std::optional<std::vector<std::uint8_t>> FileManager::contentsAtPath(const std::
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
+            int error = errno;
             ::close(fd);
-            if (got < 0)
+            if (got < 0) {
+                fail(error);
                 return std::nullopt;
+            }
             return bytes;
         }
         bytes.insert(bytes.end(), buffer, buffer + got);
@@ -290,45 +411,52 @@ std::optional<std::vector<std::uint8_t>> FileManager::contentsAtPath(const std::
 bool FileManager::replaceItemAtPathWithCopyOf(const std::string& dst, const std::string& src)
 {
     struct stat source;
-    if (dst.empty() || src.empty() || ::stat(src.c_str(), &source) != 0 || isInside(dst, src))
-        return false;
+    if (dst.empty() || src.empty())
+        return fail(ENOENT);
+    if (::stat(src.c_str(), &source) != 0)
+        return fail(errno);
+    if (isInside(dst, src))
+        return fail(EINVAL);
 
     if (S_ISREG(source.st_mode)) {
+        // A file never takes the place of a folder: the folder and all it holds
+        // would be gone.
+        if (isDirectory(dst))
+            return fail(EISDIR);
         int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0)
-            return false;
+            return fail(errno);
+        std::string folder = folderOf(dst);
+        removeStaleTemporaries(folder);
         std::string temporary = temporaryPattern(dst);
         int out = ::mkstemp(temporary.data());
         if (out < 0) {
+            int error = errno;
             ::close(in);
-            return false;
+            return fail(error);
         }
+        // Held until the rename, so that a sweep in another process (or a later
+        // one of this) can tell a write in flight from one that was cut off.
+        ::flock(out, LOCK_EX);
         bool ok = ::fchmod(out, source.st_mode & 07777) == 0 && copyDescriptor(in, out) && ::fsync(out) == 0;
+        int error = errno;
         ::close(in);
-        ok = ::close(out) == 0 && ok;
         if (!ok) {
             ::unlink(temporary.c_str());
-            return false;
+            ::close(out);
+            return fail(error);
         }
-        struct stat existing;
-        if (::lstat(dst.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-            // A file cannot be renamed over a folder: swap them, then drop the folder.
-            if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, dst.c_str(), RENAME_EXCHANGE) != 0) {
-                ::unlink(temporary.c_str());
-                return false;
-            }
-            std::error_code ignored;
-            fs::remove_all(temporary, ignored);
-            syncFolder(folderOf(dst));
-            return true;
-        }
-        return commitTemporary(temporary, dst);
+        bool committed = commitTemporary(temporary, dst);
+        ::close(out);
+        return committed;
     }
+    if (!S_ISDIR(source.st_mode))
+        return fail(FileError::NotRegularFile);
 
     // A folder: copy it whole beside the target, then swap it in.
     std::string temporary = temporaryPattern(dst);
     if (!::mkdtemp(temporary.data()))
-        return false;
+        return fail(errno);
     ::chmod(temporary.c_str(), source.st_mode & 07777);
     std::error_code ec;
     fs::copy(src, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
@@ -339,15 +467,22 @@ bool FileManager::replaceItemAtPathWithCopyOf(const std::string& dst, const std:
             syncFolder(folderOf(dst));
         std::error_code ignored;
         fs::remove_all(temporary, ignored);
-        return !ec;
+        return ec ? fail(ec) : true;
     }
-    if (ec || ::rename(temporary.c_str(), dst.c_str()) != 0) {
+    if (!ec && ::rename(temporary.c_str(), dst.c_str()) != 0)
+        ec = std::error_code(errno, std::generic_category());
+    if (ec) {
         std::error_code ignored;
         fs::remove_all(temporary, ignored);
-        return false;
+        return fail(ec);
     }
     syncFolder(folderOf(dst));
     return true;
+}
+
+Error FileManager::lastError() const
+{
+    return lastFailure;
 }
 
 void FileManager::setBeforeRenameHookForTesting(std::function<void(const std::string&)> hook)
@@ -360,8 +495,9 @@ bool FileManager::commitTemporary(const std::string& temporary, const std::strin
     if (beforeRename_)
         beforeRename_(temporary);
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        int error = errno;
         ::unlink(temporary.c_str());
-        return false;
+        return fail(error);
     }
     syncFolder(folderOf(target));
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Error.h"
 #include "platform/base/FileAttributes.h"
 
 #include <cstdint>
@@ -11,7 +12,9 @@
 namespace platform {
 
 // The one file manager through which every file-system call of the application
-// goes. Every operation answers success or failure and nothing else; none throws.
+// goes. Every operation answers success or failure; none throws. Why the last
+// failure of the calling thread happened is kept in lastError(), for alerts
+// that say the reason (failureReason in FailureReason.h).
 //
 // Writes that replace something (createFileAtPath, replaceItemAtPathWithCopyOf)
 // build the new content in a hidden temporary file beside the target, flush it
@@ -65,6 +68,11 @@ public:
     // Puts a copy of src at dst, replacing what is there; the old content stays
     // until the copy is complete. A file that did not exist is created.
     bool replaceItemAtPathWithCopyOf(const std::string& dst, const std::string& src);
+
+    // Why the last operation of the calling thread that answered failure (or
+    // nothing) failed: the system's errno in the POSIX domain, or a FileError.
+    // A success does not clear it; read it right after the failure.
+    Error lastError() const;
 
     // Tests only: called with the temporary file's path after it is written and
     // flushed and before it is renamed over the target.

@@ -1,10 +1,17 @@
 #include "platform/base/FileManager.h"
 
+#include "platform/base/FailureReason.h"
+
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,8 +169,9 @@ TEST_F(FileManagerTest, ReplacingCopyReplacesFilesAndFolders)
     write("old/stale.txt", "s");
     EXPECT_TRUE(fm.replaceItemAtPathWithCopyOf(folder.file("old"), folder.file("tree")));
     EXPECT_EQ(sortedNames("old"), (std::vector<std::string> { "a.txt" }));
-    EXPECT_TRUE(fm.replaceItemAtPathWithCopyOf(folder.file("old"), folder.file("src.txt")));
-    EXPECT_EQ(read("old"), "fresh");
+    // A file never takes a folder's place.
+    EXPECT_FALSE(fm.replaceItemAtPathWithCopyOf(folder.file("old"), folder.file("src.txt")));
+    EXPECT_EQ(sortedNames("old"), (std::vector<std::string> { "a.txt" }));
     EXPECT_EQ(sortedNames(""), (std::vector<std::string> { "dst.txt", "new.txt", "old", "src.txt", "tree" }));
 }
 
@@ -192,4 +200,96 @@ TEST_F(FileManagerTest, KillBeforeRenameLeavesTheOldContentWhole)
     }
     EXPECT_TRUE(fm.createFileAtPath(folder.file("archive"), std::string("new archive")));
     EXPECT_EQ(read("archive"), "new archive");
+}
+
+// Every failure keeps why it happened, so that an alert can say it.
+TEST_F(FileManagerTest, FailuresKeepTheirReason)
+{
+    write("file.txt", "f");
+    write("folder/inside.txt", "i");
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    const std::string longName(300, 'n');
+
+    struct Case {
+        const char* what;
+        std::function<bool()> operation;
+        platform::Error error;
+    };
+    using platform::Error;
+    namespace FileError = platform::FileError;
+    const Case cases[] = {
+        { "copy of a missing file", [&] { return fm.copyItemAtPath(folder.file("missing"), folder.file("c")); },
+            Error::posix(ENOENT) },
+        { "copy into a missing folder",
+            [&] { return fm.copyItemAtPath(folder.file("file.txt"), folder.file("gone/c")); }, Error::posix(ENOENT) },
+        { "copy of a file onto a folder",
+            [&] { return fm.copyItemAtPath(folder.file("file.txt"), folder.file("folder")); }, Error::posix(EISDIR) },
+        { "copy onto a file", [&] { return fm.copyItemAtPath(folder.file("folder"), folder.file("file.txt")); },
+            Error::posix(EEXIST) },
+        { "copy of a pipe", [&] { return fm.copyItemAtPath(folder.file("pipe"), folder.file("c")); },
+            FileError::make(FileError::NotRegularFile) },
+        { "copy to a name too long", [&] { return fm.copyItemAtPath(folder.file("file.txt"), folder.file(longName)); },
+            Error::posix(ENAMETOOLONG) },
+        { "move of a file onto a folder",
+            [&] { return fm.moveItemAtPath(folder.file("file.txt"), folder.file("folder")); }, Error::posix(EISDIR) },
+        { "remove of nothing", [&] { return fm.removeItemAtPath(folder.file("missing")); }, Error::posix(ENOENT) },
+        { "file written over a folder",
+            [&] { return fm.createFileAtPath(folder.file("folder"), std::string("x")); }, Error::posix(EISDIR) },
+        { "file written into a missing folder",
+            [&] { return fm.createFileAtPath(folder.file("gone/f"), std::string("x")); }, Error::posix(ENOENT) },
+        { "replacing copy over a folder",
+            [&] { return fm.replaceItemAtPathWithCopyOf(folder.file("folder"), folder.file("file.txt")); },
+            Error::posix(EISDIR) },
+        { "replacing copy into a missing folder",
+            [&] { return fm.replaceItemAtPathWithCopyOf(folder.file("gone/f"), folder.file("file.txt")); },
+            Error::posix(ENOENT) },
+        { "reading a pipe", [&] { return fm.contentsAtPath(folder.file("pipe")).has_value(); },
+            FileError::make(FileError::NotRegularFile) },
+        { "reading a folder", [&] { return fm.contentsAtPath(folder.file("folder")).has_value(); },
+            Error::posix(EISDIR) },
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.operation()) << c.what;
+        EXPECT_EQ(fm.lastError(), c.error) << c.what << ": " << fm.lastError().localizedDescription();
+    }
+    // The folder and what it holds survived every attempt to put a file in its place.
+    EXPECT_EQ(read("folder/inside.txt"), "i");
+    EXPECT_EQ(read("file.txt"), "f");
+}
+
+// A copy back cut off half way leaves its hidden temporary file; the next
+// replacing copy into that folder removes it, but never a write in flight,
+// a fresh one, or anything not made by this pattern.
+TEST_F(FileManagerTest, ReplacingCopyRemovesLeftoversOfCutOffWrites)
+{
+    write("report.docx", "old");
+    write("working", "new");
+    const std::vector<std::string> leftovers { ".report.docx.tmp-Ab12Cd", ".other.xlsx.tmp-zzzzzz" };
+    const std::vector<std::string> kept { ".report.docx.tmp-Ab12C", "report.docx.tmp-Ab12Cd", ".report.docx.tmp-Ab_2Cd",
+        ".in-flight.docx.tmp-Qw12Er", ".fresh.docx.tmp-Ty34Ui" };
+    for (const auto& name : leftovers)
+        write(name, "partial");
+    for (const auto& name : kept)
+        write(name, "someone else's");
+    std::filesystem::create_directory(folder.file(".folder.tmp-Op56As"));
+    auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        if (entry.path().filename() != ".fresh.docx.tmp-Ty34Ui")
+            std::filesystem::last_write_time(entry.path(), anHourAgo);
+    }
+    // Another writer still holds its temporary file.
+    int inFlight = ::open(folder.file(".in-flight.docx.tmp-Qw12Er").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(inFlight, 0);
+    ASSERT_EQ(::flock(inFlight, LOCK_EX), 0);
+
+    EXPECT_TRUE(fm.replaceItemAtPathWithCopyOf(folder.file("report.docx"), folder.file("working")));
+    ::close(inFlight);
+
+    EXPECT_EQ(read("report.docx"), "new");
+    auto names = sortedNames("");
+    for (const auto& name : leftovers)
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+    for (const auto& name : kept)
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file(".folder.tmp-Op56As")));
 }

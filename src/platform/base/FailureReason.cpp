@@ -1,0 +1,115 @@
+#include "platform/base/FailureReason.h"
+
+#include "platform/base/Localization.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+Error FileError::make(Code code)
+{
+    switch (code) {
+    case ReadOnlyFile:
+        return Error(Domain, code, "The file is read-only");
+    case NotRegularFile:
+        return Error(Domain, code, "Not a regular file");
+    }
+    return Error(Domain, code, "File error");
+}
+
+namespace {
+
+std::string posixReason(long code, FileAccess access)
+{
+    switch (code) {
+    case ENOSPC:
+        return localized("The disk is full.");
+    case EDQUOT:
+        return localized("Your disk quota is used up.");
+    case EACCES:
+    case EPERM:
+        switch (access) {
+        case FileAccess::Read:
+            return localized("You do not have permission to read this file.");
+        case FileAccess::Write:
+            return localized("You do not have permission to write there.");
+        case FileAccess::Any:
+            break;
+        }
+        return localized("You do not have permission to do this there.");
+    case EROFS:
+        return localized("The disk is read-only.");
+    case ENOENT:
+        switch (access) {
+        case FileAccess::Read:
+            return localized("The file is no longer there.");
+        case FileAccess::Write:
+            return localized("The folder is no longer there.");
+        case FileAccess::Any:
+            break;
+        }
+        return localized("The file or its folder is no longer there.");
+    case ENOTDIR:
+        return localized("The folder is no longer there.");
+    case ENAMETOOLONG:
+        return localized("The name is too long.");
+    case EISDIR:
+        return localized("A folder has that name.");
+    case EEXIST:
+    case ENOTEMPTY:
+        return localized("Something of that name is already there.");
+    case ENXIO:
+    case ENODEV:
+        return localized("It is not a regular file.");
+    case EFBIG:
+        return localized("The file is too large.");
+    case EIO:
+        return localized("The disk could not be read or written.");
+    case EMFILE:
+    case ENFILE:
+        return localized("Too many files are open.");
+    case EBUSY:
+    case ETXTBSY:
+        return localized("The file is in use.");
+    case ELOOP:
+        return localized("The file is reached through too many links.");
+    case EXDEV:
+        return localized("The file cannot be moved to another disk.");
+    default:
+        break;
+    }
+    return std::string();
+}
+
+std::string asSentence(std::string text)
+{
+    if (text.empty())
+        return localized("The operation failed.");
+    if (text.back() != '.' && text.back() != '!' && text.back() != '?')
+        text += '.';
+    return text;
+}
+
+}  // namespace
+
+std::string failureReason(const Error& error, FileAccess access)
+{
+    if (error.domain() == FileError::Domain) {
+        switch (error.code()) {
+        case FileError::ReadOnlyFile:
+            return localized("The file is read-only.");
+        case FileError::NotRegularFile:
+            return localized("It is not a regular file.");
+        default:
+            break;
+        }
+    } else if (error.domain() == Error::PosixDomain) {
+        auto reason = posixReason(error.code(), access);
+        if (!reason.empty())
+            return reason;
+    }
+    return asSentence(error.localizedDescription());
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/base/Error.h"
+
+#include <string>
+
+namespace platform {
+
+// Failures of the file system that no errno number names, in a domain of
+// their own so that the sentence below can tell them apart.
+namespace FileError {
+inline constexpr const char* Domain = "OrvantaFileErrorDomain";
+enum Code : long {
+    // The file's mode refuses writing, though the folder may take new files.
+    ReadOnlyFile = 1,
+    // A device, a pipe or a socket: nothing a document can be read from or saved to.
+    NotRegularFile = 2,
+};
+Error make(Code code);
+}  // namespace FileError
+
+// What the failed operation was doing, so that a refusal reads right.
+enum class FileAccess { Any, Read, Write };
+
+// One short sentence in plain words, for an alert, saying why a file-system
+// operation failed: "The disk is full.", "You do not have permission to write
+// there.", ... Errors of the POSIX domain and of FileError are put in the
+// application's words through the string table; an error of any other domain
+// (a service's refusal) keeps its own text, which is already the storage's
+// words for it. Never empty.
+std::string failureReason(const Error& error, FileAccess access = FileAccess::Any);
+
+}  // namespace platform
