@@ -329,6 +329,29 @@ TEST_F(FileDatabaseTest, DocumentsOrHomeBehindALinkGiveOneRecordPerFile)
     std::filesystem::remove_all(home + "/RealDocuments");
 }
 
+// Pending edits whose file another program deleted stay with that file's
+// record, under its old name, even when a new file beside it took the freed
+// inode; the newcomer is never taken for the deleted file.
+TEST_F(FileDatabaseTest, PendingEditsOfADeletedFileStayWithItsRecord)
+{
+    auto db = database();
+    auto record = db->stateForPath(document("Report.docx", "the report"));
+    std::ofstream(record->absoluteInternalPath()) << "pending edits";
+    record->sessionDidSaveDoc(nullptr);
+    db->save();
+    std::filesystem::remove(AppFileLocal::documentsPath() + "/Report.docx");
+    document("Holiday.docx", "someone else's file");
+
+    auto restored = relaunch();
+    ASSERT_EQ(restored->recentFiles().size(), 1u);
+    auto kept = restored->recentFiles().front();
+    EXPECT_EQ(kept->displayPath(), "Storage/Report.docx");
+    EXPECT_FALSE(kept->relativeUserPath()->exists());
+    EXPECT_TRUE(kept->requiresCopyBack());
+    EXPECT_EQ(read(kept->absoluteInternalPath()), "pending edits");
+    EXPECT_EQ(read(AppFileLocal::documentsPath() + "/Holiday.docx"), "someone else's file");
+}
+
 TEST_F(FileDatabaseTest, RecordArchiveRoundTrip)
 {
     auto db = database();
