@@ -221,6 +221,23 @@ TEST_F(AppFileGoogleDriveTest, ListingMergesPagesAndMapsTypes)
         "files(id, name, modifiedTime, size, mimeType, parents), nextPageToken");
 }
 
+// A large folder is listed in the largest pages the service gives, and an
+// empty page that still carries a token does not end the listing.
+TEST_F(AppFileGoogleDriveTest, LargeFoldersTakeFewRequestsAndEmptyPagesDoNotEndThem)
+{
+    fake.add("f1", { "Big", "application/vnd.google-apps.folder", "root", "", false });
+    for (int i = 0; i < 2500; ++i)
+        fake.add("n" + std::to_string(i), { "file-" + std::to_string(i) + ".txt", "text/plain", "f1", "x" });
+    auto folder = driveFile({ "f1" }, { "Big" });
+
+    EXPECT_EQ(list(*folder).size(), 2500u);
+    EXPECT_EQ(fake.askedPageSizes(), (std::vector<std::size_t> { 1000, 1000, 1000 }));
+
+    fake.setEmptyFirstPage(true);
+    EXPECT_EQ(list(*folder).size(), 2500u);
+    EXPECT_EQ(fake.askedPageSizes().size(), 7u);
+}
+
 TEST_F(AppFileGoogleDriveTest, ListingErrorGivesNothingAndTheError)
 {
     fake.add("f1", { "Folder", "application/vnd.google-apps.folder", "root", "", false });
@@ -339,6 +356,8 @@ TEST_F(AppFileGoogleDriveTest, DriveFaultsAreRetriedWhereDriveSaysSoAndOtherwise
             0, "File not found: p1." },
         { "a download cut short fails and keeps what was there", Operation::Download, { 200, "", "", {}, true }, 1,
             true, false, 0, "The network connection was lost." },
+        { "an html error page is told by its status", Operation::List, { 502, "", "", {}, false, true }, 100, true,
+            false, 5, "The service had a problem of its own. Try again later. (502 Bad Gateway)" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -124,7 +124,7 @@ BoxError BoxError::fromResponse(const http::HttpResponse& response)
     if (!error.code.empty())
         words += (words.empty() ? "" : " ") + ("(" + error.code + ")");
     error.error = platform::Error(Domain, response.status,
-        words.empty() ? platform::localized("The Box service did not accept the request.")
+        words.empty() ? http::HttpError::status(response.status).localizedDescription()
                       : platform::localized("Box answered:") + " " + words);
     return error;
 }

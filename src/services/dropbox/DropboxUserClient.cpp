@@ -18,15 +18,21 @@ namespace {
 
 // What the service said, for the user to read: the error_summary of a JSON
 // error body (route errors, sign-in, rate limits), or the first line of the
-// plain text that comes with a malformed request or a server fault.
+// plain text that comes with a malformed request or a server fault. Anything
+// else (an HTML error page from something between here and the service) is
+// not the service's words, and the status is told instead.
 std::string serviceWords(const http::HttpResponse& response)
 {
     if (auto json = response.json(); json && json->is_object()) {
         auto summary = json->find("error_summary");
         return summary != json->end() && summary->is_string() ? summary->get<std::string>() : std::string();
     }
+    const auto type = response.headers.value("Content-Type").value_or("");
+    const auto start = response.body.find_first_not_of(" \t\r\n");
+    if (type.rfind("text/plain", 0) != 0 || start == std::string::npos || response.body[start] == '<')
+        return {};
     constexpr std::size_t Longest = 300;
-    std::string line = response.body.substr(0, response.body.find_first_of("\r\n"));
+    std::string line = response.body.substr(start, response.body.find_first_of("\r\n", start) - start);
     return line.size() > Longest ? line.substr(0, Longest) + "…" : line;
 }
 
@@ -48,7 +54,7 @@ DropboxError errorFromResponse(const http::HttpResponse& response)
         error.kind = DropboxError::Kind::Http;
     error.summary = serviceWords(response);
     error.error = platform::Error(DropboxError::Domain, response.status,
-        error.summary.empty() ? platform::localized("The Dropbox service did not accept the request.")
+        error.summary.empty() ? http::HttpError::status(response.status).localizedDescription()
                               : platform::localized("Dropbox answered:") + " " + error.summary);
     return error;
 }
@@ -75,6 +81,14 @@ std::optional<DropboxMetadata> metadataFrom(const nlohmann::json& json)
 {
     if (json.is_object() && json.contains("metadata"))
         return DropboxMetadata::fromJson(json["metadata"]);
+    return DropboxMetadata::fromJson(json);
+}
+
+// The metadata a content-download answer carries in its Dropbox-API-Result header.
+std::optional<DropboxMetadata> resultMetadata(const http::HttpResponse& response)
+{
+    auto header = response.headers.value("Dropbox-API-Result");
+    auto json = nlohmann::json::parse(header.value_or(""), nullptr, /*allow_exceptions=*/false);
     return DropboxMetadata::fromJson(json);
 }
 
@@ -203,18 +217,28 @@ void DropboxUserClient::download(const std::string& path, const std::string& loc
     }
     auto request = contentRequest(endpoints_.contentUrl + "/2/files/download", { { "path", path } });
     request.responseFile = localPath;
+    // The file is put in place only once its metadata has been read and
+    // tells of the bytes that came, so what the caller is told is what is on
+    // disk: a failure leaves the destination as it was.
+    request.checkDownload = [](const http::HttpResponse& answer,
+                                const std::string& received) -> std::optional<platform::Error> {
+        auto metadata = resultMetadata(answer);
+        std::error_code failed;
+        const auto size = std::filesystem::file_size(received, failed);
+        if (!metadata || !metadata->isFile() || failed || static_cast<std::int64_t>(size) != metadata->size)
+            return http::HttpError::make(http::HttpError::BadServerResponse);
+        return std::nullopt;
+    };
     auto handle = [completion = std::move(completion)](http::HttpResponse response) {
         if (!response.isSuccess()) {
-            completion(std::nullopt, errorFromResponse(response));
+            auto error = errorFromResponse(response);
+            if (response.transportError && response.transportError->domain() == http::HttpError::Domain
+                && response.transportError->code() == http::HttpError::BadServerResponse)
+                error.kind = DropboxError::Kind::BadResponse;
+            completion(std::nullopt, std::move(error));
             return;
         }
-        auto header = response.headers.value("Dropbox-API-Result");
-        auto json = nlohmann::json::parse(header.value_or(""), nullptr, /*allow_exceptions=*/false);
-        auto metadata = DropboxMetadata::fromJson(json);
-        if (!metadata)
-            completion(std::nullopt, badResponse());
-        else
-            completion(std::move(metadata), std::nullopt);
+        completion(resultMetadata(response), std::nullopt);
     };
     send(std::move(request), std::move(handle), byteProgress(std::move(progress)));
 }

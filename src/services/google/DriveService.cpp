@@ -115,7 +115,8 @@ void DriveService::send(http::HttpRequest request, ResponseHandler handler, Byte
 
 void DriveService::listFiles(const std::string& query, const std::string& fields, FileListCompletion completion)
 {
-    std::string url = endpoints_.driveUrl + "/files?q=" + queryValue(query) + "&fields=" + queryValue(fields);
+    std::string url = endpoints_.driveUrl + "/files?q=" + queryValue(query) + "&fields=" + queryValue(fields)
+        + "&pageSize=" + std::to_string(ListPageSize);
     listPage(std::move(url), DriveFileList {}, std::move(completion));
 }
 

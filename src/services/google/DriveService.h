@@ -70,7 +70,11 @@ public:
     // The error of an unsuccessful answer in Drive's own words.
     static platform::Error errorOf(const http::HttpResponse& response);
 
-    // files.list with the search query and field mask.
+    // The largest page files.list gives (its pageSize takes 1 to 1000), so a
+    // large folder takes as few requests as the service allows.
+    static constexpr int ListPageSize = 1000;
+
+    // files.list with the search query and field mask, in pages of ListPageSize.
     void listFiles(const std::string& query, const std::string& fields, FileListCompletion completion);
     // files.get with media download, straight into the local file.
     void downloadFile(const std::string& fileId, const std::string& localPath, Completion completion,

@@ -82,6 +82,8 @@ HttpCall::~HttpCall()
 void HttpCall::attempt()
 {
     HttpRequest attempt = request_;
+    // The check runs here, on the main thread, once the answer is in.
+    attempt.checkDownload = nullptr;
     if (request_.responseFile) {
         temporary_ = makeTemporaryBeside(*request_.responseFile);
         if (!temporary_) {
@@ -128,6 +130,12 @@ void HttpCall::answered(HttpResponse response)
     // later) is never taken as the content.
     if (retryable && response.isSuccess())
         response = failure(HttpError::ResourceUnavailable);
+    if (response.isSuccess() && temporary_ && request_.checkDownload) {
+        if (auto refused = request_.checkDownload(response, *temporary_)) {
+            response = HttpResponse {};
+            response.transportError = std::move(*refused);
+        }
+    }
     if (response.isSuccess() && temporary_) {
         if (std::rename(temporary_->c_str(), request_.responseFile->c_str()) == 0)
             temporary_.reset();

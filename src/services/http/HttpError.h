@@ -36,6 +36,10 @@ public:
     };
 
     static platform::Error make(Code code);
+    // An unsuccessful answer told in words: what the status means for the
+    // user, with the status and its reason phrase ("502 Bad Gateway"). For
+    // answers whose body is not the service's own error (an HTML error page
+    // of a proxy or a load balancer), which is never shown as it is.
     static platform::Error status(long httpStatus);
     // An unsuccessful answer in the service's own words (the message its error
     // body gives), or the plain status text when it gave none.

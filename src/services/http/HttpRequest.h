@@ -1,17 +1,21 @@
 #pragma once
 
+#include "platform/base/Error.h"
 #include "services/http/HttpHeaders.h"
 #include "services/http/RetryPolicy.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace services::http {
+
+struct HttpResponse;
 
 // One request: what to send, and where the answer's body goes.
 struct HttpRequest {
@@ -36,6 +40,12 @@ struct HttpRequest {
     // was. An unsuccessful answer's body stays in memory so its error details
     // can be read.
     std::optional<std::string> responseFile;
+    // For a download into responseFile: checks a successful answer, with the
+    // file it filled (not yet in place), before that file is put in place.
+    // An error it gives fails the request with that error, and the
+    // destination stays as it was.
+    std::function<std::optional<platform::Error>(const HttpResponse& answer, const std::string& received)>
+        checkDownload;
 
     // Without one, every answer goes to the caller as it comes.
     std::optional<RetryPolicy> retry;

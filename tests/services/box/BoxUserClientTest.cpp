@@ -247,6 +247,8 @@ TEST_F(BoxUserClientTest, DownloadFaultsWaitWhenTheServiceSaysAndOtherwiseFailIn
         { "missing", "download", Fault::error(404, "not_found", "Not Found"), 1, false, {}, "Not Found (not_found)" },
         { "too many requests", "download", Fault::tooManyRequests(0), tries, false, std::vector<double>(tries - 1, 0),
             "(rate_limit_exceeded)" },
+        { "an html error page", "download", Fault::htmlPage(404), 1, false, {},
+            "The service could not find this item. (404 Not Found)" },
     };
     const std::string content(20000, 'c');
     auto id = fake.addFile("0", "a.docx", content);

@@ -83,6 +83,7 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         // The route answers normally but its body stops short of its length.
         bool truncated = false;
+        std::string contentType = "application/json";
 
         static Fault error(int status, const std::string& code, const std::string& message)
         {
@@ -100,6 +101,13 @@ public:
             return fault;
         }
         static Fault cutShort() { return { 200, "", {}, true }; }
+        // What a proxy or load balancer in front of the service answers: an
+        // HTML page, not Box's error object.
+        static Fault htmlPage(int status)
+        {
+            return { status, "<html><head><title>" + std::to_string(status) + "</title></head><body>Error</body></html>",
+                {}, false, "text/html" };
+        }
     };
 
     FakeBoxService()
@@ -347,6 +355,7 @@ private:
         }
         if (fault && !fault->truncated) {
             FakeHttpServer::Reply reply = FakeHttpServer::Reply::json(fault->body, fault->status);
+            reply.contentType = fault->contentType;
             reply.headers = fault->headers;
             return reply;
         }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -174,6 +175,38 @@ TEST_F(DropboxUserClientTest, DownloadWithoutOverwriteLeavesAnExistingFileAlone)
     EXPECT_EQ(fake.server.requestCount("/2/files/download"), 0u);
 }
 
+// A download whose metadata cannot be read, or tells of other bytes than
+// came, fails and leaves the destination as it was, with nothing beside it:
+// the failure told is what is on disk.
+TEST_F(DropboxUserClientTest, ADownloadIsPutInPlaceOnlyWhenItsResultHeaderIsReadAndAgrees)
+{
+    using Fault = FakeDropboxService::Fault;
+    fake.addFile("/a.docx", "new content");
+    services::dropbox::DropboxMetadata otherSize;
+    otherSize.name = "a.docx";
+    otherSize.pathDisplay = otherSize.pathLower = "/a.docx";
+    otherSize.id = "id:/a.docx";
+    otherSize.rev = "rev9";
+    otherSize.size = 3;
+    for (const auto& fault : { Fault::result("{not json"), Fault::result(""),
+             Fault::result(dropboxHeaderArgument(otherSize.toJson())) }) {
+        SCOPED_TRACE(*fault.resultHeader);
+        std::ofstream(folder.file("a.docx")) << "mine";
+        fake.inject("files/download", fault);
+        Outcome outcome;
+        account()->download("/a.docx", folder.file("a.docx"), /*overwrite=*/true, outcome.completion());
+        outcome.wait();
+        EXPECT_FALSE(outcome.metadata);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->kind, DropboxError::Kind::BadResponse);
+        EXPECT_EQ(readFile(folder.file("a.docx")), "mine");
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "no temporary file is left beside it";
+    }
+}
+
 TEST_F(DropboxUserClientTest, UploadAddsOrUpdatesOnlyTheKnownRevision)
 {
     std::ofstream(folder.file("local.docx")) << "version 1";
@@ -300,6 +333,14 @@ TEST_F(DropboxUserClientTest, FaultsReachTheCallerInTheServicesWords)
     badInput.status = 400;
     badInput.body = "Error in call to API function \"files/download\": Invalid authorization value\nmore detail";
     Fault rateLimited = Fault::tooManyRequests(0);
+    // What a proxy or load balancer in front of the service answers.
+    Fault htmlPage;
+    htmlPage.status = 502;
+    htmlPage.contentType = "text/html";
+    htmlPage.body = "<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>";
+    Fault htmlAsText = htmlPage;
+    htmlAsText.status = 403;
+    htmlAsText.contentType = "text/plain";
     struct Case {
         const char* name;
         Fault fault;
@@ -313,6 +354,10 @@ TEST_F(DropboxUserClientTest, FaultsReachTheCallerInTheServicesWords)
         { "server fault", Fault::serverError(500), DropboxError::Kind::Http, 500, "Internal Server Error" },
         { "too many requests", rateLimited, DropboxError::Kind::Http, 429, "too_many_requests/.." },
         { "body cut short", Fault::cutShort(), DropboxError::Kind::Transport, 0, "" },
+        { "html error page", htmlPage, DropboxError::Kind::Http, 502,
+            "The service had a problem of its own. Try again later. (502 Bad Gateway)" },
+        { "html sent as text", htmlAsText, DropboxError::Kind::Http, 403,
+            "The service refused access to this item. (403 Forbidden)" },
     };
     fake.addFile("/a.docx", std::string(5000, 'a'));
     for (const auto& test : cases) {
@@ -329,6 +374,7 @@ TEST_F(DropboxUserClientTest, FaultsReachTheCallerInTheServicesWords)
         const auto& description = outcome.error->error.localizedDescription();
         EXPECT_NE(description.find(test.words), std::string::npos) << description;
         EXPECT_EQ(description.find("more detail"), std::string::npos) << "only the first line is shown";
+        EXPECT_EQ(description.find('<'), std::string::npos) << "no markup is shown";
         fake.clearFaults();
     }
 }

@@ -67,6 +67,8 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         // The route answers normally but its body stops short of its length.
         bool truncated = false;
+        // A download answers normally but with this Dropbox-API-Result header.
+        std::optional<std::string> resultHeader;
 
         // 429 with Retry-After, in the JSON shape of the Errors section.
         static Fault tooManyRequests(int seconds)
@@ -91,6 +93,12 @@ public:
         {
             Fault fault;
             fault.truncated = true;
+            return fault;
+        }
+        static Fault result(std::string header)
+        {
+            Fault fault;
+            fault.resultHeader = std::move(header);
             return fault;
         }
     };
@@ -301,7 +309,7 @@ private:
                 fault = queued->second.front();
                 queued->second.pop_front();
             }
-            if (fault && !fault->truncated) {
+            if (fault && !fault->truncated && !fault->resultHeader) {
                 FakeHttpServer::Reply reply;
                 reply.status = fault->status;
                 reply.body = fault->body;
@@ -314,7 +322,12 @@ private:
             if (auto refusal = refusedHeaders(request, route, style))
                 return closing(*refusal);
             auto reply = handler(request);
-            if (fault && reply.status == 200 && !reply.body.empty()) {
+            if (fault && fault->resultHeader) {
+                for (auto& [name, value] : reply.headers) {
+                    if (name == "Dropbox-API-Result")
+                        value = *fault->resultHeader;
+                }
+            } else if (fault && reply.status == 200 && !reply.body.empty()) {
                 reply.declaredLength = reply.body.size();
                 reply.body.resize(reply.body.size() / 2);
             }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -53,6 +54,9 @@ public:
         std::string message = "Backend Error";
         std::optional<std::string> retryAfter;
         bool truncate = false;
+        // An HTML page, as a proxy or load balancer in front of the service
+        // answers, in place of Drive's error object.
+        bool html = false;
     };
 
     // Gives the fake's token, as a signed-in user's authorizer does.
@@ -161,10 +165,23 @@ public:
         std::lock_guard lock(mutex_);
         failStatus_ = status;
     }
+    // The most a page holds, whatever pageSize asks.
     void setPageSize(std::size_t size)
     {
         std::lock_guard lock(mutex_);
         pageSize_ = size;
+    }
+    // The first page of every listing comes empty, with a token for the rest.
+    void setEmptyFirstPage(bool empty)
+    {
+        std::lock_guard lock(mutex_);
+        emptyFirstPage_ = empty;
+    }
+    // The page size each files.list asked for, in order.
+    std::vector<std::size_t> askedPageSizes() const
+    {
+        std::lock_guard lock(mutex_);
+        return askedPageSizes_;
     }
 
     FakeHttpServer server;
@@ -182,6 +199,10 @@ private:
                 faults_.pop_front();
                 if (fault.truncate) {
                     reply = FakeHttpServer::Reply::truncated(std::string(4096, 'x'), 1000);
+                } else if (fault.html) {
+                    reply = FakeHttpServer::Reply::text("<html><body><h1>Error " + std::to_string(fault.status)
+                            + "</h1></body></html>", fault.status);
+                    reply.contentType = "text/html";
                 } else {
                     reply = error(fault.status, fault.reason, fault.message);
                     if (fault.retryAfter)
@@ -289,19 +310,36 @@ private:
             if ((item.parent == parent || (atRoot && item.shared)) && !item.trashed)
                 all.push_back(resource(id, item));
         }
-        // Page tokens are the service's own; one it did not give is refused.
-        std::size_t start = 0;
-        if (const auto token = request.param("pageToken"); !token.empty()) {
-            if (!token.starts_with("page-"))
-                return error(400, "invalid", "Invalid Value");
-            start = std::stoul(token.substr(5));
+        // files.list: pageSize takes 1 to 1000 and is 100 when not given; the
+        // service may still give fewer, even an empty page, before the end,
+        // so only a missing nextPageToken ends a listing. Page tokens are the
+        // service's own, good only for the query that gave them.
+        std::size_t asked = 100;
+        if (const auto size = request.param("pageSize"); !size.empty()) {
+            if (size.size() > 4 || size.find_first_not_of("0123456789") != std::string::npos
+                || std::stoul(size) < 1 || std::stoul(size) > 1000)
+                return error(400, "invalid", "Invalid value '" + size + "'. Values must be within the range: [1, 1000]");
+            asked = std::stoul(size);
         }
+        askedPageSizes_.push_back(asked);
+        std::size_t start = 0;
+        bool emptyPage = false;
+        if (const auto token = request.param("pageToken"); !token.empty()) {
+            const auto colon = token.find(':');
+            if (!token.starts_with("page-") || colon == std::string::npos || token.substr(colon + 1) != query
+                || token.find_first_not_of("0123456789", 5) != colon)
+                return error(400, "invalid", "Invalid Value");
+            start = std::stoul(token.substr(5, colon - 5));
+        } else {
+            emptyPage = emptyFirstPage_;
+        }
+        const std::size_t count = emptyPage ? 0 : std::min(asked, pageSize_);
         nlohmann::json page = nlohmann::json::array();
-        for (std::size_t i = start; i < all.size() && i < start + pageSize_; ++i)
+        for (std::size_t i = start; i < all.size() && i < start + count; ++i)
             page.push_back(all[i]);
         nlohmann::json answer { { "files", page } };
-        if (start + pageSize_ < all.size())
-            answer["nextPageToken"] = "page-" + std::to_string(start + pageSize_);
+        if (start + count < all.size())
+            answer["nextPageToken"] = "page-" + std::to_string(start + count) + ":" + query;
         return FakeHttpServer::Reply::json(answer.dump());
     }
 
@@ -311,7 +349,9 @@ private:
     std::deque<Fault> faults_;
     int created_ = 0;
     int failStatus_ = 0;
-    std::size_t pageSize_ = 100;
+    std::size_t pageSize_ = 1000;
+    bool emptyFirstPage_ = false;
+    std::vector<std::size_t> askedPageSizes_;
 };
 
 }  // namespace orvanta::test
