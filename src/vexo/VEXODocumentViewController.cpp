@@ -646,8 +646,12 @@ void VEXODocumentViewController::done()
             self->buildToolbar();
         });
     };
-    if (!readonly)
-        alert->addAction(ui::AlertAction::make(platform::localized("Save"), ui::AlertActionStyle::Default, saveAndClose));
+    if (!readonly) {
+        // Save is the answer Return gives.
+        auto save = ui::AlertAction::make(platform::localized("Save"), ui::AlertActionStyle::Default, saveAndClose);
+        alert->addAction(save);
+        alert->setPreferredAction(save);
+    }
     alert->addAction(ui::AlertAction::make(platform::localized("Discard"), ui::AlertActionStyle::Destructive,
         [weak](ui::AlertAction&) {
             if (auto self = weak.lock())

@@ -78,6 +78,8 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
     queue.reset(platform::MainQueue::ClockMode::Real);
     Frontend frontend;
     ui::TextMetrics::setMeasure(&TextPainter::advance);
+    ui::TextMetrics::setWrappedMeasure(
+        [](const std::string& text, const ui::Font& font, double width) { return TextPainter::measure(text, font, width); });
     std::unique_ptr<SdlDisplay> display;
     if (!args->headless) {
         display = std::make_unique<SdlDisplay>(frontend);

@@ -23,20 +23,6 @@ std::shared_ptr<ui::AlertController> frontAlert(const ui::Window& window)
     return std::dynamic_pointer_cast<ui::AlertController>(window.topViewController());
 }
 
-std::shared_ptr<ui::AlertAction> actionOfStyle(const ui::AlertController& alert, ui::AlertActionStyle style)
-{
-    for (const auto& action : alert.actions()) {
-        if (action->style() == style)
-            return action;
-    }
-    return nullptr;
-}
-
-std::shared_ptr<ui::AlertAction> onlyAction(const ui::AlertController& alert)
-{
-    return alert.actions().size() == 1 ? alert.actions().front() : nullptr;
-}
-
 // The view controllers on screen, a container before what it contains (its
 // drawer lies over its panels) and the last added child first, until one
 // closes something.
@@ -86,6 +72,12 @@ bool Frontend::dragAt(ui::Point from, ui::Point to)
 {
     auto w = window();
     return w && w->dragAt(from, to);
+}
+
+bool Frontend::doubleTapAt(ui::Point point)
+{
+    auto w = window();
+    return w && w->doubleTapAt(point);
 }
 
 bool Frontend::swipeAt(ui::Point point, bool left)
@@ -215,8 +207,7 @@ bool Frontend::pressKey(Key key, KeyModifiers modifiers)
         return true;
     case Key::Return:
         if (alert) {
-            auto action = alert->preferredAction() ? alert->preferredAction() : onlyAction(*alert);
-            if (action)
+            if (auto action = alert->defaultAction())
                 return alert->chooseAction(action);
         }
         if (input) {
@@ -227,10 +218,8 @@ bool Frontend::pressKey(Key key, KeyModifiers modifiers)
     case Key::Escape:
         if (SystemPanels::shared().cancelFront())
             return true;
-        if (alert) {
-            auto action = actionOfStyle(*alert, ui::AlertActionStyle::Cancel);
-            return alert->chooseAction(action ? action : onlyAction(*alert));
-        }
+        if (alert)
+            return alert->chooseAction(alert->escapeAction());
         return w && w->topViewController() && escapeFrom(*w->topViewController());
     case Key::Left:
     case Key::Right:

@@ -30,6 +30,8 @@ public:
     bool swipeAt(ui::Point point, bool left);
     // A press dragged from one point to another on a view that selects by dragging.
     bool dragAt(ui::Point from, ui::Point to);
+    // The second click of a double click (see ui::Window::doubleTapAt).
+    bool doubleTapAt(ui::Point point);
     // Scrolls the scroll view there (see ui::Window::scrollAt) and gives it the
     // keyboard's scrolling keys.
     bool scrollAt(ui::Point point, double dx, double dy);
@@ -42,9 +44,9 @@ public:
     // To the first responder; false when nothing takes typing.
     bool typeText(const std::string& text);
     // False when nothing took the key. Return answers an alert in front with
-    // its preferred action (or its only one); Escape cancels a system panel,
-    // then an alert (its cancel action, or its only one), then whatever the
-    // view controllers on screen have open.
+    // its default action; Escape cancels a system panel, then an alert (its
+    // cancel action, or its only one), then whatever the view controllers on
+    // screen have open.
     bool pressKey(Key key, KeyModifiers modifiers = {});
     // Copy, cut, paste or select all at the first responder; false when it cannot.
     bool performEditAction(ui::EditAction action);

@@ -59,12 +59,8 @@ bool PresentationPainter::isEmphasisedAlertButton(const ui::View& view)
     auto panel = view.superview();
     auto alert = panel && isAlertPanel(*panel) ? alertOfPanel(*panel) : nullptr;
     auto action = alert ? alert->actionWithTitle(view.accessibilityLabel()) : nullptr;
-    if (!action)
-        return false;
-    // The preferred action stands out; without one, the cancel action does.
-    if (auto preferred = alert->preferredAction())
-        return preferred == action;
-    return action->style() == ui::AlertActionStyle::Cancel;
+    // The one that Return takes stands out.
+    return action && action == alert->defaultAction();
 }
 
 void PresentationPainter::drawAlertPanel(cairo_t* cr, ui::View& panel)

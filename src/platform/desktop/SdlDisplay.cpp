@@ -278,7 +278,9 @@ void SdlDisplay::handleEvent(const void* raw)
         }
         ui::Point p{static_cast<double>(event.button.x), static_cast<double>(event.button.y)};
         double dx = p.x - s.pressPoint.x, dy = p.y - s.pressPoint.y;
-        if (!s.dragging) {
+        if (!s.dragging && event.button.clicks == 2) {
+            frontend_.doubleTapAt(s.pressPoint);
+        } else if (!s.dragging) {
             frontend_.tapAt(s.pressPoint);
         } else if (s.dragSelects) {
             frontend_.dragAt(s.pressPoint, p);

@@ -99,14 +99,50 @@ void drawImageView(cairo_t* cr, ui::ImageView& view)
     ImagePainter::draw(cr, *image, localBounds(view), view.contentMode(), tint, 1.0);
 }
 
+// Wrapped text: each line in its row from the top, the selection marked row
+// by row.
+void drawWrappedText(cairo_t* cr, ui::TextField& field)
+{
+    auto bounds = localBounds(field);
+    const auto& text = field.text();
+    auto font = field.font();
+    double lineHeight = field.lineHeight();
+    double width = std::max(0.0, bounds.width() - 2 * kFieldPadding);
+    auto range = field.selectedRange();
+    auto tint = field.tintColor();
+    auto color = field.isEnabled() ? field.textColor() : kDisabled;
+    auto lines = field.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto line = lines[i];
+        double top = kFieldPadding + static_cast<double>(i) * lineHeight;
+        if (field.isFirstResponder() && !range.isEmpty() && range.start < line.end && range.end > line.start) {
+            auto from = std::max(range.start, line.start);
+            auto to = std::min(range.end, line.end);
+            double x0 = TextPainter::advance(text.substr(line.start, from - line.start), font);
+            double x1 = TextPainter::advance(text.substr(line.start, to - line.start), font);
+            cairo_set_source_rgba(cr, tint.red, tint.green, tint.blue, 0.25);
+            cairo_rectangle(cr, kFieldPadding + x0, top, x1 - x0, lineHeight);
+            cairo_fill(cr);
+        }
+        TextPainter::draw(cr, text.substr(line.start, line.end - line.start),
+            {kFieldPadding, top, width + lineHeight, lineHeight}, {font, color, TextAlign::Left, VerticalAlign::Center, 1});
+    }
+}
+
 void drawTextField(cairo_t* cr, ui::TextField& field)
 {
     auto bounds = localBounds(field);
     auto text = field.displayedText();
     auto font = field.font();
     if (text.empty()) {
-        TextPainter::draw(cr, field.placeholder(), bounds.insetBy({0, kFieldPadding, 0, kFieldPadding}),
-            {font, kPlaceholder, TextAlign::Left, VerticalAlign::Center, 1});
+        auto area = field.wrapsText()
+            ? ui::Rect(kFieldPadding, kFieldPadding, bounds.width() - 2 * kFieldPadding, field.lineHeight())
+            : bounds.insetBy({0, kFieldPadding, 0, kFieldPadding});
+        TextPainter::draw(cr, field.placeholder(), area, {font, kPlaceholder, TextAlign::Left, VerticalAlign::Center, 1});
+        return;
+    }
+    if (field.wrapsText()) {
+        drawWrappedText(cr, field);
         return;
     }
     // While it is being edited the text scrolls under the field's edges with
@@ -140,13 +176,13 @@ void drawCaret(cairo_t* cr, ui::TextField& field)
     if (!field.isFirstResponder())
         return;
     auto bounds = localBounds(field);
-    auto text = field.displayedText().substr(0, field.displayedOffset(field.caretOffset()));
-    double x = kFieldPadding - field.textScroll() + (text.empty() ? 0 : TextPainter::advance(text, field.font()));
-    x = std::clamp(x, kFieldPadding - 1, bounds.width() - kFieldPadding);
+    auto at = field.caretPoint(field.caretOffset());
+    double x = std::clamp(at.x, kFieldPadding - 1, bounds.width() - kFieldPadding);
     double height = std::min(bounds.height() - 4, field.font().size * 1.25);
+    double top = field.wrapsText() ? at.y + (field.lineHeight() - height) / 2 : (bounds.height() - height) / 2;
     auto tint = field.tintColor();
     cairo_set_source_rgba(cr, tint.red, tint.green, tint.blue, tint.alpha);
-    cairo_rectangle(cr, x, (bounds.height() - height) / 2, 2, height);
+    cairo_rectangle(cr, x, top, 2, height);
     cairo_fill(cr);
 }
 

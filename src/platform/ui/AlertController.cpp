@@ -85,6 +85,22 @@ void AlertController::addTextFieldWithConfigurationHandler(const TextFieldConfig
     textFields_.push_back(field);
 }
 
+std::shared_ptr<AlertAction> AlertController::defaultAction() const
+{
+    if (preferred_ && std::find(actions_.begin(), actions_.end(), preferred_) != actions_.end())
+        return preferred_;
+    return escapeAction();
+}
+
+std::shared_ptr<AlertAction> AlertController::escapeAction() const
+{
+    for (const auto& a : actions_) {
+        if (a->style() == AlertActionStyle::Cancel)
+            return a;
+    }
+    return actions_.size() == 1 ? actions_.front() : nullptr;
+}
+
 std::shared_ptr<AlertAction> AlertController::actionWithTitle(const std::string& title) const
 {
     for (const auto& a : actions_) {

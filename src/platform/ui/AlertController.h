@@ -41,6 +41,13 @@ public:
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return actions_; }
     std::shared_ptr<AlertAction> preferredAction() const { return preferred_; }
     void setPreferredAction(const std::shared_ptr<AlertAction>& action) { preferred_ = action; }
+    // The action drawn as the default and taken by the Return key: the
+    // preferred action, else the only action, else the cancel action (so that
+    // a question without a preferred answer is never answered by accident).
+    // Null when there is none of these.
+    std::shared_ptr<AlertAction> defaultAction() const;
+    // The action the Escape key takes: the cancel action, else the only one.
+    std::shared_ptr<AlertAction> escapeAction() const;
 
     // Alerts only; an action sheet throws platform::Exception.
     void addTextFieldWithConfigurationHandler(const TextFieldConfiguration& configuration);

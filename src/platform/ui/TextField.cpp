@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace ui {
@@ -46,6 +47,35 @@ std::size_t onBoundary(const std::string& text, std::size_t offset)
 }
 
 const std::string kBullet = "\u2022";
+
+// Letters, digits and every character outside ASCII make words.
+enum class CharacterKind { Word, Space, Other };
+
+CharacterKind kindAt(const std::string& text, std::size_t offset)
+{
+    auto c = static_cast<unsigned char>(text[offset]);
+    if (c >= 0x80 || std::isalnum(c) || c == '_' || c == '\'')
+        return CharacterKind::Word;
+    return std::isspace(c) ? CharacterKind::Space : CharacterKind::Other;
+}
+
+// The word of the character at the offset: the run of characters of its kind
+// around it; a punctuation mark stands alone.
+TextRange wordRange(const std::string& text, std::size_t at)
+{
+    if (text.empty())
+        return {};
+    auto kind = kindAt(text, at);
+    if (kind == CharacterKind::Other)
+        return {at, nextBoundary(text, at)};
+    std::size_t start = at;
+    while (start > 0 && kindAt(text, previousBoundary(text, start)) == kind)
+        start = previousBoundary(text, start);
+    std::size_t end = nextBoundary(text, at);
+    while (end < text.size() && kindAt(text, end) == kind)
+        end = nextBoundary(text, end);
+    return {start, end};
+}
 
 }  // namespace
 
@@ -89,9 +119,91 @@ std::size_t TextField::displayedOffset(std::size_t offset) const
 
 double TextField::textScroll() const
 {
+    if (wrapsText())
+        return 0;
     double room = bounds().width() - 2 * kTextInset;
     double caretX = TextMetrics::advance(displayedText().substr(0, displayedOffset(caret_)), font_);
     return std::max(0.0, caretX - room);
+}
+
+void TextField::setWrapsText(bool wraps)
+{
+    wraps_ = wraps;
+    setNeedsLayout();
+}
+
+double TextField::lineHeight() const
+{
+    return std::ceil(font_.size * 1.3);
+}
+
+double TextField::textWidth(std::size_t from, std::size_t to) const
+{
+    auto shown = displayedText();
+    std::size_t start = displayedOffset(from);
+    return TextMetrics::advance(shown.substr(start, displayedOffset(to) - start), font_);
+}
+
+std::vector<TextRange> TextField::linesAt(double width) const
+{
+    if (!wrapsText() || text_.empty())
+        return { { 0, text_.size() } };
+    double room = std::max(1.0, width - 2 * kTextInset);
+    std::vector<TextRange> result;
+    std::size_t start = 0;
+    while (start < text_.size()) {
+        // The longest run from start that fits, ending after a space if it can.
+        std::size_t fits = nextBoundary(text_, start);
+        std::size_t afterSpace = 0;
+        for (std::size_t end = fits; end <= text_.size(); end = nextBoundary(text_, end)) {
+            // Spaces at a line's end hang over its edge, as in any editor.
+            bool spaceBefore = text_[previousBoundary(text_, end)] == ' ';
+            if (!spaceBefore && textWidth(start, end) > room)
+                break;
+            fits = end;
+            if (spaceBefore)
+                afterSpace = end;
+            if (end == text_.size())
+                break;
+        }
+        std::size_t end = fits == text_.size() || afterSpace == 0 ? fits : afterSpace;
+        result.push_back({ start, end });
+        start = end;
+    }
+    return result;
+}
+
+std::vector<TextRange> TextField::lines() const
+{
+    return linesAt(bounds().width());
+}
+
+std::size_t TextField::lineOf(std::size_t offset) const
+{
+    auto all = lines();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        // A boundary where a line breaks belongs to the line it starts.
+        if (offset < all[i].end || i + 1 == all.size())
+            return i;
+    }
+    return 0;
+}
+
+Point TextField::caretPoint(std::size_t offset) const
+{
+    offset = onBoundary(text_, offset);
+    if (!wrapsText())
+        return { kTextInset - textScroll() + textWidth(0, offset), (bounds().height() - lineHeight()) / 2 };
+    auto all = lines();
+    auto line = lineOf(offset);
+    return { kTextInset + textWidth(all[line].start, offset), kTextInset + static_cast<double>(line) * lineHeight() };
+}
+
+Size TextField::sizeThatFits(Size size) const
+{
+    double width = size.width > 0 ? size.width : bounds().width();
+    double height = static_cast<double>(linesAt(width).size()) * lineHeight() + 2 * kTextInset;
+    return { width, height };
 }
 
 void TextField::replaceSelection(const std::string& replacement)
@@ -163,7 +275,19 @@ bool TextField::moveCaret(CaretMovement movement, bool extendSelection)
         to = text_.size();
         break;
     case CaretMovement::Up:
-    case CaretMovement::Down:
+    case CaretMovement::Down: {
+        if (!wrapsText())
+            return false;
+        auto line = lineOf(caret_);
+        bool up = movement == CaretMovement::Up;
+        if (up ? line == 0 : line + 1 >= lines().size()) {
+            to = up ? 0 : text_.size();
+            break;
+        }
+        auto point = caretPoint(caret_);
+        to = offsetAt({ point.x, point.y + (up ? -0.5 : 1.5) * lineHeight() });
+        break;
+    }
     case CaretMovement::PageUp:
     case CaretMovement::PageDown:
         return false;
@@ -212,14 +336,23 @@ void TextField::performEditAction(EditAction action)
     }
 }
 
-std::size_t TextField::offsetAt(double x) const
+std::size_t TextField::offsetAt(Point point) const
 {
-    auto shown = displayedText();
-    double target = x - kTextInset + textScroll();
-    std::size_t best = 0;
+    auto all = lines();
+    std::size_t line = 0;
+    if (wrapsText()) {
+        double row = std::floor((point.y - kTextInset) / lineHeight());
+        line = static_cast<std::size_t>(std::clamp(row, 0.0, static_cast<double>(all.size() - 1)));
+    }
+    auto range = all[line];
+    double target = point.x - kTextInset + textScroll();
+    std::size_t best = range.start;
     double bestDistance = std::abs(target);
-    for (std::size_t offset = nextBoundary(text_, 0); offset > best; offset = nextBoundary(text_, offset)) {
-        double distance = std::abs(TextMetrics::advance(shown.substr(0, displayedOffset(offset)), font_) - target);
+    // The break after a wrapped line's last space is the next line's start.
+    std::size_t last = line + 1 < all.size() ? previousBoundary(text_, range.end) : range.end;
+    for (std::size_t offset = nextBoundary(text_, range.start); offset <= last && offset > best;
+         offset = nextBoundary(text_, offset)) {
+        double distance = std::abs(textWidth(range.start, offset) - target);
         if (distance >= bestDistance)
             break;
         best = offset;
@@ -228,13 +361,55 @@ std::size_t TextField::offsetAt(double x) const
     return best;
 }
 
+std::size_t TextField::characterAt(Point point) const
+{
+    auto boundary = offsetAt(point);
+    if (text_.empty())
+        return 0;
+    // The character under the point lies left of the nearest boundary when
+    // the point is left of that boundary.
+    auto caret = caretPoint(boundary);
+    if (boundary > 0 && (boundary == text_.size() || point.x < caret.x))
+        return previousBoundary(text_, boundary);
+    return boundary;
+}
+
 bool TextField::handleTap(Point point)
 {
     if (!isEnabled())
         return true;
-    std::size_t offset = offsetAt(point.x);
+    std::size_t offset = offsetAt(point);
     becomeFirstResponder();
     anchor_ = caret_ = offset;
+    return true;
+}
+
+bool TextField::handleDrag(Point from, Point to)
+{
+    if (!isEnabled())
+        return true;
+    // Both ends are read against the text as it lies at the press.
+    std::size_t start = offsetAt(from);
+    std::size_t end = offsetAt(to);
+    becomeFirstResponder();
+    anchor_ = start;
+    caret_ = end;
+    return true;
+}
+
+bool TextField::handleDoubleTap(Point point)
+{
+    if (!isEnabled())
+        return true;
+    becomeFirstResponder();
+    if (secure_) {
+        anchor_ = 0;
+        caret_ = text_.size();
+        return true;
+    }
+    auto range = wordRange(text_, characterAt(point));
+    anchor_ = range.start;
+    caret_ = range.end;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -23,13 +24,17 @@ struct TextRange {
     bool operator==(const TextRange&) const = default;
 };
 
-// A one-line text field that edits as on any desktop: a caret that keys and
-// clicks move, a selection (Shift with a movement, select all) that typing
-// replaces, and copy, cut and paste through the general pasteboard. Typing
+// A text field that edits as on any desktop: a caret that keys and
+// clicks move, a selection (Shift with a movement, select all, a drag of the
+// mouse, a double click on a word) that typing replaces, and copy, cut and paste through the general pasteboard. Typing
 // reaches it through the first responder; every change of the text by the
 // user sends EditingChanged, and return asks the delegate and sends
 // EditingDidEndOnExit. Setting text in code sends nothing and puts the caret
 // at the end.
+//
+// It shows one line that scrolls sideways with the caret, or, with wrapsText,
+// as many lines as the text needs at the field's width (sizeThatFits gives
+// the height), which up and down move between.
 class TextField : public Control {
 public:
     // Between the field's edges and its text.
@@ -48,8 +53,22 @@ public:
     // Where in displayedText() a byte offset of text() falls.
     std::size_t displayedOffset(std::size_t offset) const;
     // How far the text is shifted left so that the caret stays inside the
-    // field when the text is wider than it.
+    // field when the text is wider than it; never for wrapped text.
     double textScroll() const;
+
+    bool wrapsText() const { return wraps_ && !secure_; }
+    void setWrapsText(bool wraps);
+    double lineHeight() const;
+    // The lines shown, as ranges of text(): one unless the text wraps. Lines
+    // break after the spaces between words, and inside a word only when it is
+    // wider than a line.
+    std::vector<TextRange> lines() const;
+    // Where the caret stands before the byte offset: x of the boundary and the
+    // top of its line, in the field's coordinates.
+    Point caretPoint(std::size_t offset) const;
+    // One line's height, or with wrapsText the height of all the lines, at
+    // the size's width (the field's own when zero).
+    Size sizeThatFits(Size size) const override;
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
     Color textColor() const { return textColor_; }
@@ -90,6 +109,13 @@ public:
 
     // Puts the caret at the character boundary nearest the point.
     bool handleTap(Point point) override;
+    // A drag selects from the boundary nearest where it began to the one
+    // nearest where it ended; the caret is at the end.
+    bool selectsByDragging() const override { return isEnabled(); }
+    bool handleDrag(Point from, Point to) override;
+    // Selects the word at the point (or the run of spaces or the punctuation
+    // mark there); all of a secure field, whose words are hidden.
+    bool handleDoubleTap(Point point) override;
 
 protected:
     void didBecomeFirstResponder() override;
@@ -97,7 +123,13 @@ protected:
 
 private:
     void replaceSelection(const std::string& replacement);
-    std::size_t offsetAt(double x) const;
+    std::size_t offsetAt(Point point) const;
+    // The start of the character drawn at the point (the first or the last
+    // one beyond the text's ends).
+    std::size_t characterAt(Point point) const;
+    std::vector<TextRange> linesAt(double width) const;
+    std::size_t lineOf(std::size_t offset) const;
+    double textWidth(std::size_t from, std::size_t to) const;
 
     std::string text_;
     // The selection runs from the anchor to the caret, either way round.
@@ -107,6 +139,7 @@ private:
     Color textColor_ = Color::blackColor();
     Font font_;
     bool secure_ = false;
+    bool wraps_ = false;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     KeyboardType keyboardType_ = KeyboardType::Default;
     std::weak_ptr<TextFieldDelegate> delegate_;

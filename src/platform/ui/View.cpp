@@ -530,6 +530,11 @@ bool View::handleTap(Point)
     return false;
 }
 
+bool View::handleDoubleTap(Point)
+{
+    return false;
+}
+
 TraitCollection View::traitCollection() const
 {
     if (auto w = window())

@@ -134,6 +134,10 @@ public:
     // letting the drag scroll; true when the view handled it.
     virtual bool selectsByDragging() const { return false; }
     virtual bool handleDrag(Point from, Point to);
+    // The second tap of a double click or double tap, after the first went
+    // through handleTap; true when the view handled it (a text selects the
+    // word there). Otherwise it counts as one more tap.
+    virtual bool handleDoubleTap(Point point);
 
     // The window's traits; unspecified outside a window.
     TraitCollection traitCollection() const;

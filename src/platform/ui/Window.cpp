@@ -137,6 +137,16 @@ bool Window::dragAt(Point from, Point to)
     return false;
 }
 
+bool Window::doubleTapAt(Point point)
+{
+    layoutIfNeeded();
+    for (auto v = hitTest(point); v; v = v->superview()) {
+        if (v->handleDoubleTap(v->convertPointFromView(point, nullptr)))
+            return true;
+    }
+    return tapAt(point);
+}
+
 bool Window::swipeAt(Point point, unsigned swipeDirection)
 {
     layoutIfNeeded();

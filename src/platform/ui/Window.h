@@ -50,6 +50,9 @@ public:
     // A drag that selects: the first view from the start point upwards that
     // selects by dragging takes it. selectsByDraggingAt tells whether one is there.
     bool dragAt(Point from, Point to);
+    // The second tap of a double tap: the first view from the point upwards
+    // that handles it, else an ordinary tap.
+    bool doubleTapAt(Point point);
     bool selectsByDraggingAt(Point point);
     // A scroll: the first scroll view from the point upwards moves its content.
     // A wheel or automation scroll: moves the scroll view scrollViewAt() picks

@@ -136,6 +136,14 @@ void SaveViewController::cancelButtonWasTapped()
     dismissViewController(true);
 }
 
+bool SaveViewController::accessibilityPerformEscape()
+{
+    if (activityIndicator_ || isBeingPresented() || isBeingDismissed() || presentedViewController())
+        return false;
+    cancelButtonWasTapped();
+    return true;
+}
+
 void SaveViewController::updateUI()
 {
     auto field = textField();

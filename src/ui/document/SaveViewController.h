@@ -90,6 +90,8 @@ public:
     void textFieldHasChange();
     void cancelButtonWasTapped();
     void updateUI();
+    // Escape is Cancel, except while the overlay covers the dialog.
+    bool accessibilityPerformEscape() override;
 
     void viewDidLoad() override;
     void prepareForSegue(ui::StoryboardSegue& segue, const ui::Sender& sender) override;

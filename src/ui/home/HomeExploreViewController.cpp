@@ -147,6 +147,15 @@ void HomeExploreViewController::closeSortOrder()
     slideSortOrder(SortOrderClosedPosition);
 }
 
+bool HomeExploreViewController::accessibilityPerformEscape()
+{
+    auto position = sortOrderPosition();
+    if (!position || position->constant() == SortOrderClosedPosition)
+        return false;
+    closeSortOrder();
+    return true;
+}
+
 void HomeExploreViewController::slideSortOrder(double position)
 {
     auto constraint = sortOrderPosition();

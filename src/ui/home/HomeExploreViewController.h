@@ -69,6 +69,8 @@ public:
 
     void openSortOrder();
     void closeSortOrder();
+    // Escape closes an open sort menu.
+    bool accessibilityPerformEscape() override;
     // Saves the browser's sort order and shows it on the sort buttons.
     void updateSortOrderMenu();
 

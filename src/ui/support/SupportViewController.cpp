@@ -270,6 +270,16 @@ void SupportViewController::changeEmailPressed(const ui::Sender&)
     checkEmail([] {});
 }
 
+bool SupportViewController::accessibilityPerformEscape()
+{
+    auto presenter = presentingViewController();
+    if (!presenter || presenter->presentedViewController()->isBeingPresented()
+        || presenter->presentedViewController()->isBeingDismissed())
+        return false;
+    donePressed({});
+    return true;
+}
+
 void SupportViewController::donePressed(const ui::Sender&)
 {
     if (auto presenter = presentingViewController())

@@ -56,6 +56,8 @@ public:
     void showTickets(const ui::Sender& sender);
     void changeEmailPressed(const ui::Sender& sender);
     void donePressed(const ui::Sender& sender);
+    // Escape is Done.
+    bool accessibilityPerformEscape() override;
 
     std::shared_ptr<ui::Label> versionInfo() const { return versionInfo_.lock(); }
     void setVersionInfo(const std::shared_ptr<ui::Label>& label) { versionInfo_ = label; }

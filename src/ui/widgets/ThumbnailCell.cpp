@@ -7,7 +7,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/TextMetrics.h"
 #include "vexo/TULKDocTypeDetail.h"
+
+#include <algorithm>
+#include <sstream>
 
 namespace orvanta {
 
@@ -19,7 +23,14 @@ using ui::LayoutConstraint;
 constexpr double PrototypeSide = 214;
 constexpr double IconSide = 20;
 constexpr double IconGap = 6;
-constexpr double SmallCellWidth = 160;
+// In small cells: a narrower edge, a smaller icon and font, and a caption of
+// two lines.
+constexpr double SmallPadding = 4;
+constexpr double SmallIconSide = 14;
+constexpr double SmallIconInset = 3;
+constexpr double SmallCaptionHeight = 30;
+constexpr double SmallFontSize = 11;
+constexpr double SmallestFontSize = 9;
 const ui::Color EmptyFrameColor = ui::Color::white(0.95);
 
 std::shared_ptr<LayoutConstraint> pin(const std::shared_ptr<ui::View>& view, LayoutAttribute attribute,
@@ -70,7 +81,7 @@ std::shared_ptr<ThumbnailCell> ThumbnailCell::fromPrototype()
     pin(frame, LayoutAttribute::Leading, content, Padding);
     pin(frame, LayoutAttribute::Trailing, content, -Padding);
     pin(frame, LayoutAttribute::Top, content, Padding);
-    pin(frame, LayoutAttribute::Bottom, content, -(Padding + CaptionHeight));
+    cell->caption_.frameBottom = pin(frame, LayoutAttribute::Bottom, content, -(Padding + CaptionHeight));
 
     auto thumb = std::make_shared<ui::ImageView>();
     thumb->setAccessibilityIdentifier("thumbImageView");
@@ -87,20 +98,23 @@ std::shared_ptr<ThumbnailCell> ThumbnailCell::fromPrototype()
     icon->setAccessibilityIdentifier("docTypeView");
     icon->setContentMode(ui::ContentMode::ScaleAspectFit);
     content->addSubview(icon);
-    pin(icon, LayoutAttribute::Leading, content, Padding);
-    pin(icon, LayoutAttribute::Bottom, content, -(Padding + (CaptionHeight - IconSide) / 2));
-    size(icon, LayoutAttribute::Width, content, IconSide);
-    size(icon, LayoutAttribute::Height, content, IconSide);
+    cell->caption_.iconLeading = pin(icon, LayoutAttribute::Leading, content, Padding);
+    cell->caption_.iconBottom = pin(icon, LayoutAttribute::Bottom, content, -(Padding + (CaptionHeight - IconSide) / 2));
+    cell->caption_.iconWidth = size(icon, LayoutAttribute::Width, content, IconSide);
+    cell->caption_.iconHeight = size(icon, LayoutAttribute::Height, content, IconSide);
 
     auto label = std::make_shared<ui::Label>();
     label->setAccessibilityIdentifier("labelView");
     label->setFont(ui::Font::systemFont(14));
     label->setTextColor(ui::Color::rgba(0.13, 0.16, 0.22));
+    // A name too long for one line wraps onto a second rather than losing
+    // the end that tells .doc from .docx.
+    label->setNumberOfLines(2);
     content->addSubview(label);
-    pin(label, LayoutAttribute::Leading, content, Padding + IconSide + IconGap);
-    pin(label, LayoutAttribute::Trailing, content, -Padding);
+    cell->caption_.labelLeading = pin(label, LayoutAttribute::Leading, content, Padding + IconSide + IconGap);
+    cell->caption_.labelTrailing = pin(label, LayoutAttribute::Trailing, content, -Padding);
     pin(label, LayoutAttribute::Bottom, content, -Padding);
-    size(label, LayoutAttribute::Height, content, CaptionHeight);
+    cell->caption_.labelHeight = size(label, LayoutAttribute::Height, content, CaptionHeight);
 
     cell->labelView = label;
     cell->docTypeView = icon;
@@ -150,15 +164,56 @@ void ThumbnailCell::setFileName(const std::string& name)
     if (auto label = labelView.lock())
         label->setAttributedText(grayExtension(name));
     setAccessibilityLabel(name);
+    // The font of a small cell follows the name.
+    setNeedsLayout();
 }
 
 void ThumbnailCell::layoutSubviews()
 {
+    layoutCaption(bounds().width() < SmallCellWidth);
     ui::CollectionViewCell::layoutSubviews();
-    // The small cells of compact width leave less room for the name.
-    if (auto label = labelView.lock())
-        label->setFont(ui::Font::systemFont(bounds().width() < SmallCellWidth ? 12 : 14));
     updateThumbSize();
+}
+
+void ThumbnailCell::layoutCaption(bool small)
+{
+    double padding = small ? SmallPadding : Padding;
+    double icon = small ? SmallIconSide : IconSide;
+    double caption = small ? SmallCaptionHeight : CaptionHeight;
+    auto set = [](const std::weak_ptr<LayoutConstraint>& weak, double constant) {
+        if (auto c = weak.lock(); c && c->constant() != constant)
+            c->setConstant(constant);
+    };
+    set(caption_.frameBottom, -(Padding + caption));
+    // A small cell gives the name the caption's whole width: the icon sits in
+    // the frame's lower corner instead of beside the name.
+    set(caption_.iconLeading, small ? Padding + SmallIconInset : Padding);
+    set(caption_.iconBottom, small ? -(Padding + caption + SmallIconInset) : -(Padding + (caption - icon) / 2));
+    set(caption_.iconWidth, icon);
+    set(caption_.iconHeight, icon);
+    set(caption_.labelLeading, small ? padding : padding + icon + IconGap);
+    set(caption_.labelTrailing, -padding);
+    set(caption_.labelHeight, caption);
+    auto label = labelView.lock();
+    if (!label)
+        return;
+    if (!small) {
+        label->setFont(ui::Font::systemFont(14));
+        return;
+    }
+    // A smaller font where the name's longest word would not fit a line.
+    double width = bounds().width() - 2 * padding;
+    auto longest = [&](const ui::Font& font) {
+        double widest = 0;
+        std::istringstream words(label->text());
+        for (std::string word; words >> word;)
+            widest = std::max(widest, ui::TextMetrics::advance(word, font));
+        return widest;
+    };
+    double size = SmallFontSize;
+    while (size > SmallestFontSize && longest(ui::Font::systemFont(size)) > width)
+        size -= 1;
+    label->setFont(ui::Font::systemFont(size));
 }
 
 void ThumbnailCell::prepareForReuse()

@@ -29,6 +29,9 @@ public:
     // Space around the frame inside the cell, and the caption row below it.
     static constexpr double Padding = 10;
     static constexpr double CaptionHeight = 26;
+    // Cells narrower than this (a narrow window's grid) give the name more of
+    // their width and two lines, so that a whole name always shows.
+    static constexpr double SmallCellWidth = 160;
 
     // The name without its extension in the label's own colour, then "." and
     // the extension in light grey; a name without an extension stays plain.
@@ -64,7 +67,22 @@ public:
     std::weak_ptr<ui::LayoutConstraint> thumnImageHeight;
 
 private:
+    // The constants that differ between the small cells of compact width and
+    // the others.
+    struct Caption {
+        std::weak_ptr<ui::LayoutConstraint> frameBottom;
+        std::weak_ptr<ui::LayoutConstraint> iconLeading;
+        std::weak_ptr<ui::LayoutConstraint> iconBottom;
+        std::weak_ptr<ui::LayoutConstraint> iconWidth;
+        std::weak_ptr<ui::LayoutConstraint> iconHeight;
+        std::weak_ptr<ui::LayoutConstraint> labelLeading;
+        std::weak_ptr<ui::LayoutConstraint> labelTrailing;
+        std::weak_ptr<ui::LayoutConstraint> labelHeight;
+    };
+    void layoutCaption(bool small);
+
     int docType_ = 0;
+    Caption caption_;
 };
 
 }  // namespace orvanta

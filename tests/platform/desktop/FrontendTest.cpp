@@ -1,4 +1,5 @@
 #include "platform/desktop/Frontend.h"
+#include "platform/desktop/PresentationPainter.h"
 
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
@@ -178,8 +179,10 @@ TEST(KeyPress, NamesAreModifiersThenAKey)
         EXPECT_FALSE(desktop::KeyPress::fromName(unknown)) << unknown;
 }
 
-// Return answers with the preferred action, or the only one; Escape with
-// the cancel action, or the only one. An alert with neither stays.
+// Return answers with the default action: the preferred one, or the only one,
+// or else the cancel action; that one, and only that one, is drawn as the
+// default. Escape answers with the cancel action, or the only one. An alert
+// with none of these stays.
 TEST_F(FrontendTest, AlertsAreAnsweredFromTheKeyboard)
 {
     using Style = ui::AlertActionStyle;
@@ -194,11 +197,17 @@ TEST_F(FrontendTest, AlertsAreAnsweredFromTheKeyboard)
         {{{"OK", Style::Default}}, nullptr, desktop::Key::Return, "OK"},
         {{{"OK", Style::Default}}, nullptr, desktop::Key::Escape, "OK"},
         {{{"Delete", Style::Destructive}, {"Cancel", Style::Cancel}}, nullptr, desktop::Key::Escape, "Cancel"},
-        {{{"Delete", Style::Destructive}, {"Cancel", Style::Cancel}}, nullptr, desktop::Key::Return, nullptr},
+        {{{"Delete", Style::Destructive}, {"Cancel", Style::Cancel}}, nullptr, desktop::Key::Return, "Cancel"},
         {{{"Save", Style::Default}, {"Cancel", Style::Cancel}}, "Save", desktop::Key::Return, "Save"},
+        {{{"Save", Style::Default}, {"Discard", Style::Destructive}, {"Cancel", Style::Cancel}}, "Save",
+            desktop::Key::Return, "Save"},
+        {{{"Save", Style::Default}, {"Discard", Style::Destructive}, {"Cancel", Style::Cancel}}, "Save",
+            desktop::Key::Escape, "Cancel"},
         {{{"Keep", Style::Default}, {"Discard", Style::Destructive}}, nullptr, desktop::Key::Escape, nullptr},
+        {{{"Keep", Style::Default}, {"Discard", Style::Destructive}}, nullptr, desktop::Key::Return, nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.actions.front().title) + (c.key == desktop::Key::Return ? " Return" : " Escape"));
         std::string chosen;
         auto alert = ui::AlertController::make("Question", std::nullopt, ui::AlertControllerStyle::Alert);
         for (const auto& a : c.actions) {
@@ -209,9 +218,18 @@ TEST_F(FrontendTest, AlertsAreAnsweredFromTheKeyboard)
         }
         root->presentViewController(alert, false);
         ui.runUntilIdle();
-        EXPECT_EQ(frontend.pressKey(c.key), c.chosen != nullptr) << c.actions.front().title;
+        if (c.key == desktop::Key::Return) {
+            for (const auto& a : c.actions) {
+                auto button = ui.findViewByLabel(a.title);
+                ASSERT_TRUE(button);
+                EXPECT_EQ(desktop::PresentationPainter::isEmphasisedAlertButton(*button),
+                    c.chosen && a.title == std::string(c.chosen))
+                    << a.title << ": the button drawn as the default is the one Return takes";
+            }
+        }
+        EXPECT_EQ(frontend.pressKey(c.key), c.chosen != nullptr);
         ui.advance(1);
-        EXPECT_EQ(chosen, c.chosen ? c.chosen : "") << c.actions.front().title;
+        EXPECT_EQ(chosen, c.chosen ? c.chosen : "");
         if (root->presentedViewController()) {
             root->dismissViewController(false, {});
             ui.runUntilIdle();

@@ -3,6 +3,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,59 @@ TEST(TextField, AClickPutsTheCaretAtTheNearestBoundaryAndTheTextScrollsWithTheCa
     EXPECT_DOUBLE_EQ(field->textScroll(), 11) << "the caret after eight characters stays at the field's inner edge";
     field->moveCaret(CaretMovement::LineStart, false);
     EXPECT_EQ(field->textScroll(), 0);
+}
+
+
+// The mouse selects as on any desktop: a drag from where it began to where it
+// ended, either way round, and a double click the word (or the run of spaces,
+// or the mark) under it. Both go through the window, as the front-end sends them.
+TEST(TextField, ADragSelectsBetweenItsEndsAndADoubleClickSelectsAWord)
+{
+    orvanta::test::UiTestSupport ui;
+    auto screen = std::make_shared<ViewController>();
+    ui.show(screen);
+    auto field = std::make_shared<TextField>();
+    field->setFont(Font::systemFont(10));
+    field->setFrame(Rect(20, 100, 400, 30));
+    field->setText("alpha beta, gamma  d\u00e9j\u00e0");
+    screen->view()->addSubview(field);
+    auto& window = *ui.window();
+    // A window point just right of the boundary before the byte offset.
+    auto at = [&](std::size_t offset, double right = 1) {
+        return Point { 20 + TextField::kTextInset + TextMetrics::advance(field->text().substr(0, offset), field->font())
+                + right,
+            115 };
+    };
+
+    ASSERT_TRUE(window.selectsByDraggingAt(at(2)));
+    EXPECT_TRUE(window.dragAt(at(2), at(8)));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->selectedRange(), (TextRange { 2, 8 }));
+    EXPECT_EQ(field->caretOffset(), 8u);
+    EXPECT_TRUE(window.dragAt(at(9), at(0)));
+    EXPECT_EQ(field->selectedRange(), (TextRange { 0, 9 })) << "a drag leftwards";
+    EXPECT_EQ(field->caretOffset(), 0u);
+    field->insertText("X");
+    EXPECT_EQ(field->text(), "Xa, gamma  d\u00e9j\u00e0") << "typing replaces what the drag selected";
+
+    field->setText("alpha beta, gamma  d\u00e9j\u00e0");
+    struct Case { std::size_t at; TextRange word; };
+    for (auto c : { Case { 0, { 0, 5 } }, Case { 3, { 0, 5 } }, Case { 7, { 6, 10 } }, Case { 9, { 6, 10 } },
+             Case { 10, { 10, 11 } }, Case { 11, { 11, 12 } }, Case { 12, { 12, 17 } }, Case { 18, { 17, 19 } },
+             Case { 22, { 19, field->text().size() } } }) {
+        window.tapAt(at(c.at));
+        EXPECT_TRUE(window.doubleTapAt(at(c.at)));
+        EXPECT_EQ(field->selectedRange(), c.word) << "double click at " << c.at;
+    }
+    window.tapAt(at(30, 40));
+    window.doubleTapAt(at(30, 40));
+    EXPECT_EQ(field->selectedRange(), (TextRange { 19, field->text().size() })) << "beyond the end, the last word";
+
+    field->setSecureTextEntry(true);
+    window.doubleTapAt(at(2));
+    EXPECT_EQ(field->selectedRange(), (TextRange { 0, field->text().size() })) << "a secure field hides its words";
+    field->setEnabled(false);
+    EXPECT_FALSE(window.selectsByDraggingAt(at(2))) << "a disabled field leaves drags to what holds it";
 }
 
 }  // namespace

@@ -149,6 +149,34 @@ TEST_F(HelpDeskClientScreensTest, HelpCentreButtonsLeadToTheRequestListAndTheFor
     EXPECT_TRUE(std::dynamic_pointer_cast<RequestCreationViewController>(presented->topViewController()));
 }
 
+// Escape is Back on the help centre and the request list, and Cancel on the
+// form; a screen under another one leaves Escape to the one on top.
+TEST_F(HelpDeskClientScreensTest, EscapeGoesBackFromEachScreen)
+{
+    configure(true);
+    client.pushHelpCenterOverview(*navigation, false);
+    ui.runUntilIdle();
+    auto overview = navigation->topViewController();
+    ASSERT_TRUE(ui.tap(ui.findView("conversationsButton")));
+    ui.advance(1);
+    auto list = navigation->topViewController();
+    ASSERT_TRUE(std::dynamic_pointer_cast<RequestListViewController>(list));
+    EXPECT_FALSE(overview->accessibilityPerformEscape()) << "not the screen on top";
+    EXPECT_TRUE(list->accessibilityPerformEscape());
+    ui.advance(1);
+    EXPECT_EQ(navigation->topViewController(), overview);
+    EXPECT_TRUE(overview->accessibilityPerformEscape());
+    ui.advance(1);
+    EXPECT_EQ(navigation->topViewController(), root);
+
+    auto form = presentForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->accessibilityPerformEscape());
+    ui.advance(1);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_TRUE(HelpDeskRequestStore::requests().empty());
+}
+
 TEST_F(HelpDeskClientScreensTest, SendingKeepsTheRequestWithTheFooterAndTheListShowsIt)
 {
     configure(false);

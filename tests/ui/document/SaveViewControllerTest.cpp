@@ -15,6 +15,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -244,6 +245,7 @@ TEST_F(SaveViewControllerTest, OverlayCoversTheDialogUntilHidden)
 
     ui.tap(dialog->saveButton());
     ui.tap(ui.findView("cancelButton"));
+    EXPECT_FALSE(dialog->accessibilityPerformEscape()) << "Escape cannot cancel under the overlay either";
     ui.advance(1);
     EXPECT_TRUE(saved.empty());
     EXPECT_EQ(root->presentedViewController(), dialog);
@@ -254,14 +256,33 @@ TEST_F(SaveViewControllerTest, OverlayCoversTheDialogUntilHidden)
     dialog->hideActivityIndicator();
 }
 
-TEST_F(SaveViewControllerTest, CancelDismissesWithoutCallingTheOpener)
+TEST_F(SaveViewControllerTest, CancelAndEscapeDismissWithoutCallingTheOpener)
+{
+    for (bool escape : { false, true }) {
+        auto dialog = present("Report.docx");
+        openPlace(*dialog, 0);
+        if (escape)
+            ASSERT_TRUE(dialog->accessibilityPerformEscape());
+        else
+            ASSERT_TRUE(ui.tap(ui.findView("cancelButton")));
+        ui.advance(1);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_TRUE(saved.empty());
+    }
+}
+
+// The name field shows as a place to type, under a label that says what it is for.
+TEST_F(SaveViewControllerTest, NameFieldHasABorderAndALabel)
 {
     auto dialog = present("Report.docx");
-    openPlace(*dialog, 0);
-    ASSERT_TRUE(ui.tap(ui.findView("cancelButton")));
-    ui.advance(1);
-    EXPECT_EQ(root->presentedViewController(), nullptr);
-    EXPECT_TRUE(saved.empty());
+    auto field = dialog->textField();
+    EXPECT_GE(field->layer().borderWidth(), 1);
+    auto label = std::dynamic_pointer_cast<ui::Label>(ui.findView("textFieldLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "File name");
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_LE(label->frame().maxY(), field->frame().minY()) << "the label stands above the field";
+    EXPECT_EQ(label->frame().minX(), field->frame().minX());
 }
 
 TEST_F(SaveViewControllerTest, OverwriteQuestionRunsItsCallbackOnlyOnOverwrite)

@@ -326,6 +326,12 @@ TEST_F(HomeExploreViewControllerTest, SortMenuSlidesOpenAndClosedInAThirdOfASeco
     middle = menu->convertPointToView({ 12, menu->bounds().midY() }, nullptr);
     ASSERT_TRUE(window->swipeAt(middle, ui::SwipeDirection::Right));
     EXPECT_EQ(sortPosition(), HomeExploreViewController::SortOrderClosedPosition);
+
+    // Escape closes an open menu, and leaves a closed one to others.
+    tap(sortMenuTab());
+    EXPECT_TRUE(panel->accessibilityPerformEscape());
+    EXPECT_EQ(sortPosition(), HomeExploreViewController::SortOrderClosedPosition);
+    EXPECT_FALSE(panel->accessibilityPerformEscape());
 }
 
 TEST_F(HomeExploreViewControllerTest, SearchFieldFiltersOnEveryKeystrokeAndReturnKeepsTheFilter)

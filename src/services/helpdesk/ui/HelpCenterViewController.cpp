@@ -30,13 +30,20 @@ bool HelpCenterViewController::showsContactButton() const
     return !delegate_ || delegate_->active() != ContactButtonPlacement::Nowhere;
 }
 
+bool HelpCenterViewController::accessibilityPerformEscape()
+{
+    return HelpDeskLayout::goBack(*this);
+}
+
 void HelpCenterViewController::loadView()
 {
     using L = HelpDeskLayout;
     auto root = L::root();
     root->setAccessibilityIdentifier("helpCenter");
+    // Back and My Requests stay at the top while the articles scroll under them.
+    const double barHeight = L::Margin + 36 + 8;
     auto page = std::make_shared<ui::ScrollView>();
-    page->setFrame(root->bounds());
+    page->setFrame({ 0, barHeight, L::Width, L::Height - barHeight });
     page->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
     page->setAccessibilityIdentifier("helpCenterPage");
     root->addSubview(page);
@@ -45,8 +52,7 @@ void HelpCenterViewController::loadView()
     const double fullWidth = L::Width - 2 * L::Margin;
 
     auto back = L::backButton(*this);
-    page->addSubview(back);
-    std::vector<std::shared_ptr<ui::View>> topRow { back };
+    root->addSubview(back);
     auto weak = std::weak_ptr<HelpCenterViewController>(selfAs<HelpCenterViewController>());
     if (showsConversationsButton()) {
         auto requests = L::button(platform::localized("My Requests"), { L::Width - L::Margin - 160, 0, 160, 36 },
@@ -55,6 +61,7 @@ void HelpCenterViewController::loadView()
             requests->setTitle(std::nullopt);
             requests->setImage(delegate_->conversationsBarButtonImage());
         }
+        requests->setFrame({ L::Width - L::Margin - 160, L::Margin, 160, 36 });
         requests->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
         requests->addTarget([weak](ui::Control&) {
             auto self = weak.lock();
@@ -62,10 +69,8 @@ void HelpCenterViewController::loadView()
                 self->showRequests_(*self);
         },
             ui::ControlEvents::TouchUpInside);
-        page->addSubview(requests);
-        topRow.push_back(requests);
+        root->addSubview(requests);
     }
-    column_.addRow(topRow, 8);
 
     // The heading has a row of its own, so a narrow window never squeezes it
     // between the buttons.
@@ -116,7 +121,7 @@ void HelpCenterViewController::viewWillLayoutSubviews()
     auto page = std::static_pointer_cast<ui::ScrollView>(page_.lock());
     if (!page)
         return;
-    double bottom = column_.layout(HelpDeskLayout::Margin);
+    double bottom = column_.layout(0);
     page->setContentSize({ page->bounds().size.width, bottom + HelpDeskLayout::Margin });
 }
 

@@ -32,6 +32,8 @@ public:
     bool showsContactButton() const;
 
     void loadView() override;
+    // Escape is Back.
+    bool accessibilityPerformEscape() override;
     // The articles wrap to the width and the page scrolls when they are longer
     // than the window.
     void viewWillLayoutSubviews() override;

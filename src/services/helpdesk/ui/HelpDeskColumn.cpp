@@ -1,11 +1,12 @@
 #include "services/helpdesk/ui/HelpDeskColumn.h"
 
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace services::helpdesk {
 
@@ -31,6 +32,12 @@ double HelpDeskColumn::layout(double top) const
             auto label = std::dynamic_pointer_cast<ui::Label>(view);
             if (label && label->numberOfLines() == 0)
                 frame.size.height = wrappedHeight(*label, frame.size.width);
+            // A wrapping field is as tall as its text, with room for a few lines.
+            auto field = std::dynamic_pointer_cast<ui::TextField>(view);
+            if (field && field->wrapsText()) {
+                frame.size.height = std::max(field->sizeThatFits({ frame.size.width, 0 }).height,
+                    MinimumFieldLines * field->lineHeight() + 2 * ui::TextField::kTextInset);
+            }
             frame.origin.y = y;
             view->setFrame(frame);
             height = std::max(height, frame.size.height);
@@ -42,35 +49,7 @@ double HelpDeskColumn::layout(double top) const
 
 double HelpDeskColumn::wrappedHeight(const ui::Label& label, double width)
 {
-    auto font = label.font();
-    // Wider than the average glyph of the window's sans faces, bold ones included.
-    double glyph = font.size * (font.weight == ui::FontWeight::Regular ? 0.55 : 0.62);
-    double lineHeight = std::ceil(font.size * 1.3);
-    std::size_t perLine = std::max<std::size_t>(1, static_cast<std::size_t>(std::max(0.0, width) / glyph));
-
-    int lines = 0;
-    std::istringstream paragraphs(label.text());
-    for (std::string paragraph; std::getline(paragraphs, paragraph);) {
-        ++lines;
-        std::size_t used = 0;
-        std::istringstream words(paragraph);
-        for (std::string word; words >> word;) {
-            std::size_t length = 0;
-            for (unsigned char c : word)
-                length += (c & 0xC0) != 0x80;
-            std::size_t needed = used == 0 ? length : used + 1 + length;
-            if (needed <= perLine) {
-                used = needed;
-                continue;
-            }
-            if (used > 0)
-                ++lines;
-            // A word longer than a line breaks across lines of its own.
-            lines += static_cast<int>((length - 1) / perLine);
-            used = (length - 1) % perLine + 1;
-        }
-    }
-    return std::max(1, lines) * lineHeight + 4;
+    return std::ceil(ui::TextMetrics::wrappedSize(label.text(), label.font(), width).height);
 }
 
 }  // namespace services::helpdesk

@@ -44,13 +44,21 @@ std::shared_ptr<ui::Button> HelpDeskLayout::backButton(ui::ViewController& owner
     auto back = button(platform::localized("Back"), { Margin, Margin, 80, 36 }, "backButton");
     auto weak = std::weak_ptr<ui::ViewController>(std::static_pointer_cast<ui::ViewController>(owner.shared_from_this()));
     back->addTarget([weak](ui::Control&) {
-        auto self = weak.lock();
-        auto navigation = self ? self->navigationController() : nullptr;
-        if (navigation && navigation->topViewController() == self)
-            navigation->popViewController(true);
+        if (auto self = weak.lock())
+            goBack(*self);
     },
         ui::ControlEvents::TouchUpInside);
     return back;
+}
+
+bool HelpDeskLayout::goBack(ui::ViewController& owner)
+{
+    auto self = std::static_pointer_cast<ui::ViewController>(owner.shared_from_this());
+    auto navigation = owner.navigationController();
+    if (!navigation || navigation->topViewController() != self)
+        return false;
+    navigation->popViewController(true);
+    return true;
 }
 
 std::shared_ptr<ui::Label> HelpDeskLayout::notice(const std::string& text, double y)

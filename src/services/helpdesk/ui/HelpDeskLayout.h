@@ -30,6 +30,9 @@ public:
     // "Back" at the top left: pops the owner off its navigation stack, since the
     // toolkit draws no navigation bar.
     static std::shared_ptr<ui::Button> backButton(ui::ViewController& owner);
+    // What Back does: pops the owner when it is the top of its navigation
+    // stack; false otherwise.
+    static bool goBack(ui::ViewController& owner);
     // A two-line notice across the top; identifier "helpDeskNotice".
     static std::shared_ptr<ui::Label> notice(const std::string& text, double y);
 

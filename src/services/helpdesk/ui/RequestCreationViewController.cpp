@@ -55,6 +55,17 @@ void RequestCreationViewController::loadView()
     field->setAccessibilityIdentifier("descriptionField");
     field->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     field->setBackgroundColor(ui::Color::white(0.95));
+    field->layer().setBorderWidth(1);
+    field->layer().setBorderColor(ui::Color::white(0.8));
+    field->layer().setCornerRadius(5);
+    // A long request wraps, and the field grows with it, so it is seen whole.
+    field->setWrapsText(true);
+    field->addTarget([weak](ui::Control&) {
+        auto self = weak.lock();
+        if (auto root = self ? self->viewIfLoaded() : nullptr)
+            root->setNeedsLayout();
+    },
+        ui::ControlEvents::EditingChanged);
     root->addSubview(field);
     descriptionField_ = field;
     column_.addRow({ field }, 16);
@@ -99,7 +110,7 @@ void RequestCreationViewController::send()
     if (!field || !status || saved_)
         return;
     if (field->text().empty()) {
-        status->setText(platform::localized("Please describe your problem first."));
+        showStatus(platform::localized("Please describe your problem first."));
         return;
     }
     HelpDeskRequest request;
@@ -109,16 +120,34 @@ void RequestCreationViewController::send()
     request.comment = config_.commentFor(field->text());
     request.helpDeskConfigured = configured_;
     if (!HelpDeskRequestStore::save(request)) {
-        status->setText(platform::localized("Your request could not be kept on this computer."));
+        showStatus(platform::localized("Your request could not be kept on this computer."));
         return;
     }
     saved_ = request;
-    status->setText(platform::localized("Your request is kept on this computer. It was not sent to the help desk."));
+    showStatus(platform::localized("Your request is kept on this computer. It was not sent to the help desk."));
+    field->resignFirstResponder();
     field->setEnabled(false);
     if (auto send = sendButton())
         send->setEnabled(false);
     if (auto cancel = cancelButton())
         cancel->setTitle(platform::localized("Done"));
+}
+
+bool RequestCreationViewController::accessibilityPerformEscape()
+{
+    if (!presentingViewController() || isBeingPresented() || isBeingDismissed())
+        return false;
+    close();
+    return true;
+}
+
+void RequestCreationViewController::showStatus(const std::string& text)
+{
+    if (auto status = statusLabel())
+        status->setText(text);
+    // The status line takes as many lines as its text needs at this width.
+    if (auto root = viewIfLoaded())
+        root->setNeedsLayout();
 }
 
 void RequestCreationViewController::close()

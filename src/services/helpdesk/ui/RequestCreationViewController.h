@@ -40,8 +40,12 @@ public:
     void viewWillLayoutSubviews() override;
     void send();
     void close();
+    // Escape is Cancel (or Done once the request is kept).
+    bool accessibilityPerformEscape() override;
 
 private:
+    void showStatus(const std::string& text);
+
     bool configured_;
     AnonymousIdentity identity_;
     RequestCreationConfig config_;

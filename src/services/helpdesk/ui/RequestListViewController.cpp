@@ -32,6 +32,11 @@ void RequestListViewController::reload()
     layoutRows();
 }
 
+bool RequestListViewController::accessibilityPerformEscape()
+{
+    return HelpDeskLayout::goBack(*this);
+}
+
 void RequestListViewController::loadView()
 {
     using L = HelpDeskLayout;

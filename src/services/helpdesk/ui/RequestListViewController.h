@@ -22,6 +22,8 @@ public:
     void reload();
 
     void loadView() override;
+    // Escape is Back.
+    bool accessibilityPerformEscape() override;
     void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
