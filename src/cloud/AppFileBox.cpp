@@ -120,14 +120,14 @@ void AppFileBox::copyToLocalFile(const std::string& localPath, TransferProgress 
         return;
     }
     setLastTransferError(std::nullopt);
-    client->downloadFile(
+    transfers_.add(client->downloadFile(
         itemId(), localPath,
         [weak = weak_from_this(), progress](std::optional<BoxError> error) {
             if (auto self = weak.lock(); self && error)
                 self->setLastTransferError(error->error);
             progress(100, error ? TransferStateFailed : TransferStateSucceeded);
         },
-        reportingProgress(progress));
+        reportingProgress(progress)));
 }
 
 void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
@@ -140,14 +140,14 @@ void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgr
     setLastTransferError(std::nullopt);
     const std::string id = itemId();
     if (id != InvalidId) {
-        client->uploadNewVersion(
+        transfers_.add(client->uploadNewVersion(
             id, localPath,
             [weak = weak_from_this(), progress](std::optional<BoxItem>, std::optional<BoxError> error) {
                 if (auto self = weak.lock(); self && error)
                     self->setLastTransferError(error->error);
                 progress(100, error ? TransferStateFailed : TransferStateSucceeded);
             },
-            reportingProgress(progress));
+            reportingProgress(progress)));
         return;
     }
     const std::string parentId = pathIDs_->size() < 2 ? std::string(RootFolderId) : (*pathIDs_)[pathIDs_->size() - 2];
@@ -163,7 +163,7 @@ void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgr
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
     };
     const std::string name = pathNames_->empty() ? std::string() : pathNames_->back();
-    client->uploadNewFile(parentId, localPath, name, std::move(finish), reportingProgress(progress));
+    transfers_.add(client->uploadNewFile(parentId, localPath, name, std::move(finish), reportingProgress(progress)));
 }
 
 void AppFileBox::deleteFileOnCompletion(DeleteCompletion completion)

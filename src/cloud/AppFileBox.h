@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/RunningTransfers.h"
 #include "storage/AppFile.h"
 
 #include <memory>
@@ -43,6 +44,7 @@ public:
     void updateFromLocalFile(const std::string& localPath, TransferProgress progress) override;
     void copyToLocalFile(const std::string& localPath, TransferProgress progress) override;
     void deleteFileOnCompletion(DeleteCompletion completion) override;
+    void cancelTransfers() override { transfers_.cancelAll(); }
 
     AppFileType type() const override { return AppFileTypeBox; }
     std::string typeStr() const override { return "box"; }
@@ -78,6 +80,7 @@ private:
     bool isDir_ = false;
     std::int64_t fileSize_ = 0;
     std::optional<platform::Date> modDate_;
+    RunningTransfers transfers_;
 };
 
 }  // namespace orvanta

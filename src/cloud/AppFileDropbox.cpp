@@ -149,9 +149,10 @@ void AppFileDropbox::transfer(bool upload, const std::string& localPath, Transfe
     };
     if (upload) {
         auto mode = rev_ ? DropboxWriteMode::update(*rev_) : DropboxWriteMode::add();
-        client_->upload(path(), mode, localPath, std::move(finish), reportingProgress(progress));
+        transfers_.add(client_->upload(path(), mode, localPath, std::move(finish), reportingProgress(progress)));
     } else {
-        client_->download(path(), localPath, /*overwrite=*/true, std::move(finish), reportingProgress(progress));
+        transfers_.add(
+            client_->download(path(), localPath, /*overwrite=*/true, std::move(finish), reportingProgress(progress)));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/RunningTransfers.h"
 #include "storage/AppFile.h"
 
 #include <memory>
@@ -54,6 +55,7 @@ public:
     void updateFromLocalFile(const std::string& localPath, TransferProgress progress) override;
     void copyToLocalFile(const std::string& localPath, TransferProgress progress) override;
     void deleteFileOnCompletion(DeleteCompletion completion) override;
+    void cancelTransfers() override { transfers_.cancelAll(); }
 
     AppFileType type() const override { return AppFileTypeDropbox; }
     std::string typeStr() const override { return "dropbox"; }
@@ -89,6 +91,7 @@ private:
     std::vector<std::string> pathComponents_;
     std::optional<std::string> rev_;
     TransferProgress updateFromLocalBlock_;
+    RunningTransfers transfers_;
 };
 
 }  // namespace orvanta

@@ -258,9 +258,9 @@ void AppFileGoogleDrive::copyToLocalFile(const std::string& localPath, TransferP
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
     };
     if (exported != exportMap().end())
-        service->exportFile(fileId(), exported->second, localPath, std::move(finish), std::move(report));
+        transfers_.add(service->exportFile(fileId(), exported->second, localPath, std::move(finish), std::move(report)));
     else
-        service->downloadFile(fileId(), localPath, std::move(finish), std::move(report));
+        transfers_.add(service->downloadFile(fileId(), localPath, std::move(finish), std::move(report)));
 }
 
 void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
@@ -300,9 +300,9 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
     };
     if (fileId() == InvalidId) {
         metadata.parents = { pathIDs_.size() < 2 ? std::string("root") : pathIDs_[pathIDs_.size() - 2] };
-        service->createFile(metadata, media, "id", std::move(finish), std::move(report));
+        transfers_.add(service->createFile(metadata, media, "id", std::move(finish), std::move(report)));
     } else {
-        service->updateFile(fileId(), metadata, media, std::move(finish), std::move(report));
+        transfers_.add(service->updateFile(fileId(), metadata, media, std::move(finish), std::move(report)));
     }
 }
 

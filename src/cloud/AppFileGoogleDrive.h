@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/RunningTransfers.h"
 #include "storage/AppFile.h"
 
 #include <map>
@@ -71,6 +72,7 @@ public:
     void updateFromLocalFile(const std::string& localPath, TransferProgress progress) override;
     void copyToLocalFile(const std::string& localPath, TransferProgress progress) override;
     void deleteFileOnCompletion(DeleteCompletion completion) override;
+    void cancelTransfers() override { transfers_.cancelAll(); }
 
     AppFileType type() const override { return AppFileTypeGoogleDrive; }
     std::string typeStr() const override { return "googledocs"; }
@@ -105,6 +107,7 @@ private:
     std::vector<std::string> pathIDs_;
     std::vector<std::string> pathNames_;
     std::optional<std::string> mimeType_;
+    RunningTransfers transfers_;
 };
 
 }  // namespace orvanta

@@ -130,8 +130,10 @@ void AppFileState::createSessionOnComplete(std::shared_ptr<vexo::VEXODocumentSet
     if (auto window = ui::Application::shared().keyWindow())
         host = window;
     auto overlay = ProgressViewController::progressIndicatorForView(host, platform::localized("Downloading"),
-        [cancelled, completion] {
+        [cancelled, completion, file = relativeUserPath_] {
             *cancelled = true;
+            // The download stops too: its half-written working copy goes.
+            file->cancelTransfers();
             completion(nullptr);
         });
 

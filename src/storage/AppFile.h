@@ -62,6 +62,12 @@ public:
     // Writes this file's content to the local path.
     virtual void copyToLocalFile(const std::string& localPath, TransferProgress progress) = 0;
     virtual void deleteFileOnCompletion(DeleteCompletion completion) = 0;
+    // Stops the copies in and out this object has running. Each still makes its
+    // final report, Failed, with the cancellation as lastTransferError, and
+    // nothing more is written at its local path. An upload stopped before the
+    // service answered may still have taken effect there. Device files copy at
+    // once and have nothing to stop.
+    virtual void cancelTransfers() { }
 
     virtual AppFileType type() const = 0;
     virtual std::string typeStr() const = 0;

@@ -9,7 +9,9 @@
 #include "services/ServiceSettings.h"
 #include "services/auth/SecretStore.h"
 #include "services/dropbox/DropboxClient.h"
+#include "services/auth/OAuthError.h"
 #include "services/http/HttpClient.h"
+#include "services/http/HttpError.h"
 #include "services/dropbox/FakeDropboxService.h"
 #include "services/http/RetryWaits.h"
 #include "storage/AppFileFactory.h"
@@ -20,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -303,6 +306,60 @@ TEST_F(AppFileDropboxTest, ARefusedOrFailedListingIsAnErrorInTheServicesWords)
     DropboxClient::shared().unlinkAndResetClients();
     EXPECT_TRUE(list(*AppFileDropbox::root(), &error).empty());
     EXPECT_TRUE(error) << "with no account linked the listing still completes, with an error";
+}
+
+TEST_F(AppFileDropboxTest, ATokenRefusedInTheMiddleOfAListingIsRefreshedUnseenAndOnlyARevokedGrantSignsOut)
+{
+    fake.addFolder("/Work");
+    for (const char* name : { "a.docx", "b.docx", "c.docx", "d.docx", "e.docx" })
+        fake.addFile(std::string("/Work/") + name, "x");
+    fake.setPageSize(2);
+    fake.inject("files/list_folder/continue", FakeDropboxService::Fault::expiredToken());
+
+    std::optional<platform::Error> error;
+    EXPECT_EQ(list(*dropboxFile({ "Work" }), &error).size(), 5u);
+    EXPECT_FALSE(error) << error->localizedDescription();
+    EXPECT_EQ(fake.server.requestCount("/oauth2/token"), 1u) << "one refresh";
+    EXPECT_EQ(fake.server.requestCount("/2/files/list_folder/continue"), 3u) << "the refused page once more";
+
+    // A grant the user revoked: the refresh is refused, the place is signed
+    // out, and the listing says so (once, with no second try).
+    fake.revoke();
+    EXPECT_TRUE(list(*dropboxFile({ "Work" }), &error).empty());
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(services::auth::OAuthError::is(*error, services::auth::OAuthError::InvalidGrant))
+        << error->localizedDescription();
+    EXPECT_FALSE(DropboxClient::shared().isLinked());
+    EXPECT_EQ(fake.server.requestCount("/oauth2/token"), 2u);
+}
+
+TEST_F(AppFileDropboxTest, ACancelledDownloadStopsAndWritesNothingAtTheDestinationAfterwards)
+{
+    const std::string content(256 * 1024, 'd');
+    fake.addFile("/Big.docx", content);
+    fake.inject("files/download", FakeDropboxService::Fault::stall());
+    auto file = dropboxFile({ "Big.docx" });
+    const auto destination = folder.file("Big.docx");
+
+    Reports download;
+    file->copyToLocalFile(destination, download.progress());
+    download.returned = true;
+    ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return !download.calls.empty(); }, Timeout))
+        << "the first half never arrived";
+    file->cancelTransfers();
+    download.wait();
+    EXPECT_EQ(download.final(), TransferStateFailed);
+    ASSERT_TRUE(file->lastTransferError());
+    EXPECT_TRUE(services::http::HttpError::isCancellation(*file->lastTransferError()));
+
+    // The user puts a file of that name there; the service then sends the rest.
+    std::ofstream(destination) << "the user's own";
+    fake.releaseStalls();
+    platform::MainQueue::main().runUntilIdle();
+    EXPECT_EQ(readFile(destination), "the user's own");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator {}), 1)
+        << "the partial download is gone";
+    EXPECT_FALSE(file->rev());
 }
 
 TEST_F(AppFileDropboxTest, ADownloadReportsProgressAndKeepsTheRevisionForTheNextUpload)

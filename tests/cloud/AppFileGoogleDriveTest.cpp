@@ -358,6 +358,15 @@ TEST_F(AppFileGoogleDriveTest, DriveFaultsAreRetriedWhereDriveSaysSoAndOtherwise
             true, false, 0, "The network connection was lost." },
         { "an html error page is told by its status", Operation::List, { 502, "", "", {}, false, true }, 100, true,
             false, 5, "The service had a problem of its own. Try again later. (502 Bad Gateway)" },
+        // The reference's "401: Invalid Credentials": the access token expired
+        // or was revoked early; a fresh one is fetched and the request sent once
+        // more, retry switch or not.
+        { "a token refused once passes with a fresh one", Operation::List,
+            { 401, "authError", "Invalid Credentials", {}, false }, 1, false, true, 0, "" },
+        { "an upload whose token is refused once passes with a fresh one", Operation::Upload,
+            { 401, "authError", "Invalid Credentials", {}, false }, 1, false, true, 0, "" },
+        { "a token refused twice is told", Operation::Download, { 401, "authError", "Invalid Credentials", {}, false },
+            2, true, false, 0, "Invalid Credentials" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include "services/auth/OAuthError.h"
 #include "services/auth/SecretStore.h"
 #include "services/http/HttpClient.h"
+#include "services/http/HttpError.h"
 
 #include <nlohmann/json.hpp>
 
@@ -226,6 +227,15 @@ void OAuthSession::invalidateAccessToken()
         tokens_->expiresAt = 1;  // long past: the next use refreshes
 }
 
+void OAuthSession::invalidateAccessToken(const std::string& refusedToken)
+{
+    // Requests sent with the old token may be turned down after a refresh has
+    // already replaced it; the new one stays.
+    loadIfNeeded();
+    if (tokens_ && tokens_->accessToken == refusedToken)
+        tokens_->expiresAt = 1;
+}
+
 void OAuthSession::accessToken(TokenCompletion completion)
 {
     loadIfNeeded();
@@ -294,26 +304,61 @@ void OAuthSession::finishRefresh(const std::optional<std::string>& token, const 
         completion(token, error);
 }
 
-void OAuthSession::sendAuthorized(http::HttpClient& client, http::HttpRequest request,
+std::shared_ptr<http::HttpTask> OAuthSession::sendAuthorized(http::HttpClient& client, http::HttpRequest request,
     http::HttpClient::Completion completion, http::HttpClient::Progress progress)
 {
+    auto task = std::make_shared<http::HttpTask>();
+    sendWithToken(client, std::move(request), std::move(completion), std::move(progress), task, std::nullopt);
+    return task;
+}
+
+void OAuthSession::sendWithToken(http::HttpClient& client, http::HttpRequest request,
+    http::HttpClient::Completion completion, http::HttpClient::Progress progress, std::shared_ptr<http::HttpTask> task,
+    std::optional<http::HttpResponse> refusal)
+{
     accessToken([self = shared_from_this(), &client, request = std::move(request), completion = std::move(completion),
-                    progress = std::move(progress)](std::optional<std::string> token,
+                    progress = std::move(progress), task, refusal = std::move(refusal)](std::optional<std::string> token,
                     std::optional<platform::Error> tokenError) mutable {
+        if (task->isCancelled()) {
+            http::HttpResponse response;
+            response.transportError = http::HttpError::make(http::HttpError::Cancelled);
+            completion(std::move(response));
+            return;
+        }
         if (!token) {
+            // A refresh that failed for another reason than a refused grant
+            // leaves the service's own refusal as the answer.
+            const bool signedOut = tokenError
+                && (OAuthError::is(*tokenError, OAuthError::InvalidGrant)
+                    || OAuthError::is(*tokenError, OAuthError::NotSignedIn));
+            if (refusal && !signedOut) {
+                completion(std::move(*refusal));
+                return;
+            }
             http::HttpResponse response;
             response.transportError = tokenError.value_or(OAuthError::make(OAuthError::NotSignedIn));
             completion(std::move(response));
             return;
         }
-        request.setBearerToken(*token);
-        client.send(std::move(request),
-            [self, completion = std::move(completion)](http::HttpResponse response) {
-                if (response.status == 401)
-                    self->invalidateAccessToken();
-                completion(std::move(response));
+        auto attempt = request;
+        attempt.setBearerToken(*token);
+        const bool retried = refusal.has_value();
+        task->follow(client.send(std::move(attempt),
+            [self, &client, request, completion = std::move(completion), progress, task, retried, token = *token](
+                http::HttpResponse response) mutable {
+                if (response.status != 401) {
+                    completion(std::move(response));
+                    return;
+                }
+                self->invalidateAccessToken(token);
+                if (retried || task->isCancelled()) {
+                    completion(std::move(response));
+                    return;
+                }
+                self->sendWithToken(client, std::move(request), std::move(completion), std::move(progress), task,
+                    std::move(response));
             },
-            std::move(progress));
+            progress));
     });
 }
 

@@ -77,12 +77,17 @@ public:
     void accessToken(TokenCompletion completion);
     // The service turned the token down (401): the next accessToken refreshes.
     void invalidateAccessToken();
+    // The same, unless the token has been replaced since that one was given.
+    void invalidateAccessToken(const std::string& refusedToken);
 
     // Sends the request with the account's token. Without one the completion gets
-    // a response carrying the sign-in error; a 401 answer makes the next request
-    // refresh the token. The session stays alive until the completion has run.
-    void sendAuthorized(http::HttpClient& client, http::HttpRequest request, http::HttpClient::Completion completion,
-        http::HttpClient::Progress progress = {});
+    // a response carrying the sign-in error. A 401 answer (a token that expired
+    // or was revoked early) is met with one refresh and the request once more;
+    // only a second 401 or a refused refresh reaches the completion. The
+    // session stays alive until the completion has run; the returned task
+    // cancels the request, the refresh and the second try included.
+    std::shared_ptr<http::HttpTask> sendAuthorized(http::HttpClient& client, http::HttpRequest request,
+        http::HttpClient::Completion completion, http::HttpClient::Progress progress = {});
 
 private:
     struct PendingSignIn {
@@ -94,6 +99,9 @@ private:
     };
 
     void finishSignIn(std::optional<platform::Error> error);
+    void sendWithToken(http::HttpClient& client, http::HttpRequest request, http::HttpClient::Completion completion,
+        http::HttpClient::Progress progress, std::shared_ptr<http::HttpTask> task,
+        std::optional<http::HttpResponse> refusal);
     void exchange(const std::string& code, const std::string& redirectUri);
     void refresh();
     void finishRefresh(const std::optional<std::string>& token, const std::optional<platform::Error>& error);

@@ -95,7 +95,19 @@ BoxChunkedUpload::BoxChunkedUpload(std::shared_ptr<BoxUserClient> client, std::s
     , completion_(std::move(completion))
     , progress_(std::move(progress))
     , wholeDigest_(newSha1())
+    , task_(std::make_shared<http::HttpTask>())
 {
+}
+
+bool BoxChunkedUpload::stopIfCancelled()
+{
+    if (!task_->isCancelled())
+        return false;
+    BoxError error;
+    error.kind = BoxError::Kind::Transport;
+    error.error = http::HttpError::make(http::HttpError::Cancelled);
+    fail(std::move(error));
+    return true;
 }
 
 std::string BoxChunkedUpload::sessionUrl() const
@@ -106,7 +118,7 @@ std::string BoxChunkedUpload::sessionUrl() const
 void BoxChunkedUpload::start(const std::string& sessionPath, const nlohmann::json& body)
 {
     // Every step holds the upload until its answer, so it lives to the end.
-    client_->send(http::HttpRequest::json("POST", client_->endpoints().uploadUrl + sessionPath, body),
+    task_->follow(client_->send(http::HttpRequest::json("POST", client_->endpoints().uploadUrl + sessionPath, body),
         [self = shared_from_this()](http::HttpResponse response) {
             if (!response.isSuccess()) {
                 self->completion_(std::nullopt, BoxError::fromResponse(response));
@@ -120,11 +132,13 @@ void BoxChunkedUpload::start(const std::string& sessionPath, const nlohmann::jso
             }
             self->session_ = std::move(*session);
             self->sendPart(0);
-        });
+        }));
 }
 
 void BoxChunkedUpload::sendPart(std::int64_t index)
 {
+    if (stopIfCancelled())
+        return;
     const std::int64_t offset = index * session_.partSize;
     if (offset >= size_) {
         commitDigest_ = digestHeader(finish(wholeDigest_));
@@ -153,7 +167,7 @@ void BoxChunkedUpload::sendPart(std::int64_t index)
             progress(offset + done, size);
         };
     }
-    client_->send(std::move(request),
+    task_->follow(client_->send(std::move(request),
         [self = shared_from_this(), index](http::HttpResponse response) {
             if (!response.isSuccess()) {
                 self->fail(BoxError::fromResponse(response));
@@ -167,17 +181,19 @@ void BoxChunkedUpload::sendPart(std::int64_t index)
             self->parts_.push_back((*json)["part"]);
             self->sendPart(index + 1);
         },
-        std::move(partProgress));
+        std::move(partProgress)));
 }
 
 void BoxChunkedUpload::commit()
 {
+    if (stopIfCancelled())
+        return;
     auto request = http::HttpRequest::json("POST", sessionUrl() + "/commit", { { "parts", parts_ } });
     request.headers.set("Digest", commitDigest_);
     // While the service is still processing the parts it answers 202 with
     // Retry-After, and the commit is sent again.
     request.retry = BoxUserClient::notReadyRetry();
-    client_->send(std::move(request), [self = shared_from_this()](http::HttpResponse response) {
+    task_->follow(client_->send(std::move(request), [self = shared_from_this()](http::HttpResponse response) {
         if (!response.isSuccess()) {
             self->fail(BoxError::fromResponse(response));
             return;
@@ -189,7 +205,7 @@ void BoxChunkedUpload::commit()
             return;
         }
         self->completion_(std::move(file), std::nullopt);
-    });
+    }));
 }
 
 void BoxChunkedUpload::fail(BoxError error)

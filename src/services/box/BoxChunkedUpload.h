@@ -2,6 +2,7 @@
 
 #include "services/box/BoxTypes.h"
 #include "services/box/BoxUserClient.h"
+#include "services/http/HttpTask.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,11 +29,16 @@ public:
     // Makes the session with a POST of the body to the path below the upload
     // address, then sends the parts and commits.
     void start(const std::string& sessionPath, const nlohmann::json& body);
+    // Cancels the step that is running and sends no further part; the session
+    // is aborted and the completion gets the cancellation.
+    const std::shared_ptr<http::HttpTask>& task() const { return task_; }
 
 private:
     void sendPart(std::int64_t index);
     void commit();
     void fail(BoxError error);
+    // The cancellation as the completion gets it, when the task was cancelled.
+    bool stopIfCancelled();
     std::string sessionUrl() const;
 
     std::shared_ptr<BoxUserClient> client_;
@@ -48,6 +54,7 @@ private:
     // part in order, and its Digest header once every part is in.
     std::shared_ptr<void> wholeDigest_;
     std::string commitDigest_;
+    std::shared_ptr<http::HttpTask> task_;
 };
 
 }  // namespace services::box

@@ -9,6 +9,7 @@
 #include "services/auth/PkceFlow.h"
 #include "services/http/HttpClient.h"
 #include "services/http/HttpError.h"
+#include "services/http/HttpTask.h"
 #include "services/http/RetryPolicy.h"
 
 #include <nlohmann/json.hpp>
@@ -41,13 +42,14 @@ BoxUserClient::BoxUserClient(BoxEndpoints endpoints, http::HttpClient& http, std
 {
 }
 
-void BoxUserClient::send(http::HttpRequest request, ResponseHandler handler, Progress progress)
+std::shared_ptr<http::HttpTask> BoxUserClient::send(http::HttpRequest request, ResponseHandler handler,
+    Progress progress)
 {
     // Box asks to be tried again on 429 (with Retry-After) and on its 5xx.
     if (!request.retry)
         request.retry = http::RetryPolicy {};
     // The request keeps this client alive until it ends, so its completion always comes.
-    session_->sendAuthorized(http_, std::move(request),
+    return session_->sendAuthorized(http_, std::move(request),
         [self = shared_from_this(), handler = std::move(handler)](http::HttpResponse response) {
             handler(std::move(response));
         },
@@ -89,8 +91,8 @@ void BoxUserClient::fetchPage(const std::string& folderId, std::int64_t offset, 
     send(http::HttpRequest::get(url), std::move(handle));
 }
 
-void BoxUserClient::downloadFile(const std::string& fileId, const std::string& localPath, ErrorCompletion completion,
-    Progress progress)
+std::shared_ptr<http::HttpTask> BoxUserClient::downloadFile(const std::string& fileId, const std::string& localPath,
+    ErrorCompletion completion, Progress progress)
 {
     // The answer is a redirect to the content's own address, which the
     // transfer follows. A file the service has not finished preparing (just
@@ -100,7 +102,7 @@ void BoxUserClient::downloadFile(const std::string& fileId, const std::string& l
         endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "/content");
     request.responseFile = localPath;
     request.retry = notReadyRetry();
-    send(std::move(request),
+    return send(std::move(request),
         [completion = std::move(completion)](http::HttpResponse response) {
             if (!response.isSuccess())
                 completion(BoxError::fromResponse(response));
@@ -120,23 +122,23 @@ http::RetryPolicy BoxUserClient::notReadyRetry()
     return policy;
 }
 
-void BoxUserClient::uploadNewFile(const std::string& folderId, const std::string& localPath, const std::string& name,
-    FileCompletion completion, Progress progress)
+std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewFile(const std::string& folderId, const std::string& localPath,
+    const std::string& name, FileCompletion completion, Progress progress)
 {
     nlohmann::json attributes = { { "name", name }, { "parent", { { "id", folderId } } } };
-    upload(endpoints_.uploadUrl + "/2.0/files/content", attributes, localPath, name, "/2.0/files/upload_sessions",
+    return upload(endpoints_.uploadUrl + "/2.0/files/content", attributes, localPath, name, "/2.0/files/upload_sessions",
         { { "folder_id", folderId }, { "file_name", name } }, std::move(completion), std::move(progress));
 }
 
-void BoxUserClient::uploadNewVersion(const std::string& fileId, const std::string& localPath, FileCompletion completion,
-    Progress progress)
+std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewVersion(const std::string& fileId, const std::string& localPath,
+    FileCompletion completion, Progress progress)
 {
     const auto id = platform::Url::percentEncode(fileId, "");
-    upload(endpoints_.uploadUrl + "/2.0/files/" + id + "/content", nlohmann::json::object(), localPath, "file",
+    return upload(endpoints_.uploadUrl + "/2.0/files/" + id + "/content", nlohmann::json::object(), localPath, "file",
         "/2.0/files/" + id + "/upload_sessions", nlohmann::json::object(), std::move(completion), std::move(progress));
 }
 
-void BoxUserClient::upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
+std::shared_ptr<http::HttpTask> BoxUserClient::upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
     const std::string& name, const std::string& sessionPath, const nlohmann::json& sessionBody,
     FileCompletion completion, Progress progress)
 {
@@ -149,7 +151,7 @@ void BoxUserClient::upload(const std::string& url, const nlohmann::json& attribu
         error.kind = BoxError::Kind::Transport;
         error.error = http::HttpError::make(http::HttpError::CannotOpenFile);
         failSoon(std::move(completion), std::move(error));
-        return;
+        return std::make_shared<http::HttpTask>();
     }
     if (size > singleUploadLimit_) {
         auto body = sessionBody;
@@ -157,7 +159,7 @@ void BoxUserClient::upload(const std::string& url, const nlohmann::json& attribu
         auto upload = std::make_shared<BoxChunkedUpload>(shared_from_this(), localPath, size, std::move(completion),
             std::move(progress));
         upload->start(sessionPath, body);
-        return;
+        return upload->task();
     }
 
     // A form with the attributes first, as the service requires, and the
@@ -197,7 +199,7 @@ void BoxUserClient::upload(const std::string& url, const nlohmann::json& attribu
             progress(std::clamp<std::int64_t>(done - before, 0, size), size);
         };
     }
-    send(std::move(request), std::move(handle), std::move(fileProgress));
+    return send(std::move(request), std::move(handle), std::move(fileProgress));
 }
 
 void BoxUserClient::deleteFile(const std::string& fileId, ErrorCompletion completion)

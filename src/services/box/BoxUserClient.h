@@ -17,6 +17,7 @@ struct HttpRequest;
 struct RetryPolicy;
 struct HttpResponse;
 class HttpClient;
+class HttpTask;
 }
 
 namespace services::auth {
@@ -51,14 +52,16 @@ public:
     // Every item of the folder with all the fields above, page after page, in
     // the order the service gives them.
     void folderItems(const std::string& folderId, ItemsCompletion completion, std::int64_t pageSize = 1000);
-    // The file's content straight into the local file, replacing it.
-    void downloadFile(const std::string& fileId, const std::string& localPath, ErrorCompletion completion,
+    // The file's content straight into the local file, replacing it. The
+    // transfers return a task that cancels them: a cancelled transfer
+    // completes with a cancellation error and writes nothing more.
+    std::shared_ptr<http::HttpTask> downloadFile(const std::string& fileId, const std::string& localPath, ErrorCompletion completion,
         Progress progress = {});
     // A new file of that name in the folder; the answer is the created file.
-    void uploadNewFile(const std::string& folderId, const std::string& localPath, const std::string& name,
+    std::shared_ptr<http::HttpTask> uploadNewFile(const std::string& folderId, const std::string& localPath, const std::string& name,
         FileCompletion completion, Progress progress = {});
     // A new version of the file, which keeps its name.
-    void uploadNewVersion(const std::string& fileId, const std::string& localPath, FileCompletion completion,
+    std::shared_ptr<http::HttpTask> uploadNewVersion(const std::string& fileId, const std::string& localPath, FileCompletion completion,
         Progress progress = {});
     void deleteFile(const std::string& fileId, ErrorCompletion completion);
 
@@ -69,7 +72,7 @@ public:
     using ResponseHandler = std::function<void(http::HttpResponse)>;
     // Sends the request with the account's token; a token that cannot be had
     // ends the call with an Auth error.
-    void send(http::HttpRequest request, ResponseHandler handler, Progress progress = {});
+    std::shared_ptr<http::HttpTask> send(http::HttpRequest request, ResponseHandler handler, Progress progress = {});
     const BoxEndpoints& endpoints() const { return endpoints_; }
 
     // Retries as for every request, and also while the service answers 202,
@@ -81,7 +84,7 @@ private:
         std::vector<BoxItem> gathered, ItemsCompletion completion);
     // The file in one request when it is small enough, else in an upload
     // session made at sessionPath with sessionBody (the file size is added).
-    void upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
+    std::shared_ptr<http::HttpTask> upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
         const std::string& name, const std::string& sessionPath, const nlohmann::json& sessionBody, FileCompletion completion,
         Progress progress);
 

@@ -135,13 +135,14 @@ DropboxUserClient::DropboxUserClient(DropboxEndpoints endpoints, http::HttpClien
 {
 }
 
-void DropboxUserClient::send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress)
+std::shared_ptr<http::HttpTask> DropboxUserClient::send(http::HttpRequest request, ResponseHandler handler,
+    ByteProgress progress)
 {
     // Dropbox asks to be tried again on 429 (with Retry-After) and on its 5xx.
     if (!request.retry)
         request.retry = http::RetryPolicy {};
     // The request keeps this client alive until it ends, so its completion always comes.
-    session_->sendAuthorized(http_, std::move(request),
+    return session_->sendAuthorized(http_, std::move(request),
         [self = shared_from_this(), handler = std::move(handler)](http::HttpResponse response) {
             handler(std::move(response));
         },
@@ -203,8 +204,8 @@ DropboxUserClient::ListFolderCompletion DropboxUserClient::gatherPages(
     };
 }
 
-void DropboxUserClient::download(const std::string& path, const std::string& localPath, bool overwrite,
-    MetadataCompletion completion, Progress progress)
+std::shared_ptr<http::HttpTask> DropboxUserClient::download(const std::string& path, const std::string& localPath,
+    bool overwrite, MetadataCompletion completion, Progress progress)
 {
     std::error_code ignored;
     if (!overwrite && std::filesystem::exists(localPath, ignored)) {
@@ -213,7 +214,7 @@ void DropboxUserClient::download(const std::string& path, const std::string& loc
         error.error = http::HttpError::make(http::HttpError::CannotCreateFile);
         platform::MainQueue::main().async(
             [completion = std::move(completion), error = std::move(error)] { completion(std::nullopt, error); });
-        return;
+        return std::make_shared<http::HttpTask>();
     }
     auto request = contentRequest(endpoints_.contentUrl + "/2/files/download", { { "path", path } });
     request.responseFile = localPath;
@@ -240,11 +241,11 @@ void DropboxUserClient::download(const std::string& path, const std::string& loc
         }
         completion(resultMetadata(response), std::nullopt);
     };
-    send(std::move(request), std::move(handle), byteProgress(std::move(progress)));
+    return send(std::move(request), std::move(handle), byteProgress(std::move(progress)));
 }
 
-void DropboxUserClient::upload(const std::string& path, const DropboxWriteMode& mode, const std::string& localPath,
-    MetadataCompletion completion, Progress progress)
+std::shared_ptr<http::HttpTask> DropboxUserClient::upload(const std::string& path, const DropboxWriteMode& mode,
+    const std::string& localPath, MetadataCompletion completion, Progress progress)
 {
     nlohmann::json argument = { { "path", path } };
     // The add mode is the service's default, so it goes unsaid.
@@ -253,7 +254,7 @@ void DropboxUserClient::upload(const std::string& path, const DropboxWriteMode& 
     auto request = contentRequest(endpoints_.contentUrl + "/2/files/upload", argument);
     request.headers.set("Content-Type", "application/octet-stream");
     request.bodyFile = localPath;
-    send(std::move(request), metadataHandler(std::move(completion)), byteProgress(std::move(progress)));
+    return send(std::move(request), metadataHandler(std::move(completion)), byteProgress(std::move(progress)));
 }
 
 void DropboxUserClient::deleteV2(const std::string& path, MetadataCompletion completion)

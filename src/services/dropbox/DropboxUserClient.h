@@ -11,6 +11,7 @@
 
 namespace services::http {
 class HttpClient;
+class HttpTask;
 struct HttpRequest;
 struct HttpResponse;
 }
@@ -46,11 +47,13 @@ public:
     // the service has more. One failed page fails the whole listing.
     void listFolderToEnd(const std::string& path, ListFolderCompletion completion);
     // files/download straight into the local file, which is replaced when
-    // overwrite is set and otherwise must not exist yet.
-    void download(const std::string& path, const std::string& localPath, bool overwrite, MetadataCompletion completion,
+    // overwrite is set and otherwise must not exist yet. The returned task
+    // cancels the transfer (the transfers below return one too); a cancelled
+    // transfer completes with a cancellation error and writes nothing more.
+    std::shared_ptr<http::HttpTask> download(const std::string& path, const std::string& localPath, bool overwrite, MetadataCompletion completion,
         Progress progress = {});
     // files/upload of the local file, read while it is sent.
-    void upload(const std::string& path, const DropboxWriteMode& mode, const std::string& localPath,
+    std::shared_ptr<http::HttpTask> upload(const std::string& path, const DropboxWriteMode& mode, const std::string& localPath,
         MetadataCompletion completion, Progress progress = {});
     // files/delete_v2: the deleted item's metadata.
     void deleteV2(const std::string& path, MetadataCompletion completion);
@@ -61,7 +64,7 @@ private:
 
     // Sends the request with the account's token; a token that cannot be had
     // ends the call with an Auth error.
-    void send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress = {});
+    std::shared_ptr<http::HttpTask> send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress = {});
     static ByteProgress byteProgress(Progress progress);
     ListFolderCompletion gatherPages(std::shared_ptr<DropboxListFolderResult> gathered, ListFolderCompletion completion);
 

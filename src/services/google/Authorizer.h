@@ -21,6 +21,12 @@ public:
     virtual void accessToken(TokenCompletion completion);
     // The service refused the last token: the next one is fetched afresh.
     virtual void invalidateAccessToken() { }
+    // The same, unless the token has been replaced since that one was given.
+    virtual void invalidateAccessToken(const std::string& refusedToken)
+    {
+        (void)refusedToken;
+        invalidateAccessToken();
+    }
     // Whether it still holds a sign-in to give tokens from.
     virtual bool canAuthorize() { return true; }
 };

@@ -5,6 +5,7 @@
 #include "services/auth/OAuthError.h"
 #include "services/http/HttpClient.h"
 #include "services/http/HttpError.h"
+#include "services/http/HttpTask.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,37 +80,72 @@ DriveService::DriveService(GoogleDriveEndpoints endpoints, http::HttpClient& htt
     retryPolicy_.alsoRetry = isRateLimit;
 }
 
-void DriveService::send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress)
+std::shared_ptr<http::HttpTask> DriveService::send(http::HttpRequest request, ResponseHandler handler,
+    ByteProgress progress)
 {
     if (retryEnabled_)
         request.retry = retryPolicy_;
-    auto authorizer = authorizer_;
-    if (!authorizer) {
-        http_.send(std::move(request), std::move(handler), std::move(progress));
-        return;
+    auto task = std::make_shared<http::HttpTask>();
+    if (!authorizer_) {
+        task->follow(http_.send(std::move(request), std::move(handler), std::move(progress)));
+        return task;
     }
+    sendSigned(std::move(request), std::move(handler), std::move(progress), task, std::nullopt);
+    return task;
+}
+
+void DriveService::sendSigned(http::HttpRequest request, ResponseHandler handler, ByteProgress progress,
+    std::shared_ptr<http::HttpTask> task, std::optional<http::HttpResponse> refusal)
+{
+    auto authorizer = authorizer_;
     // Each call keeps the service alive until it ends, so its completion always comes.
     authorizer->accessToken([self = shared_from_this(), request = std::move(request), authorizer,
-                                handler = std::move(handler), progress = std::move(progress)](
+                                handler = std::move(handler), progress = std::move(progress), task,
+                                refusal = std::move(refusal)](
                                 std::optional<std::string> token, std::optional<platform::Error> error) mutable {
+        if (task->isCancelled()) {
+            http::HttpResponse response;
+            response.transportError = http::HttpError::make(http::HttpError::Cancelled);
+            handler(std::move(response));
+            return;
+        }
         if (!token && error) {
+            const bool refused = auth::OAuthError::is(*error, auth::OAuthError::InvalidGrant);
             // A refused refresh token ends the sign-in: the next use signs in again.
-            if (auth::OAuthError::is(*error, auth::OAuthError::InvalidGrant) && self->authorizer_ == authorizer)
+            if (refused && self->authorizer_ == authorizer)
                 self->authorizer_ = nullptr;
+            // A refresh that failed for another reason leaves Drive's own
+            // refusal as the answer.
+            if (refusal && !refused) {
+                handler(std::move(*refusal));
+                return;
+            }
             http::HttpResponse response;
             response.transportError = *error;
             handler(std::move(response));
             return;
         }
+        auto attempt = request;
         if (token)
-            request.setBearerToken(*token);
-        self->http_.send(std::move(request),
-            [authorizer, handler = std::move(handler)](http::HttpResponse response) {
-                if (response.status == 401)
-                    authorizer->invalidateAccessToken();
-                handler(std::move(response));
+            attempt.setBearerToken(*token);
+        const bool retried = refusal.has_value();
+        task->follow(self->http_.send(std::move(attempt),
+            [self, authorizer, request, handler = std::move(handler), progress, task, retried, token](
+                http::HttpResponse response) mutable {
+                if (response.status != 401) {
+                    handler(std::move(response));
+                    return;
+                }
+                authorizer->invalidateAccessToken(token.value_or(""));
+                // A token that expired or was revoked early gets one refresh and
+                // the request once more, unseen; only a second refusal is told.
+                if (retried || task->isCancelled() || self->authorizer_ != authorizer) {
+                    handler(std::move(response));
+                    return;
+                }
+                self->sendSigned(std::move(request), std::move(handler), std::move(progress), task, std::move(response));
             },
-            std::move(progress));
+            progress));
     });
 }
 
@@ -149,21 +185,22 @@ void DriveService::listPage(std::string url, DriveFileList merged, FileListCompl
     });
 }
 
-void DriveService::downloadFile(const std::string& fileId, const std::string& localPath, Completion completion,
-    FetchProgress progress)
+std::shared_ptr<http::HttpTask> DriveService::downloadFile(const std::string& fileId, const std::string& localPath,
+    Completion completion, FetchProgress progress)
 {
-    fetch(endpoints_.driveUrl + "/files/" + queryValue(fileId) + "?alt=media", localPath, std::move(completion),
+    return fetch(endpoints_.driveUrl + "/files/" + queryValue(fileId) + "?alt=media", localPath, std::move(completion),
         std::move(progress));
 }
 
-void DriveService::exportFile(const std::string& fileId, const std::string& mimeType, const std::string& localPath,
-    Completion completion, FetchProgress progress)
+std::shared_ptr<http::HttpTask> DriveService::exportFile(const std::string& fileId, const std::string& mimeType,
+    const std::string& localPath, Completion completion, FetchProgress progress)
 {
-    fetch(endpoints_.driveUrl + "/files/" + queryValue(fileId) + "/export?mimeType=" + queryValue(mimeType),
+    return fetch(endpoints_.driveUrl + "/files/" + queryValue(fileId) + "/export?mimeType=" + queryValue(mimeType),
         localPath, std::move(completion), std::move(progress));
 }
 
-void DriveService::fetch(std::string url, const std::string& localPath, Completion completion, FetchProgress progress)
+std::shared_ptr<http::HttpTask> DriveService::fetch(std::string url, const std::string& localPath, Completion completion,
+    FetchProgress progress)
 {
     auto request = http::HttpRequest::get(std::move(url));
     request.responseFile = localPath;
@@ -176,34 +213,38 @@ void DriveService::fetch(std::string url, const std::string& localPath, Completi
             progress(chunk, done, expected);
         };
     }
-    send(std::move(request),
+    return send(std::move(request),
         [completion = std::move(completion)](http::HttpResponse response) {
             completion(response.isSuccess() ? std::nullopt : std::optional<platform::Error>(errorOf(response)));
         },
         std::move(bytes));
 }
 
-void DriveService::createFile(const DriveFile& metadata, const DriveUploadParameters& media, const std::string& fields,
-    FileCompletion completion, UploadProgress progress)
+std::shared_ptr<http::HttpTask> DriveService::createFile(const DriveFile& metadata, const DriveUploadParameters& media,
+    const std::string& fields, FileCompletion completion, UploadProgress progress)
 {
-    upload("POST", endpoints_.uploadUrl + "/files?uploadType=resumable&fields=" + queryValue(fields), metadata, media,
+    return upload("POST", endpoints_.uploadUrl + "/files?uploadType=resumable&fields=" + queryValue(fields), metadata, media,
         std::move(completion), std::move(progress));
 }
 
-void DriveService::updateFile(const std::string& fileId, const DriveFile& metadata, const DriveUploadParameters& media,
-    FileCompletion completion, UploadProgress progress)
+std::shared_ptr<http::HttpTask> DriveService::updateFile(const std::string& fileId, const DriveFile& metadata,
+    const DriveUploadParameters& media, FileCompletion completion, UploadProgress progress)
 {
-    upload("PATCH", endpoints_.uploadUrl + "/files/" + queryValue(fileId) + "?uploadType=resumable", metadata, media,
+    return upload("PATCH", endpoints_.uploadUrl + "/files/" + queryValue(fileId) + "?uploadType=resumable", metadata, media,
         std::move(completion), std::move(progress));
 }
 
-void DriveService::upload(std::string method, std::string url, const DriveFile& metadata,
+std::shared_ptr<http::HttpTask> DriveService::upload(std::string method, std::string url, const DriveFile& metadata,
     const DriveUploadParameters& media, FileCompletion completion, UploadProgress progress)
 {
     auto start = http::HttpRequest::json(std::move(method), std::move(url), metadata.toJson());
     start.headers.set("X-Upload-Content-Type", media.mimeType);
-    send(std::move(start), [self = shared_from_this(), media, completion = std::move(completion),
-                               progress = std::move(progress)](http::HttpResponse response) mutable {
+    // One handle for both steps: the session is opened, then the content sent.
+    auto task = std::make_shared<http::HttpTask>();
+    task->follow(send(std::move(start), [self = shared_from_this(), media, completion = std::move(completion),
+                               progress = std::move(progress), task](http::HttpResponse response) mutable {
+        if (task->isCancelled())
+            response.transportError = http::HttpError::make(http::HttpError::Cancelled);
         auto location = response.headers.value("Location");
         if (!response.isSuccess() || !location) {
             completion(std::nullopt, response.isSuccess() ? http::HttpError::make(http::HttpError::BadServerResponse)
@@ -218,8 +259,9 @@ void DriveService::upload(std::string method, std::string url, const DriveFile& 
         ByteProgress bytes;
         if (progress)
             bytes = [progress = std::move(progress)](std::int64_t done, std::int64_t expected) { progress(done, expected); };
-        self->send(std::move(content),
-            [completion = std::move(completion)](http::HttpResponse answer) {
+        // The content's completion keeps the handle, so it can still be cancelled.
+        task->follow(self->send(std::move(content),
+            [completion = std::move(completion), task](http::HttpResponse answer) {
                 if (!answer.isSuccess()) {
                     completion(std::nullopt, errorOf(answer));
                     return;
@@ -231,8 +273,9 @@ void DriveService::upload(std::string method, std::string url, const DriveFile& 
                 else
                     completion(std::move(file), std::nullopt);
             },
-            std::move(bytes));
-    });
+            std::move(bytes)));
+    }));
+    return task;
 }
 
 void DriveService::deleteFile(const std::string& fileId, Completion completion)

@@ -4,6 +4,7 @@
 #include "services/google/Authorizer.h"
 #include "services/google/GoogleDriveEndpoints.h"
 #include "services/google/GoogleDriveTypes.h"
+#include "services/http/HttpResponse.h"
 #include "services/http/RetryPolicy.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 namespace services::http {
 class HttpClient;
 struct HttpRequest;
-struct HttpResponse;
+class HttpTask;
 }
 
 namespace services::google {
@@ -76,18 +77,20 @@ public:
 
     // files.list with the search query and field mask, in pages of ListPageSize.
     void listFiles(const std::string& query, const std::string& fields, FileListCompletion completion);
-    // files.get with media download, straight into the local file.
-    void downloadFile(const std::string& fileId, const std::string& localPath, Completion completion,
+    // files.get with media download, straight into the local file. The
+    // transfers return a task that cancels them: a cancelled transfer
+    // completes with a cancellation error and writes nothing more.
+    std::shared_ptr<http::HttpTask> downloadFile(const std::string& fileId, const std::string& localPath, Completion completion,
         FetchProgress progress = {});
     // files.export into the given type, straight into the local file.
-    void exportFile(const std::string& fileId, const std::string& mimeType, const std::string& localPath,
+    std::shared_ptr<http::HttpTask> exportFile(const std::string& fileId, const std::string& mimeType, const std::string& localPath,
         Completion completion, FetchProgress progress = {});
     // files.create with metadata (name, parents) and content; fields is the
     // response's field mask.
-    void createFile(const DriveFile& metadata, const DriveUploadParameters& media, const std::string& fields,
+    std::shared_ptr<http::HttpTask> createFile(const DriveFile& metadata, const DriveUploadParameters& media, const std::string& fields,
         FileCompletion completion, UploadProgress progress = {});
     // files.update of the item's metadata (its name) and content.
-    void updateFile(const std::string& fileId, const DriveFile& metadata, const DriveUploadParameters& media,
+    std::shared_ptr<http::HttpTask> updateFile(const std::string& fileId, const DriveFile& metadata, const DriveUploadParameters& media,
         FileCompletion completion, UploadProgress progress = {});
     // files.delete.
     void deleteFile(const std::string& fileId, Completion completion);
@@ -96,12 +99,15 @@ private:
     using ResponseHandler = std::function<void(http::HttpResponse)>;
     using ByteProgress = std::function<void(std::int64_t done, std::int64_t expected)>;
 
-    // Sends the request signed with the authorizer's current token.
-    void send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress = {});
+    // Sends the request signed with the authorizer's current token. A 401
+    // answer is met with one fresh token and the request once more.
+    std::shared_ptr<http::HttpTask> send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress = {});
+    void sendSigned(http::HttpRequest request, ResponseHandler handler, ByteProgress progress,
+        std::shared_ptr<http::HttpTask> task, std::optional<http::HttpResponse> refusal);
     void listPage(std::string url, DriveFileList merged, FileListCompletion completion);
-    void fetch(std::string url, const std::string& localPath, Completion completion, FetchProgress progress);
+    std::shared_ptr<http::HttpTask> fetch(std::string url, const std::string& localPath, Completion completion, FetchProgress progress);
     // A resumable upload: the metadata opens a session, the content goes to it.
-    void upload(std::string method, std::string url, const DriveFile& metadata, const DriveUploadParameters& media,
+    std::shared_ptr<http::HttpTask> upload(std::string method, std::string url, const DriveFile& metadata, const DriveUploadParameters& media,
         FileCompletion completion, UploadProgress progress);
 
     GoogleDriveEndpoints endpoints_;

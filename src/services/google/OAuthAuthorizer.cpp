@@ -24,4 +24,9 @@ void OAuthAuthorizer::invalidateAccessToken()
     session_->invalidateAccessToken();
 }
 
+void OAuthAuthorizer::invalidateAccessToken(const std::string& refusedToken)
+{
+    session_->invalidateAccessToken(refusedToken);
+}
+
 }  // namespace services::google

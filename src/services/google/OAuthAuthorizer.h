@@ -18,6 +18,7 @@ public:
 
     void accessToken(TokenCompletion completion) override;
     void invalidateAccessToken() override;
+    void invalidateAccessToken(const std::string& refusedToken) override;
     // Not once the service has refused the refresh token, which signs the session out.
     bool canAuthorize() override;
 

@@ -105,6 +105,10 @@ void HttpCall::attempt()
 void HttpCall::answered(HttpResponse response)
 {
     current_.reset();
+    // An answer that was already on its way when the call was cancelled is
+    // not taken: nothing reaches the destination after a cancel.
+    if (cancelled_)
+        response = failure(HttpError::Cancelled);
     const RetryPolicy* policy = request_.retry ? &*request_.retry : nullptr;
     const bool retryable = policy && policy->shouldRetry(response);
     if (retryable && !cancelled_ && retries_ < policy->maxRetries) {

@@ -14,7 +14,8 @@ namespace services::http {
 //
 // A download goes to a fresh temporary file beside its destination, and only
 // a complete successful answer is renamed over the destination; anything else
-// removes the temporary file and leaves the destination as it was.
+// removes the temporary file and leaves the destination as it was. Once the
+// call is cancelled nothing is renamed, even an answer that had already come.
 class HttpCall : public std::enable_shared_from_this<HttpCall> {
 public:
     using SendAttempt = std::function<std::shared_ptr<HttpTask>(HttpRequest, HttpClient::Completion,

@@ -107,7 +107,8 @@ void takeDownOverlay(const ProgressViewController& overlay)
 
 // One transfer's overlay, caller's completion and cancelled mark. The progress
 // blocks of the transfer keep it (and so the overlay) alive until their final
-// report; the overlay's cancel action only looks at it.
+// report; the overlay's cancel action only looks at it. It holds the two files
+// while the transfer runs, so that a cancel can stop it.
 class TransferWatch {
 public:
     explicit TransferWatch(FileAction::OutcomeCompletion completion)
@@ -140,17 +141,33 @@ public:
         if (over_)
             return;
         over_ = true;
+        source_.reset();
+        destination_.reset();
         if (overlay_)
             takeDownOverlay(*overlay_);
         finish(ok ? FileAction::TransferOutcome::Done : FileAction::TransferOutcome::Failed);
     }
 
-    // The transfer itself goes on unwatched: the storage places cannot stop one.
+    // The files whose transfers a cancel stops.
+    void setFiles(AppFileRef source, AppFileRef destination)
+    {
+        source_ = std::move(source);
+        destination_ = std::move(destination);
+    }
+
+    // The transfer stops: its request is aborted, its partial download
+    // removed, and nothing reaches the destination afterwards.
     void cancel()
     {
         if (over_)
             return;
         over_ = true;
+        auto source = std::move(source_);
+        auto destination = std::move(destination_);
+        if (source)
+            source->cancelTransfers();
+        if (destination)
+            destination->cancelTransfers();
         finish(FileAction::TransferOutcome::Cancelled);
     }
 
@@ -165,6 +182,8 @@ private:
 
     std::shared_ptr<ProgressViewController> overlay_;
     FileAction::OutcomeCompletion completion_;
+    AppFileRef source_;
+    AppFileRef destination_;
     bool over_ = false;
 };
 
@@ -371,6 +390,7 @@ void FileAction::movePath(const AppFileRef& source, const AppFileRef& destinatio
 void FileAction::copy(const AppFileRef& source, const AppFileRef& destination, OutcomeCompletion onCompletion)
 {
     auto watch = TransferWatch::start(std::move(onCompletion));
+    watch->setFiles(source, destination);
     auto sourceUrl = source->url();
     auto destinationUrl = destination->url();
 
@@ -432,8 +452,9 @@ void FileAction::shareFile(const AppFileRef& file, const std::shared_ptr<ui::Vie
     download_ = temporary;
     unsigned share = ++shareNumber_;
     auto cancelled = std::make_shared<bool>(false);
-    auto overlay = putUpOverlay([weak = weak_from_this(), share, cancelled, temporary] {
+    auto overlay = putUpOverlay([weak = weak_from_this(), share, cancelled, temporary, file] {
         *cancelled = true;
+        file->cancelTransfers();
         deleteTemporary(temporary);
         if (auto self = weak.lock())
             self->dropCleanup(share);

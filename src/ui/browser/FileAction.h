@@ -63,7 +63,7 @@ public:
     virtual void shareFile(const AppFileRef& file, const std::shared_ptr<ui::View>& sender);
 
     // Between any two storage places; onCompletion is called exactly once, with
-    // false at once when the user cancels the overlay.
+    // false at once when the user cancels the overlay, which also stops the transfer.
     void copyPath(const AppFileRef& source, const AppFileRef& destination, TransferCompletion onCompletion);
     // A copy followed by the deletion of the source, or a plain move between
     // device files. The source stays when the copy fails.

@@ -10,6 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <deque>
 #include <functional>
 #include <map>
@@ -44,6 +47,9 @@ namespace orvanta::test {
 // "Encoding for JSON Arguments" (dropbox.com/developers/reference/json-encoding):
 // - Dropbox-API-Arg must be HTTP-header safe: 0x7F and every non-ASCII
 //   character escaped as \uXXXX. Raw bytes there are refused with 400.
+// - 401 is a bad or expired access token, answered with an AuthError such as
+//   "expired_access_token/" (the Errors section); a client gets a new one with
+//   its refresh token, which a disconnected app's grant no longer gives.
 // files/list_folder and files/list_folder/continue (the files routes reference):
 // - a listing comes in pages; has_more says whether a further page is to be
 //   had with list_folder/continue and the page's cursor.
@@ -69,6 +75,9 @@ public:
         bool truncated = false;
         // A download answers normally but with this Dropbox-API-Result header.
         std::optional<std::string> resultHeader;
+        // The route answers normally, but its body stops halfway until
+        // releaseStalls() (or the client goes away).
+        bool stalls = false;
 
         // 429 with Retry-After, in the JSON shape of the Errors section.
         static Fault tooManyRequests(int seconds)
@@ -101,6 +110,24 @@ public:
             fault.resultHeader = std::move(header);
             return fault;
         }
+        static Fault stall()
+        {
+            Fault fault;
+            fault.stalls = true;
+            return fault;
+        }
+        // An access token that expired before its time or was revoked: 401
+        // with an AuthError (the Errors section: "Bad or expired token").
+        static Fault expiredToken()
+        {
+            Fault fault;
+            fault.status = 401;
+            fault.contentType = "application/json";
+            fault.body = nlohmann::json { { "error_summary", "expired_access_token/.." },
+                { "error", { { ".tag", "expired_access_token" } } } }
+                             .dump();
+            return fault;
+        }
     };
 
     FakeDropboxService()
@@ -110,7 +137,7 @@ public:
         // and /oauth2/token in the HTTP documentation): a form POST; with PKCE
         // and no secret the code grant carries client_id, code, redirect_uri
         // and code_verifier, the refresh grant client_id and refresh_token.
-        server.route("POST", "/oauth2/token", [](const FakeHttpServer::Request& request) {
+        server.route("POST", "/oauth2/token", [revoked = revoked_](const FakeHttpServer::Request& request) {
             return closing([&] {
                 auto refused = [](const char* error) {
                     return FakeHttpServer::Reply::json(nlohmann::json { { "error", error } }.dump(), 400);
@@ -126,7 +153,9 @@ public:
                     if (request.param("code") != "good-code")
                         return refused("invalid_grant");
                 } else if (grant == "refresh_token") {
-                    if (request.param("refresh_token") != "refresh-1")
+                    // A refresh token of an app the user disconnected is
+                    // refused like an unknown one (the OAuth guide: invalid_grant).
+                    if (request.param("refresh_token") != "refresh-1" || revoked->load())
                         return refused("invalid_grant");
                 } else {
                     return refused("unsupported_grant_type");
@@ -189,6 +218,10 @@ public:
         });
     }
 
+    ~FakeDropboxService() { releaseStalls(); }
+    FakeDropboxService(const FakeDropboxService&) = delete;
+    FakeDropboxService& operator=(const FakeDropboxService&) = delete;
+
     services::dropbox::DropboxEndpoints endpoints() const
     {
         return { server.url("/oauth2/authorize"), server.url(), server.url() };
@@ -240,6 +273,28 @@ public:
     {
         std::lock_guard lock(mutex_);
         faults_.clear();
+    }
+    // Lets every stalled answer go on to its end.
+    void releaseStalls()
+    {
+        std::lock_guard lock(gate_->mutex);
+        gate_->released = true;
+        gate_->changed.notify_all();
+    }
+    // Answers stalled so far that have sent their first half.
+    int stalledAnswers() const
+    {
+        std::lock_guard lock(gate_->mutex);
+        return gate_->stalled;
+    }
+    // The user disconnected the app: its tokens are refused, the refresh token
+    // included.
+    void revoke()
+    {
+        revoked_->store(true);
+        std::lock_guard lock(mutex_);
+        failStatus_ = 0;
+        revokedTokens_ = true;
     }
     void setPageSize(std::size_t size)
     {
@@ -309,7 +364,7 @@ private:
                 fault = queued->second.front();
                 queued->second.pop_front();
             }
-            if (fault && !fault->truncated && !fault->resultHeader) {
+            if (fault && !fault->truncated && !fault->resultHeader && !fault->stalls) {
                 FakeHttpServer::Reply reply;
                 reply.status = fault->status;
                 reply.body = fault->body;
@@ -322,6 +377,8 @@ private:
             if (auto refusal = refusedHeaders(request, route, style))
                 return closing(*refusal);
             auto reply = handler(request);
+            if (fault && fault->stalls && reply.status == 200)
+                return closing(stalling(std::move(reply)));
             if (fault && fault->resultHeader) {
                 for (auto& [name, value] : reply.headers) {
                     if (name == "Dropbox-API-Result")
@@ -335,10 +392,32 @@ private:
         });
     }
 
-    static std::optional<FakeHttpServer::Reply> refusedHeaders(const FakeHttpServer::Request& request,
-        const std::string& route, Style style)
+    // The reply's body in two chunks, the second one held back until the
+    // stalls are released.
+    FakeHttpServer::Reply stalling(FakeHttpServer::Reply reply)
     {
-        if (request.header("authorization") != std::string("Bearer ") + AccessToken)
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        reply.body.clear();
+        reply.chunks = [gate = gate_, body](std::size_t index) -> std::optional<std::string> {
+            const std::size_t half = body->size() / 2;
+            if (index == 0) {
+                std::lock_guard lock(gate->mutex);
+                ++gate->stalled;
+                return body->substr(0, half);
+            }
+            if (index > 1)
+                return std::nullopt;
+            std::unique_lock lock(gate->mutex);
+            gate->changed.wait(lock, [&] { return gate->released; });
+            return body->substr(half);
+        };
+        return reply;
+    }
+
+    std::optional<FakeHttpServer::Reply> refusedHeaders(const FakeHttpServer::Request& request,
+        const std::string& route, Style style) const
+    {
+        if (request.header("authorization") != std::string("Bearer ") + AccessToken || revokedTokens_)
             return FakeHttpServer::Reply::json(nlohmann::json { { "error_summary", "invalid_access_token/.." },
                 { "error", { { ".tag", "invalid_access_token" } } } }
                                                    .dump(),
@@ -426,7 +505,17 @@ private:
                                                .dump());
     }
 
+    struct StallGate {
+        mutable std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        int stalled = 0;
+    };
+
     mutable std::mutex mutex_;
+    std::shared_ptr<StallGate> gate_ = std::make_shared<StallGate>();
+    std::shared_ptr<std::atomic<bool>> revoked_ = std::make_shared<std::atomic<bool>>(false);
+    bool revokedTokens_ = false;
     std::map<std::string, Item> items_;
     std::vector<std::string> deleted_;
     std::map<std::string, std::deque<Fault>> faults_;

@@ -1,5 +1,7 @@
 #include "services/http/HttpClient.h"
 
+#include "services/http/HttpCall.h"
+
 #include "platform/base/MainQueue.h"
 #include "services/http/HttpError.h"
 #include "support/FakeHttpServer.h"
@@ -569,6 +571,45 @@ TEST_F(HttpClientTest, CancellingDuringARetryWaitEndsTheRequestAtOnce)
     EXPECT_EQ(outcome.completions, 1);
     EXPECT_EQ(server.requestCount("/busy"), 1u);
     EXPECT_TRUE(queue.isIdle());
+}
+
+// The answer was already on its way to the main thread when the user
+// cancelled: the downloaded file must not replace what now stands at the
+// destination, and a request made of several (the handle follows each one)
+// stops at the step it is in.
+TEST(HttpCallTest, AnAnswerArrivingAfterTheCancelWritesNothing)
+{
+    TemporaryFolder folder;
+    const auto destination = folder.file("report.docx");
+    writeFile(destination, "put there by the user");
+    HttpClient::Completion answer;
+    auto sendAttempt = [&](HttpRequest attempt, HttpClient::Completion done, HttpClient::Progress) {
+        writeFile(*attempt.responseFile, "the whole download");
+        answer = std::move(done);
+        return std::make_shared<HttpTask>();
+    };
+    HttpRequest request = HttpRequest::get("http://127.0.0.1:9/report.docx");
+    request.responseFile = destination;
+    std::optional<HttpResponse> result;
+    auto task = HttpCall::start(request, [&](HttpResponse response) { result = std::move(response); }, {}, sendAttempt,
+        HttpClient::mainQueueSleeper());
+    ASSERT_TRUE(answer);
+
+    auto run = std::make_shared<HttpTask>();
+    run->follow(task);
+    run->cancel();
+    EXPECT_TRUE(task->isCancelled());
+    HttpResponse success;
+    success.status = 200;
+    answer(std::move(success));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->isCancelled());
+    EXPECT_EQ(readFile(destination), "put there by the user");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator {}), 1);
+
+    auto next = std::make_shared<HttpTask>();
+    run->follow(next);
+    EXPECT_TRUE(next->isCancelled()) << "a step started after the cancel is cancelled at once";
 }
 
 }  // namespace
