@@ -4,10 +4,12 @@
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
 #include "platform/base/Url.h"
+#include "platform/desktop/CopyToFolder.h"
 #include "platform/desktop/PrintJob.h"
 #include "platform/desktop/Process.h"
 #include "platform/desktop/XdgDocumentHandoff.h"
 #include "platform/ui/ActivityViewController.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DocumentInteractionController.h"
@@ -109,6 +111,13 @@ std::string firstText(const ui::ActivityViewController& sheet)
             return url->isFileURL() ? url->path() : url->absoluteString();
     }
     return {};
+}
+
+std::string withArgument(std::string format, const std::string& argument)
+{
+    if (auto at = format.find("%@"); at != std::string::npos)
+        format.replace(at, 2, argument);
+    return format;
 }
 
 std::string defaultSaveFolder()
@@ -277,10 +286,9 @@ void SystemPanels::fillShareSheet(ui::ActivityViewController& sheet)
         shareFolder_ = addField(*panel, platform::localized("Folder"), defaultSaveFolder(), y + 4, 12, kPanelWidth - 24,
             "shareFolder");
         y += kRow;
-        addButton(*panel, platform::localized("Copy to Folder"), y, kPanelWidth, [this, finish, path] {
-            std::string folder = shareFolder_ ? shareFolder_->text() : defaultSaveFolder();
-            std::string target = folder + "/" + std::filesystem::path(path).filename().string();
-            finish("save", platform::FileManager::defaultManager().copyItemAtPath(path, target));
+        addButton(*panel, platform::localized("Copy to Folder"), y, kPanelWidth, [this, weak, path] {
+            if (auto s = weak.lock())
+                copyToFolder(*s, path, false);
         });
         y += kRow;
         addButton(*panel, platform::localized("Send by E-mail"), y, kPanelWidth, [finish, path] {
@@ -305,6 +313,39 @@ void SystemPanels::fillShareSheet(ui::ActivityViewController& sheet)
     panel->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
         | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     view->addSubview(panel);
+}
+
+void SystemPanels::copyToFolder(ui::ActivityViewController& sheet, const std::string& path, bool replace)
+{
+    auto result = CopyToFolder::copy(path, shareFolder_ ? shareFolder_->text() : defaultSaveFolder(), replace);
+    std::weak_ptr<ui::ActivityViewController> weak =
+        std::static_pointer_cast<ui::ActivityViewController>(sheet.shared_from_this());
+    switch (result.outcome) {
+    case CopyToFolder::Outcome::Copied:
+        sheet.finish("save", true);
+        return;
+    case CopyToFolder::Outcome::NameTaken: {
+        auto name = std::filesystem::path(result.target).filename().string();
+        auto question = ui::AlertController::make(withArgument(platform::localized("Replace %@?"), name),
+            platform::localized("A file with this name is already in that folder. Replacing it loses what it holds."),
+            ui::AlertControllerStyle::Alert);
+        question->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
+        question->addAction(ui::AlertAction::make(platform::localized("Replace"), ui::AlertActionStyle::Destructive,
+            [this, weak, path](ui::AlertAction&) {
+                if (auto s = weak.lock())
+                    copyToFolder(*s, path, true);
+            }));
+        sheet.presentViewController(question, true);
+        return;
+    }
+    case CopyToFolder::Outcome::Failed: {
+        auto alert = ui::AlertController::make(platform::localized("The file was not copied"), result.reason,
+            ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default));
+        sheet.presentViewController(alert, true);
+        return;
+    }
+    }
 }
 
 void SystemPanels::syncPrintPanel()

@@ -33,6 +33,10 @@ private:
     void syncPrintPanel();
     void showMenu(const std::shared_ptr<ui::DocumentInteractionController>& menu);
     void fillShareSheet(ui::ActivityViewController& sheet);
+    // Copy to Folder: the sheet closes once the copy is made; a name already
+    // taken asks before replacing, and a failure says why over the sheet,
+    // which stays for another try.
+    void copyToFolder(ui::ActivityViewController& sheet, const std::string& path, bool replace);
     void showPrintPanel();
     void print();
 

@@ -5,6 +5,7 @@
 #include "platform/desktop/Frontend.h"
 #include "platform/desktop/ViewQuery.h"
 #include "platform/ui/ActivityViewController.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/DocumentInteractionControllerDelegate.h"
@@ -121,6 +122,74 @@ TEST_F(SystemPanelsTest, ShareSheetPopoverFitsItsPanelAndCopiesIntoTheProgramsHo
     ASSERT_TRUE(tap("Copy to Folder"));
     platform::MainQueue::main().advance(1);
     EXPECT_TRUE(std::filesystem::exists(std::string(std::getenv("ORVANTA_HOME")) + "/Notes.txt"));
+}
+
+// Copy to Folder never closes on a failure without a word: a folder that is
+// not there, or not a folder, is named in an alert over the sheet, which stays
+// for another try; a name already taken asks first, and only Replace writes
+// over it.
+TEST_F(SystemPanelsTest, CopyToFolderTellsWhyItFailedAndAsksBeforeReplacing)
+{
+    std::string file = folder.file("Notes.txt");
+    std::ofstream(file) << "new notes";
+    std::filesystem::create_directories(folder.file("out/taken/Notes.txt"));
+    std::ofstream(folder.file("out/Notes.txt")) << "old notes";
+    std::ofstream(folder.file("plain")) << "x";
+    std::vector<std::string> finished;
+    auto sheet = std::make_shared<ui::ActivityViewController>(std::vector<ui::ActivityItem>{platform::Url::fileURLWithPath(file)});
+    sheet->setCompletionWithItemsHandler([&](const std::optional<std::string>& type, bool completed, const auto&) {
+        finished.push_back(type.value_or("none") + (completed ? " done" : " cancelled"));
+    });
+    window->rootViewController()->presentViewController(sheet, false);
+    platform::MainQueue::main().runUntilIdle();
+    desktop::SystemPanels::shared().sync();
+    auto field = std::dynamic_pointer_cast<ui::TextField>(ViewQuery::find(*window, {std::string("shareFolder"), std::nullopt}));
+    ASSERT_TRUE(field);
+    auto alertText = [&]() -> std::string {
+        auto alert = std::dynamic_pointer_cast<ui::AlertController>(window->topViewController());
+        return alert ? alert->title().value_or("") + ": " + alert->message().value_or("") : "";
+    };
+    auto answer = [&](desktop::Key key) {
+        EXPECT_TRUE(frontend.pressKey(key));
+        platform::MainQueue::main().advance(1);
+    };
+
+    struct Failure { std::string folder; const char* says; };
+    for (const auto& c : { Failure { folder.file("missing"), "There is no folder" },
+             Failure { folder.file("plain"), "is a file, not a folder" },
+             Failure { "  ", "Type the folder" },
+             Failure { folder.file("out/taken"), "already holds a folder of that name" } }) {
+        field->setText(c.folder);
+        ASSERT_TRUE(tap("Copy to Folder"));
+        platform::MainQueue::main().advance(1);
+        EXPECT_NE(alertText().find(c.says), std::string::npos) << c.folder << " gave " << alertText();
+        EXPECT_EQ(alertText().rfind("The file was not copied", 0), 0u) << alertText();
+        answer(desktop::Key::Return);
+        EXPECT_EQ(window->topViewController(), sheet) << "the sheet stays for another try";
+        EXPECT_TRUE(finished.empty());
+    }
+
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    field->setText(folder.file("out"));
+    ASSERT_TRUE(tap("Copy to Folder"));
+    platform::MainQueue::main().advance(1);
+    EXPECT_EQ(alertText().rfind("Replace Notes.txt?", 0), 0u) << alertText();
+    answer(desktop::Key::Escape);
+    EXPECT_EQ(read(folder.file("out/Notes.txt")), "old notes") << "Cancel keeps the file there";
+    EXPECT_EQ(window->topViewController(), sheet);
+
+    ASSERT_TRUE(tap("Copy to Folder"));
+    platform::MainQueue::main().advance(1);
+    auto question = std::dynamic_pointer_cast<ui::AlertController>(window->topViewController());
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->chooseAction(question->actionWithTitle("Replace")));
+    platform::MainQueue::main().advance(1);
+    EXPECT_EQ(read(folder.file("out/Notes.txt")), "new notes");
+    EXPECT_EQ(finished, std::vector<std::string>{"save done"});
+    EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
 }
 
 TEST_F(SystemPanelsTest, EscapeDismissesTheMenuWithoutSending)

@@ -193,4 +193,42 @@ TEST(TextField, ADragSelectsBetweenItsEndsAndADoubleClickSelectsAWord)
     EXPECT_FALSE(window.selectsByDraggingAt(at(2))) << "a disabled field leaves drags to what holds it";
 }
 
+
+// A wrapping field breaks between words at its width, grows to its lines, and
+// its caret moves between the lines by up and down and by a click on a line.
+TEST(TextField, AWrappingFieldShowsItsTextOnLinesTheCaretMovesBetween)
+{
+    orvanta::test::UiTestSupport ui;
+    auto screen = std::make_shared<ViewController>();
+    ui.show(screen);
+    auto field = std::make_shared<TextField>();
+    field->setFont(Font::systemFont(10));
+    // Room for ten characters of the estimate (5.5 points each).
+    field->setFrame(Rect(0, 0, 2 * TextField::kTextInset + 55.5, 30));
+    field->setWrapsText(true);
+    field->setText("one two three fourfivesixseven");
+    screen->view()->addSubview(field);
+
+    auto lines = field->lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], (TextRange { 0, 8 })) << "\"one two \": the space stays with its line";
+    EXPECT_EQ(lines[1], (TextRange { 8, 14 }));
+    EXPECT_EQ(lines[2], (TextRange { 14, 24 })) << "a word wider than a line breaks inside";
+    EXPECT_EQ(lines[3], (TextRange { 24, 30 }));
+    EXPECT_EQ(field->sizeThatFits({}).height, 4 * field->lineHeight() + 2 * TextField::kTextInset);
+
+    field->handleTap({ TextField::kTextInset + 2 * 5.5, TextField::kTextInset + 1.5 * field->lineHeight() });
+    EXPECT_EQ(field->caretOffset(), 10u) << "a click on the second line";
+    field->moveCaret(CaretMovement::Up, false);
+    EXPECT_EQ(field->caretOffset(), 2u);
+    field->moveCaret(CaretMovement::Up, true);
+    EXPECT_EQ(field->selectedRange(), (TextRange { 0, 2 })) << "up from the first line goes to the start";
+    field->moveCaret(CaretMovement::Down, false);
+    field->moveCaret(CaretMovement::Down, false);
+    EXPECT_EQ(field->caretOffset(), 14u);
+    field->setWrapsText(false);
+    EXPECT_EQ(field->lines().size(), 1u);
+    EXPECT_FALSE(field->moveCaret(CaretMovement::Down, false)) << "one line has nowhere to go";
+}
+
 }  // namespace
