@@ -5,7 +5,11 @@
 
 #include "vexo/LokBackend.h"
 
+#include "vexo/CsvFile.h"
+#include "vexo/PlainTextFile.h"
+
 #include "platform/base/Exception.h"
+#include "platform/base/FileManager.h"
 #include "platform/base/Image.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
@@ -154,90 +158,14 @@ void toStraightRgba(std::vector<std::uint8_t>& pixels, bool bgra)
     }
 }
 
-std::string xmlEscaped(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
+// The office writes its comma-separated output in UTF-8, comma and double
+// quote, every value as shown, to be read back by CsvFile.
+constexpr const char* CsvExportOptions = "44,34,76,1,,0,false,true,true,false,false";
 
-std::vector<std::vector<std::string>> parseCsv(const std::string& text)
+std::string readBytes(const std::string& path)
 {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string cell;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                cell += text[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                cell += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(std::move(cell));
-            cell.clear();
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            rows.back().push_back(std::move(cell));
-            cell.clear();
-            rows.emplace_back();
-        } else {
-            cell += c;
-        }
-    }
-    if (!cell.empty() || !rows.back().empty())
-        rows.back().push_back(std::move(cell));
-    if (rows.back().empty())
-        rows.pop_back();
-    return rows;
-}
-
-// The office's own CSV import always asks its options in a dialog, which a kit
-// without a user cannot answer. A comma-separated file is opened as a flat
-// spreadsheet made from it instead; it is still saved as CSV at its own path.
-bool writeCsvAsFlatSpreadsheet(const std::string& csvPath, const std::string& target)
-{
-    std::ifstream in(csvPath, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-           " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-           " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\""
-           " office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
-           "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">";
-    for (auto& row : parseCsv(bytes.str())) {
-        out << "<table:table-row>";
-        for (auto& cell : row) {
-            char* end = nullptr;
-            std::strtod(cell.c_str(), &end);
-            bool number = !cell.empty() && end && *end == '\0' && cell.find_first_of("0123456789") != std::string::npos;
-            if (number)
-                out << "<table:table-cell office:value-type=\"float\" office:value=\"" << xmlEscaped(cell) << "\">";
-            else
-                out << "<table:table-cell office:value-type=\"string\">";
-            out << "<text:p>" << xmlEscaped(cell) << "</text:p></table:table-cell>";
-        }
-        out << "</table:table-row>";
-    }
-    out << "</table:table></office:spreadsheet></office:body></office:document>\n";
-    return static_cast<bool>(out.flush());
+    auto contents = platform::FileManager::defaultManager().contentsAtPath(path);
+    return contents ? std::string(contents->begin(), contents->end()) : std::string();
 }
 
 struct ModifiedReport {
@@ -445,6 +373,11 @@ struct EngineDocument {
     std::map<int, PageRect> usedAreas;
     bool inputPending = false;
     std::unique_ptr<CallbackBridge> bridge;
+    // A comma-separated or plain text file is handed to the office in a form
+    // of our own and written back in its own form (see CsvFile, PlainTextFile).
+    std::optional<CsvFile> csv;
+    CsvFile::Cells csvCellsAsRead;
+    std::optional<PlainTextFile> text;
 
     ~EngineDocument() { close(); }
 
@@ -573,6 +506,105 @@ struct EngineDocument {
         }
     }
 
+    // What the office opens in place of the file at path: nothing when it
+    // opens the file itself, an empty string when the file cannot be read.
+    std::optional<std::string> prepareImport(LokEngine& engine)
+    {
+        auto extension = lowerExtension(path);
+        if (extension != "csv" && extension != "txt")
+            return std::nullopt;
+        auto contents = platform::FileManager::defaultManager().contentsAtPath(path);
+        if (!contents)
+            return std::string();
+        std::string bytes(contents->begin(), contents->end());
+        std::string imported;
+        if (extension == "csv") {
+            csv = CsvFile::read(bytes);
+            if (!csv)
+                return std::nullopt;
+            imported = csv->flatSpreadsheet();
+        } else {
+            text = PlainTextFile::read(bytes);
+            if (!text)
+                return std::nullopt;
+            imported = text->officeText();
+        }
+        auto source = engine.importFile(extension == "csv" ? "fods" : "txt");
+        if (!platform::FileManager::defaultManager().createFileAtPath(source, imported))
+            return std::string();
+        return source;
+    }
+
+    // The office's values of the sheet, as it would write them.
+    std::optional<CsvFile::Cells> officeCells(LokEngine& engine)
+    {
+        auto exported = engine.importFile("csv");
+        if (!doc->saveAs(fileUrl(exported).c_str(), "csv", CsvExportOptions)) {
+            takeString(engine.office()->getError());
+            return std::nullopt;
+        }
+        auto bytes = readBytes(exported);
+        std::error_code ignored;
+        std::filesystem::remove(exported, ignored);
+        return CsvFile::cells(bytes);
+    }
+
+    // Called once the office has opened what prepareImport made.
+    void rememberImport(LokEngine& engine)
+    {
+        if (!csv)
+            return;
+        auto cells = officeCells(engine);
+        if (cells) {
+            csvCellsAsRead = std::move(*cells);
+            return;
+        }
+        csvCellsAsRead.clear();
+        for (auto& row : csv->rows()) {
+            auto& values = csvCellsAsRead.emplace_back();
+            for (auto& field : row)
+                values.push_back(field.value);
+        }
+    }
+
+    bool save(const std::string& target, const std::string& extension, std::string& error, LokEngine& engine)
+    {
+        bool ownForm = (csv && extension == "csv") || (text && extension == "txt");
+        if (!ownForm)
+            return saveAs(target, extension, error, engine.office());
+        std::string bytes;
+        std::optional<CsvFile::Cells> cells;
+        if (csv) {
+            cells = officeCells(engine);
+            if (!cells) {
+                error = "The sheet could not be written.";
+                return false;
+            }
+            bytes = csv->write(csvCellsAsRead, *cells);
+        } else {
+            auto exported = engine.importFile("txt");
+            if (!saveAs(exported, "txt", error, engine.office()))
+                return false;
+            bytes = text->fromOfficeText(readBytes(exported));
+            std::error_code ignored;
+            std::filesystem::remove(exported, ignored);
+        }
+        if (!platform::FileManager::defaultManager().createFileAtPath(target, bytes)) {
+            error = "The file could not be written.";
+            return false;
+        }
+        // What is saved at the document's own path is what later saves keep.
+        if (target == path) {
+            if (csv) {
+                csv = CsvFile::read(bytes);
+                csvCellsAsRead = std::move(*cells);
+            } else {
+                text = PlainTextFile::read(bytes);
+            }
+        }
+        return true;
+    }
+
     bool saveAs(const std::string& target, const std::string& extension, std::string& error, lok::Office* office)
     {
         if (doc->saveAs(fileUrl(target).c_str(), extension.c_str(), nullptr))
@@ -629,13 +661,10 @@ public:
                 toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorFileNotFound); });
                 return;
             }
-            auto source = ed.path;
-            if (lowerExtension(source) == "csv") {
-                source = engine->importFile("fods");
-                if (!writeCsvAsFlatSpreadsheet(ed.path, source)) {
-                    toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorCannotOpen); });
-                    return;
-                }
+            auto source = ed.prepareImport(*engine).value_or(ed.path);
+            if (source.empty()) {
+                toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorCannotOpen); });
+                return;
             }
             // In batch mode a filter that would ask the user something fails instead.
             engine->takePasswordRequest();
@@ -651,6 +680,7 @@ public:
                 return;
             }
             ed.type = ed.doc->getDocumentType();
+            ed.rememberImport(*engine);
             ed.doc->registerCallback(&LokDocument::callback, ed.bridge.get());
             ed.doc->initializeForRendering("{}");
             ed.bgra = ed.doc->getTileMode() != LOK_TILEMODE_RGBA;
@@ -1056,7 +1086,8 @@ private:
             if (ed.doc) {
                 ed.settle();
                 std::string message;
-                bool ok = ed.saveAs(target, extension, message, engine->office());
+                bool ok = pdf ? ed.saveAs(target, extension, message, engine->office())
+                              : ed.save(target, extension, message, *engine);
                 result = ok ? SaveResultSaved : SaveResultFailed;
                 error = ok ? ErrorNone : pdf ? ErrorExportFailed : ErrorSaveFailed;
             }

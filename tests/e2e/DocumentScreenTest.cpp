@@ -151,9 +151,7 @@ TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
         app.send({{"cmd", "wait"}, {"seconds", 0.1}});
         saved = readFile(notes);
     }
-    // The office writes text files with a byte order mark.
-    if (saved.rfind("\xEF\xBB\xBF", 0) == 0)
-        saved.erase(0, 3);
+    // No byte order mark is added to a file that had none.
     EXPECT_EQ(saved, "alpha \n<gamma beta\n");
 
     // A drag from the middle of the page up to the first line's start selects.

@@ -299,6 +299,52 @@ TEST_F(LokBackendLokTest, SheetPageIsItsUsedAreaAndShowsTheCellCursor)
     EXPECT_NEAR(marks.cellCursor->rect.y, 12.75, 1);
 }
 
+// Saving a comma-separated or plain text file changes the edited cell or
+// text and keeps every other byte: encoding, byte order mark, line ends,
+// delimiter, and number-like text that is not a number. Each file saved
+// opens again.
+TEST_F(LokBackendLokTest, CsvAndTextFilesKeepTheirFormAndUneditedBytes)
+{
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<EditKey> moves;
+        std::string typed;
+        std::string expected;
+    };
+    const std::string utf8Rows = "Name,Code,Big,Hex\r\n"
+                                 "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1,00123,12345678901234567890,0x1A\r\n"
+                                 "\xE5\x8C\x97\xE4\xBA\xAC \xE2\x82\xAC,+4930123456,1.50,1e3\r\n"
+                                 "\"\xF0\x9F\x98\x80, \"\"quoted\"\"\",7,-3.25,\"two\r\nlines\"\r\n";
+    const std::vector<Case> cases {
+        { "Utf8.csv", "\xEF\xBB\xBF" + utf8Rows, { EditKey::Down, EditKey::Right, EditKey::Right }, "42\n",
+            "\xEF\xBB\xBF" + utf8Rows.substr(0, utf8Rows.find("12345678901234567890")) + "42"
+                + utf8Rows.substr(utf8Rows.find("12345678901234567890") + 20) },
+        { "Latin.csv", "Caf\xE9;Menge\nCr\xE8me br\xFBl\xE9\x65;0012\nNa\xEFve;3\n", { EditKey::Down, EditKey::Down, EditKey::Right },
+            "\xE2\x82\xAC" "5\n", "Caf\xE9;Menge\nCr\xE8me br\xFBl\xE9\x65;0012\nNa\xEFve;\x80" "5\n" },
+        { "Crlf.txt", "alpha beta\r\ngamma\r\nlast line", {}, "Zebra ", "Zebra alpha beta\r\ngamma\r\nlast line" },
+        { "Latin.txt", "caf\xE9\ncr\xE8me\n", { EditKey::Down, EditKey::LineEnd }, "!", "caf\xE9\ncr\xE8me!\n" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file(c.name), std::ios::binary) << c.bytes;
+        auto opened = open(c.name);
+        ASSERT_TRUE(opened->loaded);
+        auto& document = opened->session->doc()->backendDocument();
+        for (auto key : c.moves)
+            document.pressKey(key, false);
+        document.typeText(c.typed);
+        bool saved = false;
+        opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
+        ASSERT_TRUE(waitFor([&] { return saved; }));
+        EXPECT_EQ(read(file(c.name)), c.expected);
+        opened->session->close();
+        auto reopened = open(c.name);
+        EXPECT_TRUE(reopened->loaded);
+        EXPECT_FALSE(reopened->error);
+    }
+}
+
 TEST_F(LokBackendLokTest, DamagedProtectedAndMissingFilesGiveErrorCodes)
 {
     ASSERT_TRUE(orvanta::test::OfficeFixtures::writeTruncated(file("Truncated.docx")));

@@ -1,0 +1,154 @@
+#include "vexo/CsvFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vexo {
+namespace {
+
+using Cells = CsvFile::Cells;
+using Encoding = TextCodec::Encoding;
+
+Cells valuesOf(const CsvFile& file)
+{
+    Cells cells;
+    for (auto& row : file.rows()) {
+        auto& values = cells.emplace_back();
+        for (auto& field : row)
+            values.push_back(field.value);
+    }
+    return cells;
+}
+
+CsvFile read(const std::string& bytes)
+{
+    auto file = CsvFile::read(bytes);
+    EXPECT_TRUE(file) << bytes;
+    return file.value_or(*CsvFile::read(""));
+}
+
+TEST(CsvFileTest, ReadsEncodingLineEndDelimiterAndFields)
+{
+    struct Case {
+        std::string name;
+        std::string bytes;
+        char delimiter;
+        Encoding encoding;
+        bool byteOrderMark;
+        std::string lineEnd;
+        bool finalLineEnd;
+        Cells values;
+    };
+    const std::vector<Case> cases {
+        { "UTF-8, CRLF", "Name,City\r\nZo\xC3\xAB,\xE5\x8C\x97\xE4\xBA\xAC\r\n", ',', Encoding::Utf8, false, "\r\n", true,
+            { { "Name", "City" }, { "Zo\xC3\xAB", "\xE5\x8C\x97\xE4\xBA\xAC" } } },
+        { "UTF-8 with BOM, semicolons", "\xEF\xBB\xBFName;Note\n\xCE\xB1,\xCE\xB2;x\n", ';', Encoding::Utf8, true, "\n", true,
+            { { "Name", "Note" }, { "\xCE\xB1,\xCE\xB2", "x" } } },
+        { "Windows-1252, no final line end", "caf\xE9,\x80 5\nna\xEFve,\x93q\x94", ',', Encoding::Windows1252, false, "\n", false,
+            { { "caf\xC3\xA9", "\xE2\x82\xAC 5" }, { "na\xC3\xAFve", "\xE2\x80\x9Cq\xE2\x80\x9D" } } },
+        { "quoted commas, line breaks and doubled quotes",
+            "a,b,c\r\n\"x,y\",\"say \"\"hi\"\"\",\"one\r\ntwo\"\r\n", ',', Encoding::Utf8, false, "\r\n", true,
+            { { "a", "b", "c" }, { "x,y", "say \"hi\"", "one\r\ntwo" } } },
+        { "tabs, empty fields and an empty line", "a\tb\t\n\nc\t\td\n", '\t', Encoding::Utf8, false, "\n", true,
+            { { "a", "b", "" }, { "" }, { "c", "", "d" } } },
+        { "one field per line", "alpha\rbeta\r", ',', Encoding::Utf8, false, "\r", true, { { "alpha" }, { "beta" } } },
+        { "empty file", "", ',', Encoding::Utf8, false, "\n", true, {} },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = read(c.bytes);
+        EXPECT_EQ(file.delimiter(), c.delimiter);
+        EXPECT_EQ(file.encoding(), c.encoding);
+        EXPECT_EQ(file.hasByteOrderMark(), c.byteOrderMark);
+        EXPECT_EQ(file.lineEnd(), c.lineEnd);
+        EXPECT_EQ(file.endsWithLineEnd(), c.finalLineEnd);
+        EXPECT_EQ(valuesOf(file), c.values);
+    }
+    EXPECT_FALSE(CsvFile::read(std::string("\xFF\xFE" "a\0,\0b\0", 8))) << "UTF-16 is left to the office";
+}
+
+TEST(CsvFileTest, UnchangedValuesWriteBackTheSameBytes)
+{
+    for (std::string bytes : {
+             std::string("id,code,phone,big,hex,price,sci,plain\r\n"
+                         "1,00123,+4930123456,12345678901234567890,0x1A,1.50,1e3,-3.25\r\n"),
+             std::string("\xEF\xBB\xBF\"quoted\",\"all\"\n\" padded \",\"x\"\"y\"\n"),
+             std::string("na\xEFve;\x80;\x81\x8D\x8F\x90\x9D\r\nlast;;"),
+             std::string("ragged,row\nshort\n\n,\n"),
+             std::string("\"unterminated,\nquote"),
+         }) {
+        SCOPED_TRACE(bytes);
+        auto file = read(bytes);
+        auto values = valuesOf(file);
+        EXPECT_EQ(file.write(values, values), bytes);
+    }
+}
+
+// The office pads rows to the widest, quotes as it likes and shows numbers its
+// own way; only the values it changed are written from it.
+TEST(CsvFileTest, EditedValuesAloneAreWrittenFromTheOffice)
+{
+    struct Case {
+        std::string name;
+        std::string bytes;
+        Cells before;
+        Cells after;
+        std::string expected;
+    };
+    const std::vector<Case> cases {
+        { "one cell of a UTF-8 file with BOM and CRLF",
+            "\xEF\xBB\xBFName,Code,Note\r\n\xE5\x8C\x97,007,\"a, b\"\r\nZo\xC3\xAB,+49,1.50\r\n",
+            { { "Name", "Code", "Note" }, { "\xE5\x8C\x97", "007", "a, b" }, { "Zo\xC3\xAB", "+49", "1.5" } },
+            { { "Name", "Code", "Note" }, { "\xE5\x8C\x97", "007", "a, b" }, { "Zo\xC3\xAB", "+49", "\xF0\x9F\x98\x80 \"ok\"" } },
+            "\xEF\xBB\xBFName,Code,Note\r\n\xE5\x8C\x97,007,\"a, b\"\r\nZo\xC3\xAB,+49,\"\xF0\x9F\x98\x80 \"\"ok\"\"\"\r\n" },
+        { "Windows-1252 stays so",
+            "caf\xE9;1e3\n\x80;x\n",
+            { { "caf\xC3\xA9", "1000", "" }, { "\xE2\x82\xAC", "x", "" } },
+            { { "caf\xC3\xA9", "1000", "" }, { "\xE2\x82\xAC", "\xC3\xBC;\xE2\x82\xAC", "" } },
+            "caf\xE9;1e3\n\x80;\"\xFC;\x80\"\n" },
+        { "Windows-1252 that cannot hold the new text becomes UTF-8 with BOM",
+            "caf\xE9,1\n",
+            { { "caf\xC3\xA9", "1" } },
+            { { "caf\xC3\xA9", "\xE5\x8C\x97" } },
+            "\xEF\xBB\xBF" "caf\xC3\xA9,\xE5\x8C\x97\n" },
+        { "a quoted field stays quoted", "\"a\",\"b\"\n", { { "a", "b" } }, { { "a", "c" } }, "\"a\",\"c\"\n" },
+        { "new column and new row, no final line end", "a,b\nc,d",
+            { { "a", "b" }, { "c", "d" } }, { { "a", "b", "x" }, { "c", "d", "" }, { "e", "", "" } }, "a,b,x\nc,d\ne" },
+        { "emptied last rows go, emptied middle rows stay", "h\n1\n2\n3\n",
+            { { "h" }, { "1" }, { "2" }, { "3" } }, { { "h" }, { "" }, { "2" } }, "h\n\n2\n" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.bytes).write(c.before, c.after), c.expected);
+    }
+}
+
+TEST(CsvFileTest, ReadsTheOfficesOutput)
+{
+    EXPECT_EQ(CsvFile::cells("\xEF\xBB\xBF" "a;b,\"1\",\"x\ny\"\n,,\n"),
+        (Cells { { "a;b", "1", "x\ny" }, { "", "", "" } }));
+}
+
+TEST(CsvFileTest, OnlyNumbersThatWriteBackExactlyAreNumbers)
+{
+    for (std::string number : { "0", "7", "42", "-3", "-3.25", "0.5", "0.001", "123456789012345", "1234567.1" })
+        EXPECT_TRUE(CsvFile::isExactNumber(number)) << number;
+    for (std::string text : { "", "-", "-0", "00123", "+4930123456", "12345678901234567890", "1234567890123456",
+             "0x1A", "1.50", "1.", ".5", "1e3", "1E3", " 1", "1 ", "1,5", "12:30", "2024-01-02", "5%", "$5", "NaN",
+             "inf", "0.0" })
+        EXPECT_FALSE(CsvFile::isExactNumber(text)) << text;
+}
+
+TEST(CsvFileTest, FlatSpreadsheetKeepsTextAsTextAndSpacesAndLines)
+{
+    auto sheet = read("n,t\n42,00123\n\"  two  spaces\",\"<a&b>\nnext\"\n").flatSpreadsheet();
+    EXPECT_NE(sheet.find("office:value-type=\"float\" office:value=\"42\"><text:p>42</text:p>"), std::string::npos);
+    EXPECT_NE(sheet.find("office:value-type=\"string\"><text:p>00123</text:p>"), std::string::npos);
+    EXPECT_NE(sheet.find("<text:p><text:s text:c=\"2\"/>two <text:s/>spaces</text:p>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<text:p>&lt;a&amp;b&gt;</text:p><text:p>next</text:p>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexo
