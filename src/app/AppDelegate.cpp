@@ -31,6 +31,7 @@
 #include "services/google/DriveService.h"
 #include "services/google/GoogleSignIn.h"
 #include "services/google/GoogleUser.h"
+#include "services/http/HttpClient.h"
 #include "services/helpdesk/HelpDeskClient.h"
 #include "services/telemetry/CrashReporter.h"
 #include "vexo/TULKSettings.h"
@@ -179,6 +180,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::Laun
     google.setDelegate(std::static_pointer_cast<services::google::GoogleSignInDelegate>(shared_from_this()));
     google.setPresentingDelegate(std::static_pointer_cast<services::google::GoogleSignInUIDelegate>(shared_from_this()));
     google.setScopes({ services::google::GoogleSignIn::DriveScope });
+
+    services::http::HttpClient::shared().setStallTimeout(settings.stallSeconds());
 
     googleDriveService_ = std::make_shared<services::google::DriveService>();
     googleDriveService_->setShouldFetchNextPages(true);

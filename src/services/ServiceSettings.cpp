@@ -91,7 +91,7 @@ const std::vector<std::string_view>& ServiceSettings::keys()
         BoxClientId, BoxClientSecret, BoxAuthorizeUrl, BoxApiUrl, BoxUploadUrl,
         DropboxAppKey, DropboxAuthorizeUrl, DropboxApiUrl, DropboxContentUrl,
         GoogleClientId, GoogleAuthorizeUrl, GoogleTokenUrl, GoogleDriveUrl, GoogleDriveUploadUrl,
-        GoogleClientSecret, DropboxRedirectPort, BoxRedirectPort, GoogleRedirectPort,
+        GoogleClientSecret, DropboxRedirectPort, BoxRedirectPort, GoogleRedirectPort, TransferStallSeconds,
     };
     return all;
 }
@@ -105,6 +105,10 @@ ServiceSettings::Status ServiceSettings::check(std::string_view key, const std::
         return address(value);
     if (isPortKey(key))
         return port(value);
+    if (key == TransferStallSeconds) {
+        const bool number = text.size() <= 4 && std::all_of(text.begin(), text.end(), isDigit);
+        return number && std::stoi(value) >= 1 && std::stoi(value) <= 3600 ? Status::Configured : Status::Malformed;
+    }
     if (key == GoogleClientSecret) {
         const bool wellFormed = text.size() >= 20 && text.size() <= 64
             && std::all_of(text.begin(), text.end(), [](char c) { return isAlnum(c) || c == '-' || c == '_'; });
@@ -154,6 +158,8 @@ ServiceSettings ServiceSettings::fromFiles(const std::vector<std::string>& paths
     for (auto key : keys()) {
         if (isPortKey(key) && settings.status(key) == Status::Malformed)
             settings.problems_.push_back(std::string(key) + " is malformed; the default port is used");
+        if (key == TransferStallSeconds && settings.status(key) == Status::Malformed)
+            settings.problems_.push_back(std::string(key) + " is malformed; the default is used");
     }
     return settings;
 }
@@ -249,6 +255,12 @@ int ServiceSettings::redirectPort(std::string_view key) const
 {
     auto configured = value(key);
     return configured ? std::stoi(*configured) : defaultRedirectPort(key);
+}
+
+double ServiceSettings::stallSeconds() const
+{
+    auto configured = value(TransferStallSeconds);
+    return configured ? std::stod(*configured) : DefaultStallSeconds;
 }
 
 ServiceSettings::Status ServiceSettings::status(std::string_view key) const

@@ -45,6 +45,9 @@ namespace services {
 //   dropbox.redirectPort,  the port of the sign-in redirect on this computer,
 //   box.redirectPort,      http://127.0.0.1:<port>/oauth2/callback (a number
 //   google.redirectPort    from 1024 to 65535, in quotes or not)
+//   transfers.stallSeconds how long a transfer may go (almost) without a byte
+//                          before it is given up as the service not answering
+//                          (1 to 3600; 30 when not given)
 //
 // Every address is an https URL; plain http is accepted only for this computer
 // (127.0.0.1, ::1, localhost), so that tests can point a client at a local server.
@@ -78,6 +81,8 @@ public:
     static constexpr std::string_view DropboxRedirectPort = "dropbox.redirectPort";
     static constexpr std::string_view BoxRedirectPort = "box.redirectPort";
     static constexpr std::string_view GoogleRedirectPort = "google.redirectPort";
+    static constexpr std::string_view TransferStallSeconds = "transfers.stallSeconds";
+    static constexpr double DefaultStallSeconds = 30;
 
     static constexpr std::string_view HelpDeskClientIdPrefix = "mobile_sdk_client_";
     static constexpr std::string_view FileName = "services.json";
@@ -122,6 +127,8 @@ public:
     // A service's sign-in redirect port: the configured one, or its default.
     int redirectPort(std::string_view key) const;
     static int defaultRedirectPort(std::string_view key);
+    // The configured stall limit of transfers, or DefaultStallSeconds.
+    double stallSeconds() const;
 
     // One line per problem that no use of a service would tell (a file that is
     // not JSON, an unknown setting, a bad port), naming the file or key; values

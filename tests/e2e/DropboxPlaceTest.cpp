@@ -29,6 +29,19 @@ public:
     }
 };
 
+// The program's settings point Dropbox at the fake; `more` adds settings.
+void configure(const TemporaryFolder& home, const FakeDropboxService& dropbox, const nlohmann::json& more = {})
+{
+    nlohmann::json settings { { "dropbox",
+        { { "appKey", FakeDropboxService::AppKey }, { "authorizeUrl", dropbox.server.url("/oauth2/authorize") },
+            { "apiUrl", dropbox.server.url() }, { "contentUrl", dropbox.server.url() },
+            { "redirectPort", orvanta::test::FakeHttpServer::unusedPort() } } } };
+    if (!more.is_null())
+        settings.update(more);
+    std::filesystem::create_directories(home.path() + "/Config");
+    std::ofstream(home.path() + "/Config/services.json") << settings.dump();
+}
+
 // A signed-in Dropbox folder that the service gives in several pages shows
 // every entry, and a folder the service refuses to list says why, in Dropbox's
 // words, instead of passing for an empty one.
@@ -45,12 +58,7 @@ TEST(DropboxPlaceTest, AFolderListsWholeAndARefusedOneSaysWhy)
     dropbox.addFile("/Gone/inner.docx", "content");
     dropbox.setPageSize(3);
 
-    std::filesystem::create_directories(home.path() + "/Config");
-    std::ofstream(home.path() + "/Config/services.json") << nlohmann::json { { "dropbox",
-        { { "appKey", FakeDropboxService::AppKey }, { "authorizeUrl", dropbox.server.url("/oauth2/authorize") },
-            { "apiUrl", dropbox.server.url() }, { "contentUrl", dropbox.server.url() },
-            { "redirectPort", orvanta::test::FakeHttpServer::unusedPort() } } } }
-                                                                .dump();
+    configure(home, dropbox);
     Browser browser(home.path());
     AutomatedProgram app(program, home.path());
     ASSERT_TRUE(app.idle());
@@ -71,6 +79,44 @@ TEST(DropboxPlaceTest, AFolderListsWholeAndARefusedOneSaysWhy)
     auto pulled = app.send({ { "cmd", "pull" }, { "target", "inner.docx" } });
     ASSERT_EQ(pulled["ok"], true) << pulled.dump();
     EXPECT_NE(app.treeHolding("path/not_found/").find("Dropbox answered: path/not_found/"), std::string::npos);
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// A listing whose answer all but stops is given up after the stall limit
+// (set short here) and told as the service not answering, not left spinning;
+// the program answers the user all the while.
+TEST(DropboxPlaceTest, AStalledListingIsToldAsTheServiceNotAnswering)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (program.empty())
+        GTEST_SKIP() << "the orvanta program is not built";
+    TemporaryFolder home;
+    FakeDropboxService dropbox;
+    dropbox.addFile("/report.docx", "content");
+    dropbox.inject("files/list_folder", FakeDropboxService::Fault::trickle(0.5));
+    configure(home, dropbox, { { "transfers", { { "stallSeconds", 2 } } } });
+    Browser browser(home.path());
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle());
+
+    ASSERT_TRUE(app.tap("Dropbox"));
+    ASSERT_TRUE(browser.approve());
+    for (int i = 0; i < 200 && dropbox.server.requestCount("/2/files/list_folder") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(dropbox.server.requestCount("/2/files/list_folder"), 1u);
+    auto during = app.send({ { "cmd", "tree" } }, 1);
+    EXPECT_NE(during.value("ok", false), false) << "the program answers while the listing stalls: " << during.dump();
+
+    auto tree = app.treeHolding("not answering");
+    EXPECT_NE(tree.find("The service is not answering. Try again later."), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("report.docx"), std::string::npos);
+
+    // Once the service answers again, the place lists at the next try.
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap("OK"));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap("Dropbox"));
+    EXPECT_NE(app.treeHolding("report.docx").find("report.docx"), std::string::npos);
     EXPECT_EQ(app.stop(), 0);
 }
 

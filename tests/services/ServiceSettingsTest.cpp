@@ -42,7 +42,9 @@ TEST_F(ServiceSettingsTest, ShippedFileHasEveryKeyWithPlaceholderCredentialsOfTh
         SCOPED_TRACE(std::string(key));
         // Placeholder means the value passed its form check. The services' own
         // addresses are real; the help desk's address is the builder's to give.
-        Status expected = key.ends_with("Url") || key.ends_with("redirectPort") ? Status::Configured : Status::Placeholder;
+        Status expected = key.ends_with("Url") || key.ends_with("redirectPort") || key == ServiceSettings::TransferStallSeconds
+            ? Status::Configured
+            : Status::Placeholder;
         EXPECT_EQ(settings.status(key), expected);
         EXPECT_EQ(settings.value(key).has_value(), expected == Status::Configured);
     }
@@ -74,6 +76,18 @@ TEST_F(ServiceSettingsTest, RedirectPortsHaveDistinctDefaultsAndFollowTheUserFil
     EXPECT_EQ(settings.redirectPort(ServiceSettings::BoxRedirectPort), 47812);
     EXPECT_EQ(settings.problems().size(), 1u);
     EXPECT_EQ(settings.redirectPort(ServiceSettings::DropboxRedirectPort), 47811);
+}
+
+TEST_F(ServiceSettingsTest, TheStallLimitOfTransfersFollowsTheUserFileWithinItsBounds)
+{
+    EXPECT_EQ(ServiceSettings::fromFiles({ shipped() }).stallSeconds(), ServiceSettings::DefaultStallSeconds);
+    EXPECT_EQ(ServiceSettings::fromFiles({ write("a.json", R"({ "transfers": { "stallSeconds": 2 } })") }).stallSeconds(), 2);
+    for (const char* bad : { "0", "3601", "\"soon\"", "-5" }) {
+        auto settings = ServiceSettings::fromFiles(
+            { write("b.json", std::string(R"({ "transfers": { "stallSeconds": )") + bad + " } }") });
+        EXPECT_EQ(settings.stallSeconds(), ServiceSettings::DefaultStallSeconds) << bad;
+        EXPECT_EQ(settings.problems().size(), 1u) << bad;
+    }
 }
 
 TEST_F(ServiceSettingsTest, MalformedUserValueLeavesTheSettingNotConfiguredAndIsReportedWithoutItsValue)

@@ -99,9 +99,9 @@ bool CurlTransfer::prepare()
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Orvanta");
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, seconds(request_.connectTimeout));
     curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, seconds(request_.timeout));
-    if (request_.idleTimeout > 0) {
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request_.idleTimeout + 0.999));
+    if (const double stall = request_.stallTimeout.value_or(0); stall > 0) {
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, HttpClient::StallSpeed);
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall + 0.999));
     }
 
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::onWrite);

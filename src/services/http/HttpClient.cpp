@@ -148,6 +148,8 @@ HttpClient& HttpClient::shared()
 
 std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, Completion completion, Progress progress)
 {
+    if (!request.stallTimeout)
+        request.stallTimeout = stallTimeout_;
     // A retry that comes due after the client is gone sends nothing.
     auto sendAttempt = [weakEngine = std::weak_ptr<Engine>(engine_)](HttpRequest attempt, Completion done,
                            Progress report) -> std::shared_ptr<HttpTask> {

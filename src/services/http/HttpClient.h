@@ -54,6 +54,15 @@ public:
     // How many requests are in flight (queued or transferring).
     std::size_t activeCount() const;
 
+    // A transfer slower than StallSpeed bytes a second (both ways together)
+    // for this many seconds has stalled: the service is not answering, and
+    // the request ends with HttpError::TimedOut. Applies to requests that set
+    // no stall limit of their own.
+    static constexpr long StallSpeed = 100;
+    static constexpr double DefaultStallTimeout = 30;
+    void setStallTimeout(double seconds) { stallTimeout_ = seconds; }
+    double stallTimeout() const { return stallTimeout_; }
+
     // The waits between retries; by default timers of the main queue.
     void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
     static Sleeper mainQueueSleeper();
@@ -63,6 +72,7 @@ public:
 private:
     std::shared_ptr<Engine> engine_;
     Sleeper sleeper_;
+    double stallTimeout_ = DefaultStallTimeout;
 };
 
 }  // namespace services::http

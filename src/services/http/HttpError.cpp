@@ -13,7 +13,7 @@ const char* englishText(HttpError::Code code)
     switch (code) {
     case HttpError::Cancelled: return "The request was cancelled.";
     case HttpError::BadURL: return "The address is not valid.";
-    case HttpError::TimedOut: return "The request timed out.";
+    case HttpError::TimedOut: return "The service is not answering. Try again later.";
     case HttpError::UnsupportedURL: return "The address is not supported.";
     case HttpError::CannotFindHost: return "The server could not be found.";
     case HttpError::CannotConnectToHost: return "Could not connect to the server.";

@@ -19,6 +19,7 @@ public:
         Unknown = -1,
         Cancelled = -999,
         BadURL = -1000,
+        // No answer in time, or one that stalled: the service is not answering.
         TimedOut = -1001,
         UnsupportedURL = -1002,
         CannotFindHost = -1003,

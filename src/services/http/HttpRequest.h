@@ -50,10 +50,12 @@ struct HttpRequest {
     // Without one, every answer goes to the caller as it comes.
     std::optional<RetryPolicy> retry;
 
-    // Seconds; 0 means no limit. The idle limit fails a transfer that moves no
-    // byte for that long, so large transfers need no overall limit.
+    // Seconds; 0 means no limit. A transfer that moves fewer than
+    // HttpClient::StallSpeed bytes a second for stallTimeout seconds has
+    // stalled and is abandoned, so large transfers need no overall limit;
+    // without a stallTimeout the client's own applies.
     double connectTimeout = 30;
-    double idleTimeout = 60;
+    std::optional<double> stallTimeout;
     double timeout = 0;
     long maxRedirects = 5;
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <deque>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvanta::test {
@@ -78,6 +80,9 @@ public:
         // The route answers normally, but its body stops halfway until
         // releaseStalls() (or the client goes away).
         bool stalls = false;
+        // The route's own answer, one byte every this many seconds (for at
+        // most a minute): a connection that has all but stopped.
+        double trickleSeconds = 0;
 
         // 429 with Retry-After, in the JSON shape of the Errors section.
         static Fault tooManyRequests(int seconds)
@@ -102,6 +107,12 @@ public:
         {
             Fault fault;
             fault.truncated = true;
+            return fault;
+        }
+        static Fault trickle(double seconds)
+        {
+            Fault fault;
+            fault.trickleSeconds = seconds;
             return fault;
         }
         static Fault result(std::string header)
@@ -364,7 +375,7 @@ private:
                 fault = queued->second.front();
                 queued->second.pop_front();
             }
-            if (fault && !fault->truncated && !fault->resultHeader && !fault->stalls) {
+            if (fault && !fault->truncated && !fault->resultHeader && !fault->stalls && fault->trickleSeconds <= 0) {
                 FakeHttpServer::Reply reply;
                 reply.status = fault->status;
                 reply.body = fault->body;
@@ -379,7 +390,16 @@ private:
             auto reply = handler(request);
             if (fault && fault->stalls && reply.status == 200)
                 return closing(stalling(std::move(reply)));
-            if (fault && fault->resultHeader) {
+            if (fault && fault->trickleSeconds > 0) {
+                const auto interval = std::chrono::duration<double>(fault->trickleSeconds);
+                const auto bytes = static_cast<std::size_t>(60 / fault->trickleSeconds);
+                reply.chunks = [body = reply.body, interval, bytes](std::size_t index) -> std::optional<std::string> {
+                    if (index >= body.size() || index >= bytes)
+                        return std::nullopt;
+                    std::this_thread::sleep_for(interval);
+                    return body.substr(index, 1);
+                };
+            } else if (fault && fault->resultHeader) {
                 for (auto& [name, value] : reply.headers) {
                     if (name == "Dropbox-API-Result")
                         value = *fault->resultHeader;

@@ -352,12 +352,57 @@ TEST_F(HttpClientTest, CancellingEndsTheTransferWithACancellationExactlyOnce)
     EXPECT_EQ(quick.completions, 1);
 }
 
-TEST_F(HttpClientTest, AStalledAnswerTimesOut)
+// An answer that trickles in below the stall speed is given up once the stall
+// limit has passed, as the service not answering; one that keeps moving is
+// not, however long it takes.
+TEST_F(HttpClientTest, AStalledAnswerIsGivenUpAsTheServiceNotAnswering)
 {
+    // A few bytes a second, far below the stall speed, for at most ten seconds.
+    server.route("GET", "/trickle", [](const FakeHttpServer::Request&) {
+        Reply reply;
+        reply.contentType = "application/json";
+        reply.chunks = [](std::size_t index) -> std::optional<std::string> {
+            if (index >= 100)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return std::string(1, index == 0 ? '[' : ' ');
+        };
+        return reply;
+    });
+    // Slow but steady: a kilobyte every 25 ms, for longer than the stall limit.
+    server.route("GET", "/steady", [](const FakeHttpServer::Request&) {
+        Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.chunks = [](std::size_t index) -> std::optional<std::string> {
+            if (index >= 60)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            return std::string(1024, 'x');
+        };
+        return reply;
+    });
     server.route("GET", "/slow", [](const FakeHttpServer::Request&) { return endless(); });
-    HttpRequest request = HttpRequest::get(server.url("/slow"));
-    request.timeout = 0.3;
-    HttpResponse response = fetch(request);
+    client.setStallTimeout(1);
+
+    HttpResponse trickled = fetch(HttpRequest::get(server.url("/trickle")));
+    ASSERT_TRUE(trickled.transportError);
+    EXPECT_EQ(trickled.transportError->code(), HttpError::TimedOut);
+    EXPECT_EQ(trickled.transportError->localizedDescription(), "The service is not answering. Try again later.");
+
+    HttpResponse steady = fetch(HttpRequest::get(server.url("/steady")));
+    EXPECT_TRUE(steady.isSuccess()) << (steady.transportError ? steady.transportError->localizedDescription() : "");
+    EXPECT_EQ(steady.body.size(), 60u * 1024);
+
+    // A request's own limit wins over the client's.
+    HttpRequest patient = HttpRequest::get(server.url("/steady"));
+    patient.stallTimeout = 30;
+    client.setStallTimeout(0.001);
+    EXPECT_TRUE(fetch(patient).isSuccess());
+
+    // And an overall limit ends even a moving answer.
+    HttpRequest bounded = HttpRequest::get(server.url("/slow"));
+    bounded.timeout = 0.3;
+    HttpResponse response = fetch(bounded);
     ASSERT_TRUE(response.transportError);
     EXPECT_EQ(response.transportError->code(), HttpError::TimedOut);
 }
