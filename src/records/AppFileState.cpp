@@ -9,6 +9,7 @@
 #include "storage/FileManagerFactory.h"
 #include "ui/widgets/ProgressViewController.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Image.h"
 #include "platform/base/KeyedArchiver.h"
@@ -26,6 +27,8 @@
 #include "vexo/VEXODoc.h"
 #include "vexo/VEXODocSession.h"
 #include "vexo/VEXOLib.h"
+
+#include <cerrno>
 
 namespace orvanta {
 
@@ -173,15 +176,25 @@ void AppFileState::createSessionOnComplete(std::shared_ptr<vexo::VEXODocumentSet
 void AppFileState::prepareInternalFileWithProgress(TransferProgress progress)
 {
     if (isActive()) {
+        // Working copies made before they were always writable.
+        files().makeWritableByOwner(absoluteInternalPath());
         platform::MainQueue::main().async([progress = std::move(progress)] { progress(100.0, TransferStateSucceeded); });
         return;
     }
     std::string target = absoluteInternalPath();
-    relativeUserPath_->copyToLocalFile(target, [target, progress = std::move(progress)](double percent, TransferState state) {
-        if (state == TransferStateFailed && files().fileExistsAtPath(target))
-            files().removeItemAtPath(target);
-        progress(percent, state);
-    });
+    relativeUserPath_->copyToLocalFile(target,
+        [weak = weak_from_this(), target, progress = std::move(progress)](double percent, TransferState state) {
+            if (state == TransferStateFailed && files().fileExistsAtPath(target))
+                files().removeItemAtPath(target);
+            if (state == TransferStateSucceeded) {
+                // The copy keeps the file's mode, but the engine must be able to
+                // save the working copy of a read-only file too.
+                files().makeWritableByOwner(target);
+                if (auto self = weak.lock())
+                    self->takeUserFileStamp();
+            }
+            progress(percent, state);
+        });
 }
 
 void AppFileState::onDownloadFailed()
@@ -204,10 +217,12 @@ void AppFileState::onOpenFailed()
     auto root = keyRootViewController();
     if (!root)
         return;
-    // The storage's reason when it gave one, else the file's name.
-    std::string message = platform::Path::lastPathComponent(displayPath());
+    // The file's name and why it could not be read.
+    auto message = platform::localized("\u201c%@\u201d could not be opened.");
+    if (auto at = message.find("%@"); at != std::string::npos)
+        message.replace(at, 2, platform::Path::lastPathComponent(displayPath()));
     if (const auto& error = relativeUserPath_->lastTransferError())
-        message = error->localizedDescription();
+        message += " " + platform::failureReason(*error, platform::FileAccess::Read);
     auto alert = ui::AlertController::make(platform::localized("Cannot open document"), message,
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
@@ -269,12 +284,23 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
 {
     if (!hasChanges_)
         return;
+    if (auto refusal = userFileRefusal()) {
+        copyBackError_ = refusal;
+        platform::MainQueue::main().async([completion = std::move(completion)] {
+            if (completion)
+                completion(false);
+        });
+        return;
+    }
+    copyBackError_.reset();
     // Copy backs can finish out of order (a slow upload, then a quick retry).
     // Only the latest one, with no save or re-pointing after it started,
     // speaks for the working copy as it now is.
     auto generation = ++changeGeneration_;
-    relativeUserPath_->updateFromLocalFile(absoluteInternalPath(),
-        [weak = weak_from_this(), generation, completion = std::move(completion)](double, TransferState state) {
+    auto destination = relativeUserPath_;
+    destination->updateFromLocalFile(absoluteInternalPath(),
+        [weak = weak_from_this(), generation, destination, completion = std::move(completion)](double,
+            TransferState state) {
             if (state == TransferStateInProgress)
                 return;
             auto self = weak.lock();
@@ -282,11 +308,42 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
             if (self) {
                 if (ok && self->changeGeneration_ == generation)
                     self->hasChanges_ = false;
+                if (ok && AppFileEqual {}(self->relativeUserPath_, destination))
+                    self->takeUserFileStamp();
+                self->copyBackError_ = ok ? std::nullopt : destination->lastTransferError();
+                if (!ok && !self->copyBackError_)
+                    self->copyBackError_ = platform::Error::posix(EIO);
                 self->saveDatabase();
             }
             if (completion)
                 completion(ok);
         });
+}
+
+void AppFileState::sessionOverwritesChangedFile()
+{
+    stampedFile_.reset();
+    userFileStamp_.reset();
+}
+
+void AppFileState::takeUserFileStamp()
+{
+    auto local = std::dynamic_pointer_cast<AppFileLocal>(relativeUserPath_);
+    userFileStamp_ = local ? local->contentStamp() : std::nullopt;
+    stampedFile_ = userFileStamp_ ? relativeUserPath_->copy() : nullptr;
+}
+
+std::optional<platform::Error> AppFileState::userFileRefusal() const
+{
+    auto local = std::dynamic_pointer_cast<AppFileLocal>(relativeUserPath_);
+    if (!local || !userFileStamp_ || !AppFileEqual {}(stampedFile_, relativeUserPath_))
+        return std::nullopt;
+    auto now = local->contentStamp();
+    if (!now)
+        return platform::Error::posix(ENOENT);
+    if (*now != *userFileStamp_)
+        return platform::FileError::make(platform::FileError::ChangedByAnotherProgram);
+    return std::nullopt;
 }
 
 void AppFileState::sessionDidDiscardChanges()
@@ -346,6 +403,8 @@ void AppFileState::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeDate("ViewedTimeKey", lastViewed_);
     coder.encodeString("ThumbnailKey", thumbnailPath_);
     coder.encodeBool("SafeToLoadKey", safeToLoad_);
+    if (userFileStamp_ && AppFileEqual {}(stampedFile_, relativeUserPath_))
+        coder.encodeString("UserFileStampKey", *userFileStamp_);
 }
 
 std::shared_ptr<AppFileState> AppFileState::decode(platform::KeyedUnarchiver& coder)
@@ -357,6 +416,8 @@ std::shared_ptr<AppFileState> AppFileState::decode(platform::KeyedUnarchiver& co
     auto viewed = coder.decodeDate("ViewedTimeKey");
     auto thumbnail = coder.decodeString("ThumbnailKey");
     bool safeToLoad = coder.decodeBool("SafeToLoadKey");
+    // Absent from records archived before stamps were kept: their file is not checked.
+    auto stamp = coder.decodeString("UserFileStampKey");
     if (!user || !internal || !accessTime || !thumbnail)
         return nullptr;
     auto record = std::make_shared<AppFileState>(std::weak_ptr<FileDatabase>(), user, *internal, *thumbnail);
@@ -364,6 +425,10 @@ std::shared_ptr<AppFileState> AppFileState::decode(platform::KeyedUnarchiver& co
     record->accessTime_ = accessTime;
     record->lastViewed_ = viewed;
     record->safeToLoad_ = safeToLoad;
+    if (stamp) {
+        record->userFileStamp_ = stamp;
+        record->stampedFile_ = user->copy();
+    }
     return record;
 }
 

@@ -82,6 +82,8 @@ public:
     std::string displayPath() const override;
     bool isReadonly() const override;
     bool requiresCopyBack() const override { return hasChanges_; }
+    std::optional<platform::Error> copyBackError() const override { return copyBackError_; }
+    void sessionOverwritesChangedFile() override;
 
     bool isActive() const;
 
@@ -109,6 +111,10 @@ public:
 private:
     void requestThumbnail(const std::shared_ptr<vexo::TULKDocSession>& session);
     void saveDatabase() const;
+    // Notes what the user's file holds now, as this program last read or wrote it.
+    void takeUserFileStamp();
+    // Why a copy back must not write over the user's file as it now is.
+    std::optional<platform::Error> userFileRefusal() const;
 
     AppFileRef relativeUserPath_;
     std::optional<platform::Date> lastViewed_;
@@ -122,6 +128,12 @@ private:
     std::weak_ptr<FileDatabase> database_;
     std::string thumbnailPath_;
     std::string relativeInternalPath_;
+    // What the user's file was when this program last read or wrote it, and
+    // which file that was (a re-pointing back to it finds its stamp again).
+    // Device files only; nothing for records archived before stamps existed.
+    AppFileRef stampedFile_;
+    std::optional<std::string> userFileStamp_;
+    std::optional<platform::Error> copyBackError_;
 };
 
 }  // namespace orvanta

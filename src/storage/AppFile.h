@@ -34,10 +34,12 @@ using DeleteCompletion = std::function<void(bool ok)>;
 // - A completion is called exactly once. A progress block follows the
 //   TransferState sequence: zero or more in-progress reports, then exactly one
 //   final report with 100 and Succeeded or Failed, then nothing.
-// - Before the final Failed report of a transfer, the object keeps why it
-//   failed in lastTransferError(), in its storage's own words where the
-//   storage gave any (a service's error message), so that the alert the
-//   caller shows can say it; a transfer that starts clears it.
+// - Before the final Failed report of a transfer (or a failed deletion's
+//   completion), the object keeps why it failed in lastTransferError(): the
+//   device's error (platform::failureReason says it in plain words), or the
+//   storage's own words where the storage gave any (a service's error
+//   message), so that the alert the caller shows can say it; a transfer that
+//   starts clears it.
 // - After a failed copy out, whatever lies at the local path belongs to the caller.
 //   Callers copy out to a path where nothing lies yet: the device refuses to
 //   replace an item there, a cloud place may overwrite it.

@@ -6,6 +6,7 @@
 #include "platform/base/Bookmark.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Directories.h"
+#include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
@@ -15,6 +16,8 @@
 #include "vexo/VEXODoc.h"
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <functional>
@@ -95,6 +98,11 @@ private:
     std::mutex mutex_;
     std::vector<std::pair<std::string, std::string>> folders_;
 };
+
+platform::Error notWritable()
+{
+    return platform::FileError::make(platform::FileError::ReadOnlyFile);
+}
 
 void reportTransfer(TransferProgress progress, bool ok)
 {
@@ -263,13 +271,26 @@ AppFileRef AppFileLocal::childWithName(const std::string& name)
 
 void AppFileLocal::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
 {
-    bool ok = url_ && !isReadonly_ && files().replaceItemAtPathWithCopyOf(contentPath(), localPath);
+    setLastTransferError(std::nullopt);
+    std::optional<platform::Error> refusal;
+    if (!url_ || isReadonly_)
+        refusal = notWritable();
+    else
+        // A read-only file is the user's word that it is not to be changed,
+        // though its folder would let a new file take its place.
+        refusal = files().refusalToWriteFileAtPath(contentPath());
+    bool ok = !refusal && files().replaceItemAtPathWithCopyOf(contentPath(), localPath);
+    if (!ok)
+        setLastTransferError(refusal ? *refusal : files().lastError());
     reportTransfer(std::move(progress), ok);
 }
 
 void AppFileLocal::copyToLocalFile(const std::string& localPath, TransferProgress progress)
 {
+    setLastTransferError(std::nullopt);
     bool ok = url_ && files().copyItemAtPath(contentPath(), localPath);
+    if (!ok)
+        setLastTransferError(url_ ? files().lastError() : platform::Error::posix(ENOENT));
     // A handed-in file leaves its drop-off place once it is safely copied; after a
     // failed copy it stays, since it is the only copy the application holds.
     if (ok)
@@ -279,8 +300,20 @@ void AppFileLocal::copyToLocalFile(const std::string& localPath, TransferProgres
 
 void AppFileLocal::deleteFileOnCompletion(DeleteCompletion completion)
 {
+    setLastTransferError(std::nullopt);
     bool ok = url_ && !isReadonly_ && files().removeItemAtPath(url_->path());
+    if (!ok)
+        setLastTransferError(url_ && !isReadonly_ ? files().lastError() : notWritable());
     platform::MainQueue::main().async([completion = std::move(completion), ok] { completion(ok); });
+}
+
+std::optional<std::string> AppFileLocal::contentStamp() const
+{
+    auto attrs = url_ ? contentAttributes() : std::nullopt;
+    if (!attrs)
+        return std::nullopt;
+    return std::to_string(attrs->inode) + ":" + std::to_string(attrs->size) + ":"
+        + std::to_string(attrs->modificationNanoseconds);
 }
 
 std::optional<std::string> AppFileLocal::displayPath() const

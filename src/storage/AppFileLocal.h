@@ -42,6 +42,10 @@ public:
     // The path below the Documents folder, or nothing when the item lies outside it.
     std::optional<std::string> relativePath() const;
     std::optional<platform::FileAttributes> attributes() const;
+    // What the content is now, as a token that changes when another program
+    // replaces or writes the file (its inode, size and modification time);
+    // nothing when there is no file.
+    std::optional<std::string> contentStamp() const;
     bool copyToFile(const AppFileLocal& destination) const;
     bool moveToFile(const AppFileLocal& destination) const;
     // Removes a handed-in file from the drop-off folder, for a hand-in that was

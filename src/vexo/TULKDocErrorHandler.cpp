@@ -2,6 +2,7 @@
 
 #include "vexo/EngineTypes.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/Localization.h"
 #include "platform/base/MainQueue.h"
 #include "platform/ui/AlertAction.h"
@@ -66,26 +67,70 @@ std::string TULKDocErrorHandler::messageForError(int code)
     return platform::localized("Something went wrong with the document.");
 }
 
-std::string TULKDocErrorHandler::messageForCopyBackFailure(const std::string& fileName, const std::string& keptForName)
+namespace {
+
+std::string fill(std::string text, const std::string& value)
 {
-    auto fill = [](std::string text, const std::string& value) {
-        if (auto at = text.find("%@"); at != std::string::npos)
-            text.replace(at, 2, value);
-        return text;
-    };
-    auto message = fill(platform::localized("Your changes could not be copied to \u201c%@\u201d."), fileName) + " ";
-    if (keptForName.empty() || keptForName == fileName)
-        return message + platform::localized("Orvanta keeps them and copies them back the next time you save.");
-    return message
-        + fill(platform::localized("Orvanta keeps them and copies them back to \u201c%@\u201d the next time you save."),
-            keptForName);
+    if (auto at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
 }
 
-void TULKDocErrorHandler::handleCopyBackFailure(const std::string& fileName)
+}  // namespace
+
+bool TULKDocErrorHandler::copyBackMayPassLater(const std::optional<platform::Error>& reason)
+{
+    return !reason || platform::failureMayPassLater(*reason);
+}
+
+std::string TULKDocErrorHandler::messageForCopyBackFailure(const std::string& fileName, const std::string& keptForName,
+    const std::optional<platform::Error>& reason)
+{
+    auto message = fill(platform::localized("Your changes could not be copied to \u201c%@\u201d."), fileName) + " ";
+    if (reason)
+        message += platform::failureReason(*reason) + " ";
+    if (!keptForName.empty() && keptForName != fileName)
+        return message
+            + fill(platform::localized("Orvanta keeps them and copies them back to \u201c%@\u201d the next time you save."),
+                keptForName);
+    // Promising a later copy back is only honest where trying again can pass.
+    if (copyBackMayPassLater(reason))
+        return message + platform::localized("Orvanta keeps them and copies them back the next time you save.");
+    return message + platform::localized("Orvanta keeps them; use Save As to save them as another file.");
+}
+
+void TULKDocErrorHandler::handleCopyBackFailure(const std::string& fileName, const std::optional<platform::Error>& reason,
+    std::function<void()> saveAs)
 {
     auto alert = ui::AlertController::make(platform::localized("File could not be saved"),
-        messageForCopyBackFailure(fileName), ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
+        messageForCopyBackFailure(fileName, {}, reason), ui::AlertControllerStyle::Alert);
+    if (saveAs && !copyBackMayPassLater(reason)) {
+        alert->addAction(ui::AlertAction::make(platform::localized("Save As"), ui::AlertActionStyle::Default,
+            [saveAs = std::move(saveAs)](ui::AlertAction&) { saveAs(); }));
+    }
+    alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Cancel));
+    presentOverTop(viewController_, alert, 0);
+}
+
+void TULKDocErrorHandler::askAboutChangedFile(const std::string& fileName, std::function<void()> overwrite,
+    std::function<void()> saveAs)
+{
+    auto alert = ui::AlertController::make(platform::localized("File changed by another program"),
+        fill(platform::localized("\u201c%@\u201d was changed by another program since it was opened or last saved "
+                                 "here. Replace it with your version, or save your version as another file?"),
+            fileName),
+        ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("Replace"), ui::AlertActionStyle::Destructive,
+        [overwrite = std::move(overwrite)](ui::AlertAction&) {
+            if (overwrite)
+                overwrite();
+        }));
+    alert->addAction(ui::AlertAction::make(platform::localized("Save As"), ui::AlertActionStyle::Default,
+        [saveAs = std::move(saveAs)](ui::AlertAction&) {
+            if (saveAs)
+                saveAs();
+        }));
+    alert->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
     presentOverTop(viewController_, alert, 0);
 }
 

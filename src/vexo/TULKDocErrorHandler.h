@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/base/Error.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -24,16 +27,27 @@ public:
     // acknowledged, when given, runs once the user has closed the alert.
     void handlerError(int code, std::function<void()> acknowledged = {});
 
-    // Saved changes that could not reach the user's file: says which file,
-    // and that the changes are kept and go there with the next save. Shown
-    // over whatever the screen presents, so that no failure goes unsaid.
-    void handleCopyBackFailure(const std::string& fileName);
+    // Saved changes that could not reach the user's file: says which file and
+    // why, that the changes are kept, and either that they go there with the
+    // next save (when trying again can succeed) or, with a Save As button
+    // (when saveAs is given), that they are to be saved as another file.
+    // Shown over whatever the screen presents, so that no failure goes unsaid.
+    void handleCopyBackFailure(const std::string& fileName, const std::optional<platform::Error>& reason = {},
+        std::function<void()> saveAs = {});
+    // Another program changed the file since it was opened or last saved:
+    // asks whether to write over it, save as another file, or do nothing.
+    void askAboutChangedFile(const std::string& fileName, std::function<void()> overwrite,
+        std::function<void()> saveAs);
 
     // The message for a code: a clear one for each known code, a generic one otherwise.
     static std::string messageForError(int code);
-    // The copy-back message for fileName; keptForName, when given, names the
-    // file the next save copies the changes to instead.
-    static std::string messageForCopyBackFailure(const std::string& fileName, const std::string& keptForName = {});
+    // The copy-back message for fileName, with the reason when known;
+    // keptForName, when given, names the file the next save copies the
+    // changes to instead.
+    static std::string messageForCopyBackFailure(const std::string& fileName, const std::string& keptForName = {},
+        const std::optional<platform::Error>& reason = {});
+    // Whether the copy-back failure can pass at a later save of the same file.
+    static bool copyBackMayPassLater(const std::optional<platform::Error>& reason);
 
 private:
     std::weak_ptr<ui::ViewController> viewController_;

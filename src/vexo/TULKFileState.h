@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/base/Error.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vexo {
@@ -41,6 +44,14 @@ public:
     virtual std::string displayPath() const = 0;
     virtual bool isReadonly() const = 0;
     virtual bool requiresCopyBack() const = 0;
+
+    // Why the last copy back did not reach the file; nothing after one that did.
+    // A file that another program changed since it was read or last written
+    // refuses the copy back with platform::FileError::ChangedByAnotherProgram.
+    virtual std::optional<platform::Error> copyBackError() const { return std::nullopt; }
+    // The user chose to write over the file that another program changed: the
+    // next copy back goes ahead.
+    virtual void sessionOverwritesChangedFile() { }
 };
 
 }  // namespace vexo

@@ -11,6 +11,7 @@
 #include "vexo/VEXOPageView.h"
 
 #include "platform/base/Image.h"
+#include "platform/base/FailureReason.h"
 #include "platform/base/Localization.h"
 #include "platform/base/Path.h"
 #include "platform/ui/AlertAction.h"
@@ -589,15 +590,28 @@ void VEXODocumentViewController::save()
 {
     if (session_->fileState()->isReadonly())
         return;
+    saveAndCopyBack(false);
+}
+
+void VEXODocumentViewController::saveAndCopyBack(bool closeWhenCopied)
+{
     auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
-    session_->saveAndCopyBack([weak](int result, int error, bool copiedBack) {
+    if (closeWhenCopied)
+        closing_ = true;
+    session_->saveAndCopyBack([weak, closeWhenCopied](int result, int error, bool copiedBack) {
         auto self = weak.lock();
         if (!self)
             return;
+        if (closeWhenCopied)
+            self->closing_ = false;
+        // The screen stays when the changes did not reach the file, so the
+        // user reads why and chooses again.
         if (result != SaveResultSaved)
             self->showError(error);
         else if (!copiedBack)
-            self->showCopyBackFailure();
+            self->showCopyBackFailure(closeWhenCopied);
+        else if (closeWhenCopied)
+            self->closeSession(false);
         self->buildToolbar();
     });
 }
@@ -626,25 +640,8 @@ void VEXODocumentViewController::done()
         : platform::localized("The document has saved changes that have not yet been copied back to its file.");
     auto alert = ui::AlertController::make(platform::localized("Save changes?"), message, ui::AlertControllerStyle::Alert);
     auto saveAndClose = [weak](ui::AlertAction&) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->closing_ = true;
-        self->session_->saveAndCopyBack([weak](int result, int error, bool copiedBack) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->closing_ = false;
-            // The screen stays when the changes did not reach the file, so the
-            // user reads why and chooses again.
-            if (result != SaveResultSaved)
-                self->showError(error);
-            else if (!copiedBack)
-                self->showCopyBackFailure();
-            else
-                self->closeSession(false);
-            self->buildToolbar();
-        });
+        if (auto self = weak.lock())
+            self->saveAndCopyBack(true);
     };
     if (!readonly) {
         // Save is the answer Return gives.
@@ -678,9 +675,29 @@ void VEXODocumentViewController::closeSessionForReplacement()
     session_->close();
 }
 
-void VEXODocumentViewController::showCopyBackFailure()
+void VEXODocumentViewController::showCopyBackFailure(bool closeWhenCopied)
 {
-    errorHandler_->handleCopyBackFailure(session_->fileState()->displayPath());
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    auto saveAs = [weak] {
+        if (auto self = weak.lock())
+            self->saveAs();
+    };
+    auto fileState = session_->fileState();
+    auto reason = fileState->copyBackError();
+    if (reason && reason->domain() == platform::FileError::Domain
+        && reason->code() == platform::FileError::ChangedByAnotherProgram) {
+        errorHandler_->askAboutChangedFile(fileState->displayPath(),
+            [weak, closeWhenCopied] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                self->session_->fileState()->sessionOverwritesChangedFile();
+                self->saveAndCopyBack(closeWhenCopied);
+            },
+            saveAs);
+        return;
+    }
+    errorHandler_->handleCopyBackFailure(fileState->displayPath(), reason, saveAs);
 }
 
 std::string VEXODocumentViewController::documentName() const

@@ -138,7 +138,12 @@ private:
     void closeSession(bool discardChanges);
     void showLoadFailure();
     void showError(int code);
-    void showCopyBackFailure();
+    // Saves the working copy and copies it back to the user's file; with
+    // closeWhenCopied the screen closes once the changes reached the file.
+    void saveAndCopyBack(bool closeWhenCopied);
+    // Why the copy back failed, or, for a file another program changed, the
+    // question whether to write over it.
+    void showCopyBackFailure(bool closeWhenCopied);
     std::string documentName() const;
     std::string sendFolder() const;
     void send(const SendHandler& handler, const std::string& identifier, bool pdf);

@@ -7,8 +7,13 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Control.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FailureReason.h"
 #include "platform/base/Image.h"
 #include "vexo/VEXODocSession.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -224,7 +229,7 @@ TEST_F(AppFileStateTest, AnyFileNameOpensSurvivesARelaunchAndCopiesBack)
 }
 
 // Nothing is downloaded for a file on this computer, so its failure does not
-// say so.
+// say so; it names the file and why.
 TEST_F(AppFileStateTest, AFileOnThisComputerThatCannotBeCopiedIsNotADownloadFailure)
 {
     auto record = database()->stateForPath(document("Vanished.docx"));
@@ -237,7 +242,8 @@ TEST_F(AppFileStateTest, AFileOnThisComputerThatCannotBeCopiedIsNotADownloadFail
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Cannot open document");
-    EXPECT_EQ(alert->message(), std::optional<std::string>("Vanished.docx"));
+    EXPECT_EQ(alert->message(),
+        std::optional<std::string>("\u201cVanished.docx\u201d could not be opened. The file is no longer there."));
 }
 
 TEST_F(AppFileStateTest, EngineEventsAndCopyBack)
@@ -425,4 +431,97 @@ TEST_F(AppFileStateTest, LibraryFailureIsShownOnceAndNoSessionIsMade)
     EXPECT_FALSE(record->createSession(DocumentSettingsFactory::defaultDocumentSettings()));
     EXPECT_FALSE(root->presentedViewController()) << "no second alert";
     EXPECT_TRUE(services::telemetry::AnalyticsClient::shared().events().empty());
+}
+
+// A file that another program changed since this one read or last wrote it is
+// not written over by a copy back until the user says so; the check outlives
+// a relaunch.
+TEST_F(AppFileStateTest, ACopyBackNeverWritesOverAFileAnotherProgramChanged)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        std::optional<platform::Error> refusal;
+    };
+    auto changed = platform::FileError::make(platform::FileError::ChangedByAnotherProgram);
+    const Case cases[] = {
+        { "unchanged", [](const std::string&) { }, std::nullopt },
+        { "rewritten", [](const std::string& path) { std::ofstream(path) << "theirs, longer"; }, changed },
+        { "touched", [](const std::string& path) {
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+         }, changed },
+        { "replaced by a file of the same size and time", [](const std::string& path) {
+             std::ofstream(path + ".new") << "THEIRS!!";
+             fs::last_write_time(path + ".new", fs::last_write_time(path));
+             fs::rename(path + ".new", path);
+         }, changed },
+        { "deleted", [](const std::string& path) { fs::remove(path); }, platform::Error::posix(ENOENT) },
+    };
+    for (bool relaunched : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (relaunched ? ", after a relaunch" : ""));
+            auto name = std::string(c.name) + (relaunched ? " 2" : "") + ".docx";
+            auto file = document(name, "original");
+            auto record = database()->stateForPath(file);
+            record->prepareInternalFileWithProgress([](double, TransferState) { });
+            run();
+            std::ofstream(record->absoluteInternalPath()) << "mine";
+            record->sessionDidSaveDoc(nullptr);
+            if (relaunched) {
+                auto restored = relaunch()->activeFiles();
+                auto found = std::find_if(restored.begin(), restored.end(),
+                    [&](const auto& r) { return r->relativeUserPath()->isEqual(*file); });
+                ASSERT_NE(found, restored.end());
+                record = *found;
+            }
+            auto path = file->url()->path();
+            c.change(path);
+            std::string before = fs::exists(path) ? read(path) : "<none>";
+
+            std::vector<bool> results;
+            record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+            run();
+            EXPECT_EQ(results, (std::vector<bool> { !c.refusal }));
+            EXPECT_EQ(record->copyBackError(), c.refusal);
+            if (c.refusal) {
+                EXPECT_EQ(fs::exists(path) ? read(path) : "<none>", before) << "their version is kept";
+                EXPECT_TRUE(record->requiresCopyBack());
+                // The user chose to write over it.
+                record->sessionOverwritesChangedFile();
+                record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+                run();
+                EXPECT_EQ(results.back(), true);
+            }
+            EXPECT_EQ(read(path), "mine");
+            EXPECT_FALSE(record->requiresCopyBack());
+            EXPECT_FALSE(record->copyBackError());
+        }
+    }
+}
+
+// A read-only file opens with a working copy the engine can save, and a copy
+// back refuses to replace it, saying why.
+TEST_F(AppFileStateTest, AReadOnlyFileIsEditedButNotWrittenOver)
+{
+    namespace fs = std::filesystem;
+    auto file = document("Locked.docx", "original");
+    auto path = file->url()->path();
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto record = database()->stateForPath(file);
+    record->prepareInternalFileWithProgress([](double, TransferState) { });
+    run();
+    EXPECT_NE(fs::status(record->absoluteInternalPath()).permissions() & fs::perms::owner_write, fs::perms::none);
+
+    std::ofstream(record->absoluteInternalPath()) << "typed";
+    record->sessionDidSaveDoc(nullptr);
+    std::vector<bool> results;
+    record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+    run();
+    EXPECT_EQ(results, (std::vector<bool> { false }));
+    EXPECT_EQ(record->copyBackError(), platform::FileError::make(platform::FileError::ReadOnlyFile));
+    EXPECT_EQ(read(path), "original");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0444));
+    EXPECT_TRUE(record->requiresCopyBack());
+    EXPECT_EQ(read(record->absoluteInternalPath()), "typed");
 }

@@ -14,6 +14,8 @@ Error FileError::make(Code code)
         return Error(Domain, code, "The file is read-only");
     case NotRegularFile:
         return Error(Domain, code, "Not a regular file");
+    case ChangedByAnotherProgram:
+        return Error(Domain, code, "The file was changed by another program");
     }
     return Error(Domain, code, "File error");
 }
@@ -101,6 +103,8 @@ std::string failureReason(const Error& error, FileAccess access)
             return localized("The file is read-only.");
         case FileError::NotRegularFile:
             return localized("It is not a regular file.");
+        case FileError::ChangedByAnotherProgram:
+            return localized("Another program changed the file since it was opened or last saved here.");
         default:
             break;
         }
@@ -110,6 +114,29 @@ std::string failureReason(const Error& error, FileAccess access)
             return reason;
     }
     return asSentence(error.localizedDescription());
+}
+
+bool failureMayPassLater(const Error& error)
+{
+    if (error.domain() == FileError::Domain)
+        return false;
+    if (error.domain() != Error::PosixDomain)
+        return true;
+    switch (error.code()) {
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+    case EBUSY:
+    case ETXTBSY:
+    case EMFILE:
+    case ENFILE:
+    case EAGAIN:
+    case EINTR:
+    case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace platform

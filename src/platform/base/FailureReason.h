@@ -15,6 +15,9 @@ enum Code : long {
     ReadOnlyFile = 1,
     // A device, a pipe or a socket: nothing a document can be read from or saved to.
     NotRegularFile = 2,
+    // Another program changed or replaced the file since this one last read
+    // or wrote it; writing now would throw that change away.
+    ChangedByAnotherProgram = 3,
 };
 Error make(Code code);
 }  // namespace FileError
@@ -29,5 +32,10 @@ enum class FileAccess { Any, Read, Write };
 // (a service's refusal) keeps its own text, which is already the storage's
 // words for it. Never empty.
 std::string failureReason(const Error& error, FileAccess access = FileAccess::Any);
+
+// Whether trying the same operation again later can succeed without the user
+// choosing another place: a full disk can be freed, a service can come back;
+// a refused permission, a read-only file or a folder that is gone stay so.
+bool failureMayPassLater(const Error& error);
 
 }  // namespace platform

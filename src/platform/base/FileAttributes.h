@@ -14,6 +14,13 @@ struct FileAttributes {
     Type type = Type::Other;
     std::int64_t size = 0;
     Date modificationDate;
+    // The same instant in whole nanoseconds, exact for comparing.
+    std::int64_t modificationNanoseconds = 0;
+    // The item's number on its file system and the file system's.
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    // The permission bits (rwx for owner, group and others).
+    unsigned permissions = 0;
 
     bool isDirectory() const { return type == Type::Directory; }
 };

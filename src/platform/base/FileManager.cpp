@@ -241,6 +241,10 @@ std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::str
     attributes.size = std::int64_t(info.st_size);
     attributes.modificationDate
         = Date::fromSecondsSince1970(double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9);
+    attributes.modificationNanoseconds = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    attributes.inode = std::uint64_t(info.st_ino);
+    attributes.device = std::uint64_t(info.st_dev);
+    attributes.permissions = unsigned(info.st_mode & 07777);
     return attributes;
 }
 
@@ -264,6 +268,34 @@ std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(c
 bool FileManager::isWritableFileAtPath(const std::string& path) const
 {
     return !path.empty() && ::access(path.c_str(), W_OK) == 0;
+}
+
+bool FileManager::makeWritableByOwner(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return fail(path.empty() ? ENOENT : errno);
+    if (info.st_mode & S_IWUSR)
+        return true;
+    return ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) == 0 ? true : fail(errno);
+}
+
+std::optional<Error> FileManager::refusalToWriteFileAtPath(const std::string& path) const
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    if (S_ISDIR(info.st_mode))
+        return Error::posix(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return FileError::make(FileError::NotRegularFile);
+    // Nobody may write a file whose mode has no write bit, not even a process
+    // that the system would let through.
+    if ((info.st_mode & 0222) == 0 || (info.st_uid == ::geteuid() && !(info.st_mode & S_IWUSR)))
+        return FileError::make(FileError::ReadOnlyFile);
+    if (::access(path.c_str(), W_OK) != 0)
+        return Error::posix(errno);
+    return std::nullopt;
 }
 
 bool FileManager::copyItemAtPath(const std::string& src, const std::string& dst)

@@ -34,6 +34,12 @@ public:
     // Whether this process may change the item (for a folder: add and remove
     // its entries).
     bool isWritableFileAtPath(const std::string& path) const;
+    // Why a file that exists at the path may not be written over: a folder, not
+    // a regular file, a read-only file (its mode, or a refusal to this process)
+    // or a read-only disk. Nothing when it may, or when nothing is there.
+    std::optional<Error> refusalToWriteFileAtPath(const std::string& path) const;
+    // Adds the owner's write permission to the item's mode.
+    bool makeWritableByOwner(const std::string& path);
 
     // The longest entry name, in bytes, that the folder's file system takes.
     std::size_t maximumNameLength(const std::string& folder) const;

@@ -7,6 +7,7 @@
 #include "records/FileDatabase.h"
 #include "storage/FileManagerFactory.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
 #include "platform/base/Path.h"
@@ -150,7 +151,7 @@ void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const
         }
         if (result != vexo::SaveResultSaved)
             return;
-        destination->updateFromLocalFile(temporary, [weakDialog, temporary](double, TransferState state) {
+        destination->updateFromLocalFile(temporary, [weakDialog, temporary, destination](double, TransferState state) {
             if (state == TransferStateInProgress)
                 return;
             removeTemporary(temporary);
@@ -159,7 +160,7 @@ void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const
                 if (dialog)
                     dialog->dismissViewController(true);
             } else {
-                SaveHandlers::showFailure(dialog, 0);
+                SaveHandlers::showTransferFailure(dialog, destination);
             }
         });
     });
@@ -172,6 +173,14 @@ SaveViewController::SaveCallback continuation(const WeakDialog& weakDialog, cons
     return [weakDialog, weakSession, step](const AppFileRef& destination) {
         if (!destination)
             return;
+        if (destination->isDir()) {
+            if (auto dialog = weakDialog.lock()) {
+                dialog->presentViewController(SaveViewController::folderRefusalAlert(
+                                                  platform::Path::lastPathComponent(destination->displayPath().value_or(""))),
+                    true);
+            }
+            return;
+        }
         if (!destination->exists()) {
             step(weakDialog, weakSession, destination);
             return;
@@ -272,7 +281,19 @@ void SaveHandlers::showCopyBackFailure(const std::shared_ptr<SaveViewController>
     const AppFileRef& keptFor)
 {
     auto name = [](const AppFileRef& file) { return file ? file->displayPath().value_or("") : std::string(); };
-    showFailureMessage(dialog, vexo::TULKDocErrorHandler::messageForCopyBackFailure(name(destination), name(keptFor)));
+    showFailureMessage(dialog,
+        vexo::TULKDocErrorHandler::messageForCopyBackFailure(
+            name(destination), name(keptFor), destination ? destination->lastTransferError() : std::nullopt));
+}
+
+void SaveHandlers::showTransferFailure(const std::shared_ptr<SaveViewController>& dialog, const AppFileRef& destination)
+{
+    auto message = platform::localized("\u201c%@\u201d could not be written.");
+    if (auto at = message.find("%@"); at != std::string::npos)
+        message.replace(at, 2, destination ? destination->displayPath().value_or("") : std::string());
+    if (destination && destination->lastTransferError())
+        message += " " + platform::failureReason(*destination->lastTransferError(), platform::FileAccess::Write);
+    showFailureMessage(dialog, message);
 }
 
 void SaveHandlers::showFailureMessage(const std::shared_ptr<SaveViewController>& dialog, const std::string& message)

@@ -35,6 +35,10 @@ public:
     static void showCopyBackFailure(const std::shared_ptr<SaveViewController>& dialog, const AppFileRef& destination,
         const AppFileRef& keptFor);
 
+    // The same alert when a finished file could not be written to the
+    // destination, with the reason.
+    static void showTransferFailure(const std::shared_ptr<SaveViewController>& dialog, const AppFileRef& destination);
+
 private:
     static void showFailureMessage(const std::shared_ptr<SaveViewController>& dialog, const std::string& message);
 };

@@ -43,6 +43,17 @@ std::shared_ptr<ui::AlertController> SaveViewController::alertController(Overwri
     return alert;
 }
 
+std::shared_ptr<ui::AlertController> SaveViewController::folderRefusalAlert(const std::string& name)
+{
+    auto message = platform::localized("\u201c%@\u201d is a folder. Choose another name or another place.");
+    if (auto at = message.find("%@"); at != std::string::npos)
+        message.replace(at, 2, name);
+    auto alert = ui::AlertController::make(platform::localized("A folder has that name"), message,
+        ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("Continue"), ui::AlertActionStyle::Cancel));
+    return alert;
+}
+
 void SaveViewController::setOrvantaHandlers(const std::shared_ptr<vexo::VEXODocumentViewController>& screen,
     const std::shared_ptr<vexo::VEXODocumentSettings>& settings)
 {

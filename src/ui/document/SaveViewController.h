@@ -52,6 +52,9 @@ public:
     // The question to ask over the dialog when the destination exists already;
     // its "Overwrite" button runs callback once.
     static std::shared_ptr<ui::AlertController> alertController(OverwriteCallback callback);
+    // The refusal of a destination that is a folder: nothing ever replaces a
+    // folder, and the dialog stays open for another name.
+    static std::shared_ptr<ui::AlertController> folderRefusalAlert(const std::string& name);
 
     // Installs the application's save, send and link handlers, a clipboard bridge
     // and the settings on a document screen, before it is shown. Only the

@@ -404,12 +404,12 @@ TEST_F(HandlersTest, SaveAsPdfToTheCloudClosesOnlyAfterTheUpload)
     EXPECT_EQ(FakeAppFile::store().contents["Dropbox/Minutes.pdf"].rfind("%PDF", 0), 0u);
 }
 
-TEST_F(HandlersTest, SaveAsPdfWhoseUploadFailsShowsCodeZero)
+TEST_F(HandlersTest, SaveAsPdfWhoseUploadFailsNamesTheFile)
 {
     pdfToTheCloud(false);
     ASSERT_TRUE(dialog());
     ASSERT_TRUE(alert());
-    EXPECT_EQ(alert()->message(), failureMessage(0));
+    EXPECT_EQ(alert()->message(), std::optional<std::string>("\u201cDropbox/Minutes.pdf\u201d could not be written."));
 }
 
 TEST_F(HandlersTest, PdfExportFailureShowsTheEngineCode)
