@@ -9,6 +9,7 @@
 #include "records/FileDatabase.h"
 #include "storage/FileManagerFactory.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
 #include "platform/base/MainQueue.h"
@@ -19,6 +20,10 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <initializer_list>
 
 namespace orvanta {
 
@@ -49,22 +54,38 @@ void deleteTemporary(const std::string& path)
         files.removeItemAtPath(path);
 }
 
+bool isPosix(const std::optional<platform::Error>& error, std::initializer_list<int> codes)
+{
+    if (!error || error->domain() != platform::Error::PosixDomain)
+        return false;
+    return std::find(codes.begin(), codes.end(), int(error->code())) != codes.end();
+}
+
 // Why a deletion failed, as far as this computer can tell.
 std::string deletionFailureReason(const AppFile& file)
 {
+    const auto& error = file.lastTransferError();
     auto url = file.url();
-    if (!url)
+    if (!url) {
+        if (error)
+            return platform::failureReason(*error);
         return platform::localized("The storage service did not delete the file. Check your connection and try again.");
+    }
     auto& files = FileManagerFactory::defaultManager();
     if (!files.fileExistsAtPath(url->path()))
         return platform::localized("The file no longer exists.");
     if (!files.isWritableFileAtPath(platform::Path::deletingLastPathComponent(url->path())))
         return platform::localized("You do not have permission to change the folder the file is in.");
+    // A read-only disk, a busy file, a failing disk: the system's own reason.
+    if (error && !isPosix(error, { ENOENT, EACCES, EPERM }))
+        return platform::failureReason(*error, platform::FileAccess::Write);
     return platform::localized("The file system refused to remove it.");
 }
 
-// Why a copy or a move failed, as far as this computer can tell.
-std::string transferFailureReason(const AppFile& source, const AppFile& destination, bool move)
+// Why a copy or a move failed, as far as this computer can tell. error is what
+// the failed operation reported, when it did.
+std::string transferFailureReason(const AppFile& source, const AppFile& destination, bool move,
+    const std::optional<platform::Error>& error)
 {
     auto& files = FileManagerFactory::defaultManager();
     auto sourceUrl = source.url();
@@ -78,9 +99,14 @@ std::string transferFailureReason(const AppFile& source, const AppFile& destinat
             return platform::localized("You do not have permission to write in the destination folder.");
         if (move && sourceUrl && !files.isWritableFileAtPath(platform::Path::deletingLastPathComponent(sourceUrl->path())))
             return platform::localized("You do not have permission to change the folder the file is in.");
+        if (error && !isPosix(error, { ENOENT }))
+            return platform::failureReason(*error, platform::FileAccess::Write);
         if (sourceUrl)
             return platform::localized("The file could not be written to the destination folder; the disk may be full.");
     }
+    // A service's refusal is in its own words.
+    if (error)
+        return platform::failureReason(*error);
     return platform::localized("The storage service did not complete the transfer. Check your connection and try again.");
 }
 
@@ -333,20 +359,32 @@ void FileAction::transferWithDialog(const AppFileRef& file, Transfer kind, FileC
         auto dialog = weakDialog.lock();
         if (!self || !destination)
             return;
+        // Nothing ever takes a folder's place, whatever the user answers.
+        if (destination->isDir()) {
+            if (dialog)
+                dialog->presentViewController(SaveViewController::folderRefusalAlert(nameOf(*destination)), true);
+            return;
+        }
         if (destination->exists()) {
             if (dialog)
                 dialog->presentViewController(alertController(), true);
             return;
         }
-        auto done = [weakDialog, file, destination, kind, onCompletion](TransferOutcome outcome) {
+        self->deviceFailure_.reset();
+        auto done = [weak, weakDialog, file, destination, kind, onCompletion](TransferOutcome outcome) {
             if (outcome == TransferOutcome::Cancelled)
                 return;
             if (outcome == TransferOutcome::Failed) {
+                std::optional<platform::Error> error;
+                if (auto self = weak.lock())
+                    error = self->deviceFailure_;
+                if (!error)
+                    error = destination->lastTransferError() ? destination->lastTransferError() : file->lastTransferError();
                 // The dialog stays open for another name or folder.
                 presentMessage(weakDialog.lock(),
                     withArgument(platform::localized(kind == Transfer::Copy ? "Could not copy %@" : "Could not rename %@"),
                         nameOf(*file)),
-                    transferFailureReason(*file, *destination, kind == Transfer::Move));
+                    transferFailureReason(*file, *destination, kind == Transfer::Move, error));
                 return;
             }
             if (kind == Transfer::Move) {
@@ -396,6 +434,8 @@ void FileAction::copy(const AppFileRef& source, const AppFileRef& destination, O
 
     if (sourceUrl && destinationUrl) {
         bool ok = FileManagerFactory::defaultManager().copyItemAtPath(sourceUrl->path(), destinationUrl->path());
+        if (!ok)
+            deviceFailure_ = FileManagerFactory::defaultManager().lastError();
         platform::MainQueue::main().async([watch, ok] { watch->end(ok); });
     } else if (sourceUrl) {
         destination->updateFromLocalFile(sourceUrl->path(), singleStage(watch));
@@ -417,6 +457,8 @@ void FileAction::move(const AppFileRef& source, const AppFileRef& destination, O
     }
     if (sourceUrl && destinationUrl) {
         bool ok = FileManagerFactory::defaultManager().moveItemAtPath(sourceUrl->path(), destinationUrl->path());
+        if (!ok)
+            deviceFailure_ = FileManagerFactory::defaultManager().lastError();
         platform::MainQueue::main().async(
             [onCompletion, ok] { onCompletion(ok ? TransferOutcome::Done : TransferOutcome::Failed); });
         return;

@@ -5,6 +5,7 @@
 #include "platform/ui/DocumentInteractionControllerDelegate.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -111,6 +112,8 @@ private:
 
     std::weak_ptr<ui::ViewController> vc_;
     std::shared_ptr<SaveViewController> saveVc_;
+    // Why the last copy or move between two device places failed.
+    std::optional<platform::Error> deviceFailure_;
     std::shared_ptr<ui::DocumentInteractionController> interactionController_;
     bool sendingToApplication_ = false;
     SendingCompletion onSendingComplete_;

@@ -646,3 +646,34 @@ TEST_F(FileActionTest, AFailedOrCancelledShareDownloadShowsNoMenuAndLeavesNoFile
     EXPECT_FALSE(ui::DocumentInteractionController::shownMenu());
     EXPECT_FALSE(std::filesystem::exists(download));
 }
+
+// A copy or a rename given the name of a folder is refused, and the folder
+// and all it holds stay; the dialog stays open for another name.
+TEST_F(FileActionTest, NamesOfFoldersAreRefusedAndTheFolderSurvives)
+{
+    for (bool rename : { false, true }) {
+        SCOPED_TRACE(rename ? "rename" : "copy");
+        auto file = document(rename ? "Moving.docx" : "Copying.docx", "mine");
+        document("Archive.docx/inside.txt", "kept");
+        if (rename)
+            action->renameFile(file, onCompletion);
+        else
+            action->copyFile(file, onCompletion);
+        settle();
+        auto shown = dialog();
+        ASSERT_TRUE(shown);
+        confirm(AppFileLocal::documentFilePath("Archive.docx"));
+        settle();
+        auto refused = refusal();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->title(), "A folder has that name");
+        EXPECT_EQ(refused->message(), "\u201cArchive.docx\u201d is a folder. Choose another name or another place.");
+        choose(refused, "Continue");
+        EXPECT_EQ(read(AppFileLocal::documentFilePath("Archive.docx/inside.txt")->url()->path()), "kept");
+        EXPECT_EQ(read(file->url()->path()), "mine");
+        EXPECT_EQ(dialog(), shown);
+        EXPECT_TRUE(completed.empty());
+        root->dismissViewController(false);
+        settle();
+    }
+}
