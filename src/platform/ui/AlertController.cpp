@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -29,10 +30,8 @@ public:
         for (const auto& v : panel_->subviews()) {
             double height = 40;
             if (auto label = std::dynamic_pointer_cast<Label>(v)) {
-                // Texts wrap: as many lines as their estimated width needs.
-                double textWidth = label->sizeThatFits({ inner, 0 }).width;
-                double lines = std::max(1.0, std::ceil(textWidth / inner));
-                height = lines * label->font().size * 1.3 + 4;
+                // Texts wrap: as tall as they draw at this width.
+                height = std::ceil(TextMetrics::wrappedSize(label->text(), label->font(), inner).height) + 4;
             } else if (std::dynamic_pointer_cast<TextField>(v)) {
                 height = 30;
             }
@@ -140,6 +139,8 @@ void AlertController::loadView()
         label->setTextAlignment(TextAlignment::Center);
         label->setNumberOfLines(0);
         label->setAccessibilityIdentifier(identifier);
+        if (std::string(identifier) == "alert.title")
+            label->setFont(Font::systemFont(label->font().size, FontWeight::Semibold));
         panel->addSubview(label);
     };
     text(title_, "alert.title");

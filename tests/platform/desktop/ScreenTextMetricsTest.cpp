@@ -3,6 +3,7 @@
 // program does, at the narrowest window and a wide one.
 
 #include "platform/desktop/TextPainter.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -105,6 +106,28 @@ TEST_F(ScreenTextMetricsTest, HelpCentreTextsGetTheirDrawnHeightAndBackStaysInVi
         ASSERT_TRUE(window.tap(back));
         window.advance(1);
         EXPECT_EQ(navigation->topViewController(), root);
+    }
+}
+
+// An alert's title and message are as tall as they draw, so a long reason
+// (a path, a sentence) is never cut.
+TEST_F(ScreenTextMetricsTest, AlertTextsGetTheirDrawnHeight)
+{
+    for (double width : { 420.0, 1280.0 }) {
+        orvanta::test::UiTestSupport window({ width, 700 });
+        auto root = std::make_shared<ui::ViewController>();
+        window.show(root);
+        auto alert = ui::AlertController::make("The file was not copied because of a title long enough to wrap",
+            "There is no folder /home/someone/Documents/Reports/2026/December/Quarterly/Drafts/Old. Check the name "
+            "and try again.",
+            ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::Default));
+        root->presentViewController(alert, false);
+        window.runUntilIdle();
+        for (const auto& label : wrappingLabels(alert->view())) {
+            EXPECT_GE(label->frame().height(), drawnHeight(*label)) << label->text() << " is cut at " << width;
+            EXPECT_LE(label->frame().height(), drawnHeight(*label) + 6) << label->text() << " has room to spare";
+        }
     }
 }
 
