@@ -272,9 +272,12 @@ void SupportViewController::changeEmailPressed(const ui::Sender&)
 
 bool SupportViewController::accessibilityPerformEscape()
 {
+    // A help-desk screen pushed over this one takes Escape itself.
+    if (auto navigation = navigationController(); navigation && navigation->topViewController() != self())
+        return false;
     auto presenter = presentingViewController();
-    if (!presenter || presenter->presentedViewController()->isBeingPresented()
-        || presenter->presentedViewController()->isBeingDismissed())
+    auto shown = presenter ? presenter->presentedViewController() : nullptr;
+    if (!shown || shown->isBeingPresented() || shown->isBeingDismissed())
         return false;
     donePressed({});
     return true;

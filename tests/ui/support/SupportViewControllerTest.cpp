@@ -253,4 +253,17 @@ TEST_F(SupportViewControllerTest, TheHelpCentreOpensWithoutAnAddressAndDoneClose
     EXPECT_EQ(navigation->topViewController(), support);
     ASSERT_TRUE(tap("doneButton"));
     EXPECT_FALSE(home->presentedViewController());
+
+    // Escape goes back from the help centre, then closes the support screen as Done does.
+    presentSupport();
+    ASSERT_TRUE(tap("knowledgebaseButton"));
+    overview = std::dynamic_pointer_cast<services::helpdesk::HelpCenterViewController>(navigation->topViewController());
+    ASSERT_TRUE(overview);
+    EXPECT_FALSE(support->accessibilityPerformEscape()) << "the help centre is on top";
+    EXPECT_TRUE(overview->accessibilityPerformEscape());
+    ui.advance(1);
+    EXPECT_EQ(navigation->topViewController(), support);
+    EXPECT_TRUE(support->accessibilityPerformEscape());
+    ui.advance(1);
+    EXPECT_FALSE(home->presentedViewController());
 }
