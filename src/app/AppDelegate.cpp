@@ -76,6 +76,20 @@ std::shared_ptr<vexo::VEXODocumentViewController> showingDocumentScreen(const st
     return nullptr;
 }
 
+// Looking a record up again marks its surviving working copy as holding
+// changes for the user's file, since the engine may have saved into it. A
+// document reopened only because it was on screen, whose working copy is still
+// byte for byte the user's file, holds none, and must not be asked about any.
+bool sameContent(const std::string& workingCopy, const std::shared_ptr<AppFile>& file)
+{
+    auto url = file ? file->url() : std::nullopt;
+    if (!url)
+        return false;
+    auto& files = FileManagerFactory::defaultManager();
+    auto kept = files.contentsAtPath(workingCopy);
+    return kept && kept == files.contentsAtPath(url->path());
+}
+
 struct SharedLibrary {
     platform::OnceGuard guard;
     std::shared_ptr<vexo::VEXOLib> lib;
@@ -242,11 +256,13 @@ void AppDelegate::initFileDatabase()
     std::lock_guard lock(restoreMutex_);
     if (initFileDatabaseDone_)
         return;
-    // A working copy is worth reopening when the engine saved it since it was
-    // last opened, or when it holds changes its user file has not received
-    // (reopening clears safeToLoad, so that flag alone would let a second
-    // interruption lose them). Of those, the one used last opens; the others
-    // keep pending changes for their next opening, and the rest are dropped.
+    // A working copy is worth reopening when its document was on the document
+    // screen or saved by the engine since it was last opened (safeToLoad; a
+    // preview sets neither), or when it holds changes its user file has not
+    // received (reopening clears safeToLoad, so that flag alone would let a
+    // second interruption lose them). Of those, the one used last opens; the
+    // others keep pending changes for their next opening, and the rest are
+    // dropped.
     auto active = FileDatabase::sharedFileDatabase()->activeFiles();
     std::shared_ptr<AppFileState> reopen;
     for (const auto& record : active) {
@@ -259,8 +275,11 @@ void AppDelegate::initFileDatabase()
         if (record != reopen && !record->requiresCopyBack())
             record->sessionDidClose();
     }
+    bool pending = reopen && reopen->requiresCopyBack();
     if (reopen && !openDocument(reopen->relativeUserPath(), DocumentSettingsFactory::defaultDocumentSettings()))
         reopen->sessionDidClose();
+    else if (reopen && !pending && sameContent(reopen->absoluteInternalPath(), reopen->relativeUserPath()))
+        reopen->setRequiresCopyBack(false);
     initFileDatabaseDone_ = true;
 }
 

@@ -267,6 +267,13 @@ void AppFileState::sessionDidLoadFirstPage(const std::shared_ptr<vexo::TULKDocSe
 void AppFileState::sessionDidShowDoc(const std::shared_ptr<vexo::TULKDocSession>&)
 {
     lastViewed_ = platform::Date::now();
+    // Only the document screen shows a document this way (a preview never
+    // does), and the document on screen is the one the next launch reopens
+    // after a crash, modified or not; the archive learns it now.
+    if (!safeToLoad_) {
+        safeToLoad_ = true;
+        saveDatabase();
+    }
 }
 
 void AppFileState::sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>& session)

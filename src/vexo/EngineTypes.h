@@ -77,6 +77,8 @@ enum ErrorCode : int {
     ErrorSessionClosed = 6,
     ErrorEngineUnavailable = 7,
     ErrorNotLoaded = 8,
+    // The engine failed inside, on something the document asked of it.
+    ErrorEngineFailed = 9,
 };
 
 using ResultCompletion = std::function<void(int result, int error)>;

@@ -6,6 +6,8 @@
 #include "vexo/LokBackend.h"
 
 #include "vexo/CsvFile.h"
+#include "vexo/EditCount.h"
+#include "vexo/LokPayload.h"
 #include "vexo/PlainTextFile.h"
 
 #include "platform/base/Exception.h"
@@ -13,8 +15,6 @@
 #include "platform/base/Image.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
-
-#include <nlohmann/json.hpp>
 
 #include <link.h>
 
@@ -68,29 +68,6 @@ constexpr double SheetMarginWidth = 1280;
 constexpr double SheetMarginHeight = 2 * 255;
 constexpr double SheetMinimumWidth = 5 * 1280;
 constexpr double SheetMinimumHeight = 20 * 255;
-
-// The rectangles of a cursor or selection payload, in twips: "x, y, w, h" each,
-// separated by ";", possibly inside a JSON object's "rectangle"; "EMPTY" or
-// nothing for none.
-std::vector<PageRect> parseRectangles(const std::string& payload)
-{
-    std::string text = payload;
-    if (!text.empty() && text.front() == '{') {
-        auto json = nlohmann::json::parse(text, nullptr, false);
-        text = json.is_object() ? json.value("rectangle", "") : "";
-    }
-    std::vector<PageRect> rects;
-    std::istringstream parts(text);
-    std::string part;
-    while (std::getline(parts, part, ';')) {
-        PageRect rect;
-        char comma;
-        std::istringstream values(part);
-        if (values >> rect.x >> comma >> rect.y >> comma >> rect.width >> comma >> rect.height)
-            rects.push_back(rect);
-    }
-    return rects;
-}
 
 std::string takeString(char* text)
 {
@@ -168,26 +145,6 @@ std::string readBytes(const std::string& path)
     return contents ? std::string(contents->begin(), contents->end()) : std::string();
 }
 
-struct ModifiedReport {
-    bool present = false;
-    bool modified = false;
-};
-
-ModifiedReport parseModifiedStatus(const std::string& payload)
-{
-    static const std::string prefix = ".uno:ModifiedStatus=";
-    if (payload.rfind(prefix, 0) == 0)
-        return { true, payload.substr(prefix.size()) == "true" };
-    if (payload.find("ModifiedStatus") == std::string::npos)
-        return {};
-    auto json = nlohmann::json::parse(payload, nullptr, false);
-    if (!json.is_object() || json.value("commandName", "") != ".uno:ModifiedStatus")
-        return {};
-    auto state = json.value("state", nlohmann::json());
-    bool modified = state.is_boolean() ? state.get<bool>() : (state.is_string() && state.get<std::string>() == "true");
-    return { true, modified };
-}
-
 void keepExitHandlerLast();
 
 }  // namespace
@@ -207,14 +164,19 @@ public:
         starting_ = true;
         thread_ = std::thread([this] { loop(); });
         post([this, installPath, profilePath] {
-            office_ = lok::lok_cpp_init(installPath.c_str(), fileUrl(profilePath).c_str());
-            if (office_) {
-                // Asked for a password, the office reports it here instead of
-                // failing without a reason; the load is then refused.
-                office_->setOptionalFeatures(LOK_FEATURE_DOCUMENT_PASSWORD);
-                office_->registerCallback(&LokEngine::officeCallback, this);
-            } else {
-                fail("LibreOffice could not be started from " + installPath + ".");
+            // However the start fails, it ends: those waiting for it go on.
+            try {
+                office_ = lok::lok_cpp_init(installPath.c_str(), fileUrl(profilePath).c_str());
+                if (office_) {
+                    // Asked for a password, the office reports it here instead of
+                    // failing without a reason; the load is then refused.
+                    office_->setOptionalFeatures(LOK_FEATURE_DOCUMENT_PASSWORD);
+                    office_->registerCallback(&LokEngine::officeCallback, this);
+                } else {
+                    fail("LibreOffice could not be started from " + installPath + ".");
+                }
+            } catch (const std::exception& exception) {
+                fail("LibreOffice could not be started from " + installPath + ": " + exception.what());
             }
             // The exit handler goes after those of the libraries the start loaded
             // before anyone waiting for the start may end the process.
@@ -294,7 +256,8 @@ public:
     }
 
 private:
-    static void officeCallback(int type, const char* payload, void* data)
+    // Runs on the office's own thread: nothing may leave it.
+    static void officeCallback(int type, const char* payload, void* data) noexcept
     {
         auto* engine = static_cast<LokEngine*>(data);
         if (type == LOK_CALLBACK_DOCUMENT_PASSWORD) {
@@ -318,7 +281,15 @@ private:
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
-            task.first();
+            // Each task guards its own work and reports its failure; this
+            // keeps the thread, and the program, alive should one not.
+            try {
+                task.first();
+            } catch (const std::exception& exception) {
+                std::cerr << "orvanta: an engine task failed: " << exception.what() << std::endl;
+            } catch (...) {
+                std::cerr << "orvanta: an engine task failed" << std::endl;
+            }
             keepExitHandlerLast();
             if (task.second == Awaited::Yes)
                 platform::MainQueue::main().endExternalWork();
@@ -434,7 +405,7 @@ struct EngineDocument {
                 used = { 0, 0, last->x + last->width, last->y + last->height };
             key(0, KeyHome | ModifierControl);
             usedAreas[part] = used;
-        } else if (auto cell = parseRectangles(cellCursor()); !cell.empty() && part == doc->getPart()) {
+        } else if (auto cell = LokPayload::rectangles(cellCursor()); !cell.empty() && part == doc->getPart()) {
             auto& used = usedAreas[part];
             used.width = std::max(used.width, cell[0].x + cell[0].width);
             used.height = std::max(used.height, cell[0].y + cell[0].height);
@@ -459,7 +430,7 @@ struct EngineDocument {
         auto deadline = Clock::now() + std::chrono::seconds(1);
         while (Clock::now() < deadline && bridge->cellReports.load() == before)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        auto cell = parseRectangles(cellCursor());
+        auto cell = LokPayload::rectangles(cellCursor());
         if (cell.empty())
             return std::nullopt;
         return cell[0];
@@ -654,16 +625,16 @@ public:
         onEngine([weak, engine = engine_](EngineDocument& ed) {
             std::error_code ignored;
             if (!engine->office()) {
-                toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorCannotOpen); });
+                toMain(weak, [](LokDocument& doc) { doc.reportError(ErrorCannotOpen); });
                 return;
             }
             if (!std::filesystem::is_regular_file(ed.path, ignored)) {
-                toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorFileNotFound); });
+                toMain(weak, [](LokDocument& doc) { doc.reportError(ErrorFileNotFound); });
                 return;
             }
             auto source = ed.prepareImport(*engine).value_or(ed.path);
             if (source.empty()) {
-                toMain(weak, [](LokDocument& doc) { doc.failLoad(ErrorCannotOpen); });
+                toMain(weak, [](LokDocument& doc) { doc.reportError(ErrorCannotOpen); });
                 return;
             }
             // In batch mode a filter that would ask the user something fails instead.
@@ -676,7 +647,7 @@ public:
             if (!ed.doc) {
                 takeString(engine->office()->getError());
                 int code = engine->takePasswordRequest() ? ErrorPasswordProtected : ErrorCannotOpen;
-                toMain(weak, [code](LokDocument& doc) { doc.failLoad(code); });
+                toMain(weak, [code](LokDocument& doc) { doc.reportError(code); });
                 return;
             }
             ed.type = ed.doc->getDocumentType();
@@ -686,7 +657,7 @@ public:
             ed.bgra = ed.doc->getTileMode() != LOK_TILEMODE_RGBA;
             ed.countPages();
             postPages(weak, ed, true);
-        });
+        }, ErrorCannotOpen);
     }
 
     const std::string& path() const override { return path_; }
@@ -698,7 +669,7 @@ public:
             return std::nullopt;
         return pages_[page];
     }
-    bool isModified() const override { return modified_; }
+    bool isModified() const override { return edits_.isModified(); }
     bool isClosed() const override { return closed_; }
 
     void renderRegion(std::int64_t page, PageRect region, int pixelWidth, int pixelHeight,
@@ -711,20 +682,26 @@ public:
         onEngine([weak = weak_from_this(), page, region, pixelWidth, pixelHeight,
                      completion = std::move(completion)](EngineDocument& ed) mutable {
             std::shared_ptr<platform::Image> image;
-            if (ed.doc && page < static_cast<std::int64_t>(ed.pages.size())) {
-                ed.settle();
-                auto& rect = ed.pages[page];
-                int x = static_cast<int>(rect.x + region.x * TwipsPerPoint);
-                int y = static_cast<int>(rect.y + region.y * TwipsPerPoint);
-                int width = std::max(1, static_cast<int>(region.width * TwipsPerPoint));
-                int height = std::max(1, static_cast<int>(region.height * TwipsPerPoint));
-                std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pixelWidth) * pixelHeight * 4);
-                if (ed.type == LOK_DOCTYPE_TEXT)
-                    ed.doc->paintTile(pixels.data(), pixelWidth, pixelHeight, x, y, width, height);
-                else
-                    ed.doc->paintPartTile(pixels.data(), static_cast<int>(page), pixelWidth, pixelHeight, x, y, width, height);
-                toStraightRgba(pixels, ed.bgra);
-                image = std::make_shared<platform::Image>(pixelWidth, pixelHeight, std::move(pixels));
+            try {
+                if (ed.doc && page < static_cast<std::int64_t>(ed.pages.size())) {
+                    ed.settle();
+                    auto& rect = ed.pages[page];
+                    int x = static_cast<int>(rect.x + region.x * TwipsPerPoint);
+                    int y = static_cast<int>(rect.y + region.y * TwipsPerPoint);
+                    int width = std::max(1, static_cast<int>(region.width * TwipsPerPoint));
+                    int height = std::max(1, static_cast<int>(region.height * TwipsPerPoint));
+                    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pixelWidth) * pixelHeight * 4);
+                    if (ed.type == LOK_DOCTYPE_TEXT)
+                        ed.doc->paintTile(pixels.data(), pixelWidth, pixelHeight, x, y, width, height);
+                    else
+                        ed.doc->paintPartTile(pixels.data(), static_cast<int>(page), pixelWidth, pixelHeight, x, y, width, height);
+                    toStraightRgba(pixels, ed.bgra);
+                    image = std::make_shared<platform::Image>(pixelWidth, pixelHeight, std::move(pixels));
+                }
+            } catch (const std::exception& exception) {
+                // A render that fails gives no image, as renders do when they fail.
+                std::cerr << "orvanta: a page could not be drawn: " << exception.what() << std::endl;
+                image.reset();
             }
             platform::MainQueue::main().post([weak, image, completion = std::move(completion)] {
                 auto self = weak.lock();
@@ -842,11 +819,16 @@ public:
         }
         onEngine([weak = weak_from_this(), completion = std::move(completion)](EngineDocument& ed) mutable {
             std::optional<std::string> text;
-            if (ed.doc) {
-                ed.settle();
-                char* selection = ed.doc->getTextSelection("text/plain;charset=utf-8");
-                if (selection)
-                    text = takeString(selection);
+            try {
+                if (ed.doc) {
+                    ed.settle();
+                    char* selection = ed.doc->getTextSelection("text/plain;charset=utf-8");
+                    if (selection)
+                        text = takeString(selection);
+                }
+            } catch (const std::exception& exception) {
+                std::cerr << "orvanta: the selection could not be read: " << exception.what() << std::endl;
+                text.reset();
             }
             platform::MainQueue::main().post([weak, text, completion = std::move(completion)] {
                 auto self = weak.lock();
@@ -878,40 +860,71 @@ public:
         onEngine([](EngineDocument& ed) { ed.close(); });
     }
 
-    static void callback(int type, const char* payload, void* data)
+    // Runs on the office's own thread: nothing may leave it. A failure here is
+    // the document's engine error.
+    static void callback(int type, const char* payload, void* data) noexcept
     {
         auto* bridge = static_cast<CallbackBridge*>(data);
-        bridge->lastCallbackMs = nowMs();
-        std::string text = payload ? payload : "";
-        if (type == LOK_CALLBACK_STATE_CHANGED) {
-            auto report = parseModifiedStatus(text);
-            if (report.present) {
-                toMain(bridge->document, [modified = report.modified](LokDocument& doc) { doc.officeReportedModified(modified); });
-            }
-        } else if (type == LOK_CALLBACK_HYPERLINK_CLICKED) {
-            auto json = nlohmann::json::parse(text, nullptr, false);
-            std::string url = json.is_object() ? json.value("url", "") : text;
-            toMain(bridge->document, [url](LokDocument& doc) {
-                if (doc.listener_.link)
-                    doc.listener_.link(url);
-            });
-        } else if (type == LOK_CALLBACK_DOCUMENT_SIZE_CHANGED) {
-            toMain(bridge->document, [](LokDocument& doc) { doc.recount(); });
-        } else if (type == LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR || type == LOK_CALLBACK_CURSOR_VISIBLE
-            || type == LOK_CALLBACK_TEXT_SELECTION || type == LOK_CALLBACK_CELL_CURSOR) {
-            if (type == LOK_CALLBACK_CELL_CURSOR) {
-                std::lock_guard lock(bridge->cellMutex);
-                bridge->cellCursor = text;
-                ++bridge->cellReports;
-            }
-            toMain(bridge->document, [type, text](LokDocument& doc) { doc.officeMovedMarks(type, text); });
+        try {
+            takeCallback(*bridge, type, payload);
+        } catch (const std::exception& exception) {
+            engineFailed(bridge->document, ErrorEngineFailed, exception.what());
+        } catch (...) {
+            engineFailed(bridge->document, ErrorEngineFailed, "unknown failure");
         }
     }
 
 private:
-    void onEngine(std::function<void(EngineDocument&)> work)
+    static void takeCallback(CallbackBridge& bridge, int type, const char* payload)
     {
-        engine_->post([ed = engineDocument_, work = std::move(work)] { work(*ed); });
+        bridge.lastCallbackMs = nowMs();
+        std::string text = payload ? payload : "";
+        if (type == LOK_CALLBACK_STATE_CHANGED) {
+            if (auto modified = LokPayload::modifiedStatus(text))
+                toMain(bridge.document, [modified = *modified](LokDocument& doc) { doc.officeReportedModified(modified); });
+        } else if (type == LOK_CALLBACK_HYPERLINK_CLICKED) {
+            toMain(bridge.document, [url = LokPayload::hyperlink(text)](LokDocument& doc) {
+                if (doc.listener_.link)
+                    doc.listener_.link(url);
+            });
+        } else if (type == LOK_CALLBACK_DOCUMENT_SIZE_CHANGED) {
+            toMain(bridge.document, [](LokDocument& doc) { doc.recount(); });
+        } else if (type == LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR || type == LOK_CALLBACK_CURSOR_VISIBLE
+            || type == LOK_CALLBACK_TEXT_SELECTION || type == LOK_CALLBACK_CELL_CURSOR) {
+            if (type == LOK_CALLBACK_CELL_CURSOR) {
+                std::lock_guard lock(bridge.cellMutex);
+                bridge.cellCursor = text;
+                ++bridge.cellReports;
+            }
+            toMain(bridge.document, [type, text](LokDocument& doc) { doc.officeMovedMarks(type, text); });
+        }
+    }
+
+    // Runs work on the engine thread. Whatever it throws stays there: the
+    // document reports failureCode as an engine error (a load that fails so
+    // fails like any other). Work that owes a completion guards itself, so
+    // that the completion still comes.
+    void onEngine(std::function<void(EngineDocument&)> work, int failureCode = ErrorEngineFailed)
+    {
+        engine_->post([weak = weak_from_this(), ed = engineDocument_, work = std::move(work), failureCode] {
+            try {
+                work(*ed);
+            } catch (const std::exception& exception) {
+                engineFailed(weak, failureCode, exception.what());
+            } catch (...) {
+                engineFailed(weak, failureCode, "unknown failure");
+            }
+        });
+    }
+
+    static void engineFailed(const std::weak_ptr<LokDocument>& weak, int code, const char* what) noexcept
+    {
+        try {
+            std::cerr << "orvanta: the engine failed on a document: " << what << std::endl;
+            toMain(weak, [code](LokDocument& doc) { doc.reportError(code); });
+        } catch (...) {
+            // Not even the report could be made; the document goes on as it is.
+        }
     }
 
     static void toMain(std::weak_ptr<LokDocument> weak, std::function<void(LokDocument&)> work)
@@ -962,16 +975,14 @@ private:
 
     void officeMovedMarks(int type, const std::string& payload)
     {
-        auto rects = parseRectangles(payload);
+        auto rects = LokPayload::rectangles(payload);
         switch (type) {
         case LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR:
             caret_ = rects.empty() ? std::nullopt : std::optional<PageRect>(rects.front());
             break;
-        case LOK_CALLBACK_CURSOR_VISIBLE: {
-            auto json = nlohmann::json::parse(payload, nullptr, false);
-            caretVisible_ = json.is_object() ? json.value("visible", "true") != "false" : payload != "false";
+        case LOK_CALLBACK_CURSOR_VISIBLE:
+            caretVisible_ = LokPayload::cursorVisible(payload);
             break;
-        }
         case LOK_CALLBACK_TEXT_SELECTION:
             selection_ = rects;
             break;
@@ -1033,37 +1044,40 @@ private:
         });
     }
 
-    void failLoad(int code)
+    void reportError(int code)
     {
         if (listener_.error)
             listener_.error(code);
     }
 
-    void setModified(bool modified)
+    void publishModified()
     {
-        if (modified_ == modified)
+        bool modified = edits_.isModified();
+        if (reportedModified_ == modified)
             return;
-        modified_ = modified;
+        reportedModified_ = modified;
         if (listener_.modified)
             listener_.modified(modified);
     }
 
     // The office reports the modified state only when it changes, and a save
-    // through the kit does not clear it, so the document tracks edits itself too.
+    // through the kit does not clear it, so the document counts edits itself.
     void edited()
     {
         if (closed_)
             return;
-        editedSinceSave_ = true;
-        setModified(true);
+        edits_.edited();
+        publishModified();
     }
 
-    // The office's first report that the freshly loaded document is unchanged
-    // can arrive after the first typing; it must not hide that edit.
+    // The office saying the document changed is an edit the document did not
+    // see itself (a command, a form control). Its saying the document is
+    // unchanged is not trusted: its first such report after loading can
+    // arrive after the first typing, and a save is told by its own completion.
     void officeReportedModified(bool modified)
     {
-        if (modified || !editedSinceSave_)
-            setModified(modified);
+        if (modified && !edits_.isModified())
+            edited();
     }
 
     // pdfResult -1 exports PDF; otherwise saves in the target's own format.
@@ -1079,23 +1093,31 @@ private:
         auto extension = pdf ? std::string("pdf") : lowerExtension(target);
         if (extension.empty())
             extension = lowerExtension(path_);
-        onEngine([weak = weak_from_this(), engine = engine_, target, extension, pdf, own,
+        // A save writes what was typed before it was asked for; what comes
+        // after runs on the engine thread after it and stays unsaved.
+        auto count = edits_.taken();
+        onEngine([weak = weak_from_this(), engine = engine_, target, extension, pdf, own, count,
                      completion = std::move(completion)](EngineDocument& ed) mutable {
             int result = SaveResultRefused;
             int error = ErrorSessionClosed;
             if (ed.doc) {
-                ed.settle();
-                std::string message;
-                bool ok = pdf ? ed.saveAs(target, extension, message, engine->office())
-                              : ed.save(target, extension, message, *engine);
+                bool ok = false;
+                try {
+                    ed.settle();
+                    std::string message;
+                    ok = pdf ? ed.saveAs(target, extension, message, engine->office())
+                             : ed.save(target, extension, message, *engine);
+                } catch (const std::exception& exception) {
+                    std::cerr << "orvanta: the engine failed to write " << target << ": " << exception.what() << std::endl;
+                }
                 result = ok ? SaveResultSaved : SaveResultFailed;
                 error = ok ? ErrorNone : pdf ? ErrorExportFailed : ErrorSaveFailed;
             }
-            platform::MainQueue::main().post([weak, own, result, error, completion = std::move(completion)] {
+            platform::MainQueue::main().post([weak, own, count, result, error, completion = std::move(completion)] {
                 auto self = weak.lock();
-                if (self && own && result == SaveResultSaved) {
-                    self->editedSinceSave_ = false;
-                    self->setModified(false);
+                if (self && !self->closed_ && own && result == SaveResultSaved) {
+                    self->edits_.saved(count);
+                    self->publishModified();
                 }
                 completion(result, error);
             });
@@ -1117,8 +1139,8 @@ private:
     std::vector<PageRect> selection_;
     EditMarks marks_;
     bool loaded_ = false;
-    bool modified_ = false;
-    bool editedSinceSave_ = false;
+    EditCount edits_;
+    bool reportedModified_ = false;
     bool closed_ = false;
     bool recountQueued_ = false;
 };

@@ -37,8 +37,10 @@ ScriptedDocument::ScriptedDocument(std::string path, ScriptedDocumentScript scri
     : path_(std::move(path))
     , script_(std::move(script))
     , listener_(std::move(listener))
-    , modified_(script_.modified)
+    , reportedModified_(script_.modified)
 {
+    if (script_.modified)
+        edits_.edited();
 }
 
 void ScriptedDocument::start()
@@ -150,11 +152,19 @@ void ScriptedDocument::save(ResultCompletion completion)
 {
     ++saveCount_;
     auto [result, error] = nextResult(script_.saveResults);
-    if (write(path_, content_, result, error, std::move(completion)) == SaveResultSaved) {
+    // The text is written now, but the save counts only once it completes:
+    // edits taken meanwhile keep the document modified.
+    auto done = [weak = weak_from_this(), count = edits_.taken(), completion = std::move(completion)](
+                    int result, int error) {
+        auto self = weak.lock();
+        if (self && !self->closed_ && result == SaveResultSaved) {
+            self->edits_.saved(count);
+            self->publishModified();
+        }
+        completion(result, error);
+    };
+    if (write(path_, content_, result, error, std::move(done)) == SaveResultSaved)
         savedPaths_.push_back(path_);
-        if (modified_)
-            setModified(false);
-    }
 }
 
 void ScriptedDocument::saveTo(const std::string& path, ResultCompletion completion)
@@ -403,9 +413,19 @@ void ScriptedDocument::close()
 
 void ScriptedDocument::setModified(bool modified)
 {
-    if (modified_ == modified)
+    if (modified)
+        edits_.edited();
+    else
+        edits_.markUnmodified();
+    publishModified();
+}
+
+void ScriptedDocument::publishModified()
+{
+    bool modified = edits_.isModified();
+    if (reportedModified_ == modified)
         return;
-    modified_ = modified;
+    reportedModified_ = modified;
     post([modified](ScriptedDocument& doc) {
         if (doc.listener_.modified)
             doc.listener_.modified(modified);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vexo/Backend.h"
+#include "vexo/EditCount.h"
 
 #include <cstdint>
 #include <deque>
@@ -58,7 +59,7 @@ public:
     std::int64_t pageCount() const override { return reportedPages_; }
     bool isLoaded() const override { return loaded_; }
     std::optional<PageSize> pageSize(std::int64_t page) const override;
-    bool isModified() const override { return modified_; }
+    bool isModified() const override { return edits_.isModified(); }
 
     void renderRegion(std::int64_t page, PageRect region, int pixelWidth, int pixelHeight,
         RenderCompletion completion) override;
@@ -77,8 +78,9 @@ public:
     void close() override;
     bool isClosed() const override { return closed_; }
 
-    // For tests: move a held load on by one report; change the modified state as
-    // an edit would; report an error; inspect what the engine was asked to do.
+    // For tests: move a held load on by one report; take an edit (true) or
+    // match the file again (false) as far as the modified state goes; report
+    // an error; inspect what the engine was asked to do.
     void advanceLoading();
     void setModified(bool modified);
     void reportError(int code);
@@ -105,6 +107,8 @@ private:
     std::size_t offsetInLine(std::size_t lineStart, std::size_t column) const;
     PageRect rectBetween(std::size_t from, std::size_t to) const;
     void publishMarks();
+    // Tells the listener when the modified state has changed.
+    void publishModified();
 
     std::string path_;
     ScriptedDocumentScript script_;
@@ -114,7 +118,8 @@ private:
     std::int64_t reportedPages_ = 0;
     bool loaded_ = false;
     bool failed_ = false;
-    bool modified_ = false;
+    EditCount edits_;
+    bool reportedModified_ = false;
     bool closed_ = false;
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;

@@ -62,6 +62,8 @@ std::string TULKDocErrorHandler::messageForError(int code)
     case ErrorSessionClosed: return platform::localized("The document has already been closed.");
     case ErrorEngineUnavailable: return platform::localized("The document engine is not available.");
     case ErrorNotLoaded: return platform::localized("The document has not finished loading.");
+    case ErrorEngineFailed:
+        return platform::localized("The document engine could not carry out the last action on the document.");
     default: break;
     }
     return platform::localized("Something went wrong with the document.");

@@ -113,6 +113,13 @@ void VEXODocumentViewController::loadView()
         if (auto self = weak.lock())
             self->showEditMarks(marks);
     });
+    // An error while the document shows (the engine failing on an edit) is
+    // told as it comes; one before anything loaded closes the screen instead.
+    session_->setErrorBlock([weak](int code) {
+        auto self = weak.lock();
+        if (self && self->shownOnce_ && self->session_->loadedPages() > 0 && !self->session_->isClosed())
+            self->showError(code);
+    });
     session_->setLinkHandler([weak](const std::string& link) {
         auto self = weak.lock();
         if (!self || !self->openUrlHandler_)

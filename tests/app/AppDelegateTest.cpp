@@ -429,7 +429,7 @@ TEST_F(AppDelegateTest, LaunchRestoreTakesTheLatestAndKeepsOthersPendingChanges)
 }
 
 // Only documents with unsaved changes are saved: saving an untouched one would
-// mark it as changed and reopen it, with a question, at the next launch.
+// mark it as changed, with a question about changes nobody made.
 TEST_F(AppDelegateTest, GoingToTheBackgroundSavesEveryActiveSessionWithChanges)
 {
     delegate->didEnterBackground(ui::Application::shared());
@@ -443,13 +443,95 @@ TEST_F(AppDelegateTest, GoingToTheBackgroundSavesEveryActiveSessionWithChanges)
     delegate->didEnterBackground(ui::Application::shared());
     settle();
     EXPECT_EQ(document->saveCount(), saves) << "nothing to save";
-    EXPECT_FALSE(database()->activeFiles()[0]->safeToLoad());
+    EXPECT_FALSE(database()->activeFiles()[0]->requiresCopyBack());
 
     document->setModified(true);
     delegate->didEnterBackground(ui::Application::shared());
     settle();
     EXPECT_EQ(document->saveCount(), saves + 1);
     EXPECT_TRUE(relaunch()->activeFiles()[0]->safeToLoad()) << "the next launch reopens it";
+}
+
+// Typing taken while the background save runs is not counted as saved by it:
+// the document stays modified, and the next background save (quitting) writes
+// it too.
+TEST_F(AppDelegateTest, TypingWhileABackgroundSaveRunsIsSavedByTheNextOne)
+{
+    deliver(handIn("Typed.docx", ""));
+    settle();
+    auto screen = documentScreen();
+    ASSERT_TRUE(screen);
+    auto document = backend->lastDocument();
+    screen->insertText("first");
+    delegate->didEnterBackground(ui::Application::shared());
+    screen->insertText(" second");
+    settle();
+    EXPECT_TRUE(screen->documentHasBeenModified()) << "the save took only the first word";
+
+    delegate->didEnterBackground(ui::Application::shared());
+    settle();
+    EXPECT_FALSE(screen->documentHasBeenModified());
+    auto record = database()->activeFiles().at(0);
+    EXPECT_EQ(read(record->absoluteInternalPath()), "first second");
+}
+
+// The document on the document screen when the program ends without closing
+// it reopens at the next launch, changed or not; one only previewed (a session
+// with no document screen) does not.
+TEST_F(AppDelegateTest, TheDocumentOnScreenAtACrashReopensAndAPreviewDoesNot)
+{
+    struct Case {
+        const char* name;
+        bool onScreen;
+        bool typed;
+        bool reopens;
+    };
+    const Case cases[] = {
+        { "on screen, unchanged", true, false, true },
+        { "on screen, typed and saved in the background", true, true, true },
+        { "previewed only", false, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(FileDatabase::databasePath());
+        relaunch();
+        auto file = document("Shown.docx");
+        if (c.onScreen) {
+            ASSERT_TRUE(delegate->openDocument(file, DocumentSettingsFactory::defaultDocumentSettings()));
+            settle();
+            ASSERT_TRUE(documentScreen());
+            if (c.typed) {
+                documentScreen()->insertText("typed");
+                delegate->didEnterBackground(ui::Application::shared());
+                settle();
+            }
+        } else {
+            auto record = database()->stateForPath(file);
+            record->prepareInternalFileWithProgress([](double, TransferState) {});
+            settle();
+            ASSERT_TRUE(record->createSession(DocumentSettingsFactory::defaultDocumentSettings()));
+            settle();
+        }
+        // The program ends here without closing anything.
+        if (root->presentedViewController()) {
+            root->dismissViewController(false);
+            settle();
+        }
+        relaunch();
+        auto launched = std::make_shared<AppDelegate>();
+        launched->setWindow(window);
+        launched->didFinishLaunchingWithOptions(ui::Application::shared(), {});
+        settle();
+        ASSERT_EQ(documentScreen() != nullptr, c.reopens);
+        if (c.reopens) {
+            EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Shown.docx");
+            EXPECT_EQ(documentScreen()->hasUnsavedWork(), c.typed) << "no question about changes nobody made";
+            root->dismissViewController(false);
+            settle();
+        } else {
+            EXPECT_TRUE(database()->activeFiles().empty());
+        }
+    }
 }
 
 TEST_F(AppDelegateTest, AfterTheLibraryFailedNothingOpensAndNothingMoreIsShown)

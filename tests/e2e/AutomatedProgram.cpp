@@ -98,6 +98,15 @@ int AutomatedProgram::quit(double seconds)
     return status;
 }
 
+void AutomatedProgram::crash()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitForEnd(30);
+    close(in_);
+}
+
 int AutomatedProgram::waitForEnd(double seconds)
 {
     int status = 0;

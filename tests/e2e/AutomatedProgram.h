@@ -28,6 +28,8 @@ public:
     // Sends "quit" and waits up to seconds for the program to end by itself
     // while its input stays open; the exit status, or -1 when it had to be killed.
     int quit(double seconds);
+    // Ends the program at once, as a crash would: nothing of its own runs.
+    void crash();
 
     // Waiting for the program to go idle, and tapping a view; true when it
     // answered so. Long answer timeouts: the office starts on the main thread,

@@ -178,17 +178,24 @@ TEST_F(LokBackendLokTest, TypedWordSurvivesSaveAndReopen)
     EXPECT_TRUE(doc->hasBeenModified());
     bool saved = false;
     opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
+    // Typed while the save runs: the save does not take it.
+    doc->backendDocument().typeText("Quagga ");
+    waitFor([&] { return saved; });
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(doc->hasBeenModified()) << "typing after the save was asked for is still unsaved";
+    saved = false;
+    opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
     waitFor([&] { return saved; });
     ASSERT_TRUE(saved);
     EXPECT_FALSE(doc->hasBeenModified());
     opened->session->close();
-    EXPECT_EQ(opened->state->calls, (std::vector<std::string> { "firstPage", "saved", "closed" }));
+    EXPECT_EQ(opened->state->calls, (std::vector<std::string> { "firstPage", "saved", "saved", "closed" }));
 
     auto reopened = open("Typed.docx");
     ASSERT_TRUE(reopened->loaded);
     auto result = wait([&](ResultCompletion done) { reopened->session->saveTo(file("Typed.txt"), done); });
     ASSERT_EQ(result.first, SaveResultSaved);
-    EXPECT_NE(read(file("Typed.txt")).find("Zebra Line 0"), std::string::npos);
+    EXPECT_NE(read(file("Typed.txt")).find("Zebra Quagga Line 0"), std::string::npos);
 }
 
 TEST_F(LokBackendLokTest, CopiesSelectedTextAndPastesIt)

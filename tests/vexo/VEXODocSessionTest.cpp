@@ -186,6 +186,55 @@ TEST_F(VEXODocSessionTest, SaveToCountsAsASaveOnlyForTheWorkingCopy)
     EXPECT_FALSE(session->doc()->hasBeenModified());
 }
 
+// The modified state is the edits taken against the edits the last completed
+// save of the working copy took: typing while a save runs stays unsaved.
+// Steps: e an edit, s a save of the working copy, f one that fails, o a save
+// elsewhere, r the queue runs (saves complete).
+TEST_F(VEXODocSessionTest, ASaveClearsTheModifiedStateOnlyOfTheEditsItTook)
+{
+    struct Case {
+        const char* steps;
+        bool modified;
+        const char* saved;
+    };
+    const Case cases[] = {
+        { "esr", false, "hello1" },
+        { "eser", true, "hello1" },
+        { "esre", true, "hello1" },
+        { "esesr", false, "hello12" },
+        { "eserr", true, "hello1" },
+        { "eserrsr", false, "hello12" },
+        { "efr", true, "hello" },
+        { "eor", true, "hello" },
+        { "sr", false, "hello" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::ofstream(workingCopy) << "hello";
+        ScriptedDocumentScript script;
+        script.saveResults = { { SaveResultSaved, ErrorNone } };
+        if (std::string(c.steps).find('f') != std::string::npos)
+            script.saveResults = { { SaveResultFailed, ErrorSaveFailed } };
+        auto session = open(script);
+        run();
+        auto& document = session->doc()->backendDocument();
+        int edits = 0;
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+            case 'e': document.typeText(std::to_string(++edits)); break;
+            case 's':
+            case 'f': session->saveInternalAndOnCompletion([](bool) {}); break;
+            case 'o': session->saveTo(folder.file("Elsewhere.docx"), [](int, int) {}); break;
+            case 'r': run(); break;
+            }
+        }
+        EXPECT_EQ(session->doc()->hasBeenModified(), c.modified);
+        EXPECT_EQ(read(workingCopy), c.saved);
+        session->close();
+        run();
+    }
+}
+
 TEST_F(VEXODocSessionTest, UserSaveAsksForCopyBackOnlyWhenOneIsPending)
 {
     auto session = open();

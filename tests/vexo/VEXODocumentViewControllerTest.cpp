@@ -1,5 +1,6 @@
 #include "vexo/SessionFixture.h"
 
+#include "vexo/TULKDocErrorHandler.h"
 #include "vexo/TULKDocTypeDetail.h"
 #include "vexo/TULKPasteboard.h"
 #include "vexo/VEXODoc.h"
@@ -253,13 +254,19 @@ TEST_F(VEXODocumentViewControllerTest, LoadFailureTellsWhyAndClosesTheScreen)
         ui.advance(1);
     }
 
+    // An engine error once the document shows is told, and the screen stays.
     unwinds = 0;
     auto session = open();
     present(session);
-    backend->lastDocument()->reportError(ErrorExportFailed);
+    backend->lastDocument()->reportError(ErrorEngineFailed);
     ui.advance(1);
-    EXPECT_FALSE(ui.presentedAlert());
+    auto alert = ui.presentedAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), TULKDocErrorHandler::messageForError(ErrorEngineFailed));
+    ASSERT_TRUE(ui.chooseAlertAction("OK"));
+    ui.advance(1);
     EXPECT_FALSE(session->isClosed());
+    EXPECT_EQ(unwinds, 0);
 }
 
 TEST_F(VEXODocumentViewControllerTest, SharingPreparesTheFileInTheLibraryFolder)
