@@ -284,5 +284,70 @@ TEST(DocumentScreenTest, HandedInDocumentShowsItsPagesAndTakesTyping)
     EXPECT_EQ(app.stop(), 0);
 }
 
+// Saves with the toolbar's Save and waits until the file differs from what
+// it held; what it holds then.
+std::string saveAndRead(AutomatedProgram& app, const std::string& path, const std::string& before)
+{
+    EXPECT_EQ(app.send({{"cmd", "tap"}, {"target", {{"id", "saveButton"}}}})["ok"], true);
+    std::string saved = before;
+    for (int attempt = 0; attempt < 100 && saved == before; ++attempt) {
+        app.idle();
+        saved = readFile(path);
+        if (saved == before)
+            app.send({{"cmd", "wait"}, {"seconds", 0.1}});
+    }
+    return saved;
+}
+
+// One cell of a UTF-8 and of a Windows-1252 comma-separated file, and a line
+// of a CRLF text file, edited and saved: every other byte of the file stays as
+// it was (encoding, byte order mark or none, line ends, delimiter, number-like
+// text), and the saved file opens again.
+TEST(DocumentScreenTest, EditedCsvAndTextFilesKeepEveryOtherByte)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> keys;
+        std::string typed;
+        std::string expected;
+    };
+    const std::string head = "\xEF\xBB\xBFName,Code,Amount\r\n\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1,00123,";
+    const std::string tail = "\r\n\xE5\x8C\x97\xE4\xBA\xAC \xF0\x9F\x98\x80,+4930123456,1.50\r\n"
+                             "\"\xE2\x82\xAC, \"\"quoted\"\"\",0x1A,1e3\r\n";
+    const std::vector<Case> cases {
+        { "Utf8.csv", head + "12345678901234567890" + tail, { "Down", "Right", "Right" }, "42", head + "42" + tail },
+        { "Latin.csv", "Caf\xE9;Menge\nCr\xE8me br\xFBl\xE9\x65;0012\nNa\xEFve;3\n", { "Down", "Down", "Right" }, "7",
+            "Caf\xE9;Menge\nCr\xE8me br\xFBl\xE9\x65;0012\nNa\xEFve;7\n" },
+        { "Notes.txt", "alpha beta\r\ngamma\r\n", { "Down", "End" }, " delta", "alpha beta\r\ngamma delta\r\n" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder home;
+        std::filesystem::create_directories(home.file("Documents"));
+        auto path = home.file("Documents/" + c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        AutomatedProgram app(program, home.path());
+        ASSERT_TRUE(openFromDocuments(app, c.name));
+        for (auto& name : c.keys)
+            key(app, name);
+        ASSERT_EQ(app.send({{"cmd", "type"}, {"text", c.typed}})["ok"], true);
+        if (c.name.ends_with(".csv"))
+            key(app, "Return");
+        EXPECT_EQ(saveAndRead(app, path, c.bytes), c.expected);
+        // Closed, so that the next launch does not reopen it by itself.
+        ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
+        ASSERT_TRUE(app.idle());
+        EXPECT_EQ(app.stop(), 0);
+
+        AutomatedProgram again(program, home.path());
+        EXPECT_TRUE(openFromDocuments(again, c.name)) << "the saved file does not open";
+        EXPECT_EQ(again.stop(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace orvanta::test
