@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <filesystem>
 #include <poll.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@
 namespace orvanta::test {
 
 AutomatedProgram::AutomatedProgram(const std::string& program, const std::string& home,
-    std::vector<std::string> extraArguments)
+    std::vector<std::string> extraArguments, std::optional<uid_t> user)
 {
     std::signal(SIGPIPE, SIG_IGN);  // a program that already ended must not end the test
     int toChild[2], fromChild[2];
@@ -34,6 +35,11 @@ AutomatedProgram::AutomatedProgram(const std::string& program, const std::string
             argv.push_back(a.data());
         argv.push_back(nullptr);
         setenv("ORVANTA_HOME", home.c_str(), 1);
+        if (user) {
+            setenv("HOME", home.c_str(), 1);
+            if (setgroups(0, nullptr) != 0 || setresgid(*user, *user, *user) != 0 || setresuid(*user, *user, *user) != 0)
+                _exit(126);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -41,6 +47,13 @@ AutomatedProgram::AutomatedProgram(const std::string& program, const std::string
     close(fromChild[1]);
     in_ = toChild[1];
     out_ = fromChild[0];
+}
+
+std::optional<uid_t> AutomatedProgram::unprivilegedUser()
+{
+    if (geteuid() != 0)
+        return std::nullopt;
+    return uid_t(65534);
 }
 
 AutomatedProgram::~AutomatedProgram()

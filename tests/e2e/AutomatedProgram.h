@@ -16,7 +16,11 @@ namespace orvanta::test {
 // does not end in time, kills it.
 class AutomatedProgram {
 public:
-    AutomatedProgram(const std::string& program, const std::string& home, std::vector<std::string> extraArguments = {});
+    // With user, the program runs as that user and group, as an ordinary
+    // account would (a test running as root uses it where file modes matter:
+    // root passes every permission check).
+    AutomatedProgram(const std::string& program, const std::string& home, std::vector<std::string> extraArguments = {},
+        std::optional<uid_t> user = std::nullopt);
     ~AutomatedProgram();
     AutomatedProgram(const AutomatedProgram&) = delete;
     AutomatedProgram& operator=(const AutomatedProgram&) = delete;
@@ -47,6 +51,9 @@ public:
     // Why a test of this program with the office cannot run here (the program is
     // not built, or LibreOffice is missing), or nothing when it can.
     static std::optional<std::string> missingForOfficeTest(const std::string& program);
+    // The unprivileged account that tests run the program as when they run as
+    // root, or nothing when they do not run as root (and so are ordinary already).
+    static std::optional<uid_t> unprivilegedUser();
     // A document the program ships with, by file name.
     static std::string builtInDocument(const std::string& name);
     // Every node of a view tree that is shown (not hidden, nor inside a

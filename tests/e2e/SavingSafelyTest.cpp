@@ -1,0 +1,177 @@
+#include "e2e/AutomatedProgram.h"
+#include "e2e/ZipEntry.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace orvanta::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bodyOf(const std::string& document)
+{
+    return readZipEntry(document, "word/document.xml").value_or("");
+}
+
+bool ok(const nlohmann::json& answer)
+{
+    return answer.value("ok", false);
+}
+
+// From the home screen into the document screen of a file at the top of
+// Documents, with the caret on the first page.
+void openForEditing(AutomatedProgram& app, const std::string& name)
+{
+    ASSERT_TRUE(app.idle() && app.tap({{"label", "Device Files"}}) && app.idle() && app.tap({{"label", name}}));
+    auto tree = app.treeHolding("\"previewPage0\"");
+    ASSERT_NE(tree.find("\"previewPage0\""), std::string::npos) << tree;
+    ASSERT_TRUE(app.idle() && app.tap({{"id", "previewPage0"}}));
+    tree = app.treeHolding("\"page0\"");
+    ASSERT_NE(tree.find("\"page0\""), std::string::npos) << tree;
+    ASSERT_TRUE(app.idle() && app.tap({{"id", "page0"}}));
+}
+
+// In the open Save As dialog: the top of Documents, and the name typed in
+// place of the one offered (the dialog adds the extension).
+void chooseName(AutomatedProgram& app, const std::string& name)
+{
+    ASSERT_NE(app.treeHolding("textFieldLabel").find("textFieldLabel"), std::string::npos) << "no Save As dialog";
+    ASSERT_TRUE(app.idle() && app.tap({{"label", "Device Files"}}) && app.idle());
+    ASSERT_TRUE(app.tap({{"id", "textField"}}));
+    ASSERT_TRUE(ok(app.send({{"cmd", "key"}, {"key", "Ctrl+A"}})));
+    ASSERT_TRUE(ok(app.send({{"cmd", "type"}, {"text", name}})));
+    ASSERT_TRUE(app.tap({{"id", "saveButton"}}) && app.idle());
+}
+
+// Hands the home, and everything in it, to the account the program runs as.
+void giveTo(const std::string& home, std::optional<uid_t> user)
+{
+    if (!user)
+        return;
+    ASSERT_EQ(::chown(home.c_str(), *user, *user), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        ASSERT_EQ(::lchown(entry.path().c_str(), *user, *user), 0) << entry.path();
+}
+
+// Save As with the name of a folder is refused with a message, whatever the
+// folder holds, and the dialog stays for another name; nothing is deleted.
+TEST(SavingSafelyTest, SaveAsOntoAFolderIsRefusedAndTheFolderSurvives)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    fs::create_directories(home.file("Documents/Archive.docx"));
+    std::ofstream(home.file("Documents/Archive.docx/inside.txt")) << "kept";
+    fs::copy_file(AutomatedProgram::builtInDocument("document-letter.docx"), home.file("Documents/Letter.docx"));
+    AutomatedProgram app(program, home.path());
+    openForEditing(app, "Letter.docx");
+    ASSERT_TRUE(ok(app.send({{"cmd", "type"}, {"text", "Zebra"}})));
+    ASSERT_TRUE(app.idle() && app.tap({{"id", "saveAsButton"}}));
+    chooseName(app, "Archive");
+
+    auto tree = app.treeHolding("A folder has that name");
+    EXPECT_NE(tree.find("is a folder. Choose another name or another place."), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Overwrite"), std::string::npos) << "no overwrite is offered: " << tree;
+    ASSERT_TRUE(app.tap({{"label", "Continue"}}) && app.idle());
+    EXPECT_TRUE(fs::is_directory(home.file("Documents/Archive.docx")));
+    std::ifstream inside(home.file("Documents/Archive.docx/inside.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(inside), {}), "kept");
+    EXPECT_NE(app.send({{"cmd", "tree"}}).dump().find("textFieldLabel"), std::string::npos) << "the dialog stays";
+
+    // Another name saves, with the typing.
+    ASSERT_TRUE(app.tap({{"id", "textField"}}));
+    ASSERT_TRUE(ok(app.send({{"cmd", "key"}, {"key", "Ctrl+A"}})));
+    ASSERT_TRUE(ok(app.send({{"cmd", "type"}, {"text", "Letter copy"}})));
+    ASSERT_TRUE(app.tap({{"id", "saveButton"}}) && app.idle());
+    EXPECT_NE(bodyOf(home.file("Documents/Letter copy.docx")).find("Zebra"), std::string::npos);
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// A file of mode 0444, edited by an ordinary user: the typing is taken, Save
+// says the file is read-only and offers Save As, and Save As keeps every
+// edit in the new file while the read-only one stays as it was.
+TEST(SavingSafelyTest, AReadOnlyFileIsEditedAndSavedAsAnotherFile)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    auto letter = AutomatedProgram::builtInDocument("document-letter.docx");
+    auto locked = home.file("Documents/Locked.docx");
+    fs::create_directories(home.file("Documents"));
+    fs::copy_file(letter, locked);
+    fs::permissions(locked, fs::perms(0444));
+    auto user = AutomatedProgram::unprivilegedUser();
+    giveTo(home.path(), user);
+    AutomatedProgram app(program, home.path(), {}, user);
+    openForEditing(app, "Locked.docx");
+    ASSERT_TRUE(ok(app.send({{"cmd", "type"}, {"text", "Zebra"}})));
+    ASSERT_TRUE(app.idle() && app.tap({{"id", "saveButton"}}) && app.idle());
+
+    auto tree = app.treeHolding("File could not be saved");
+    EXPECT_NE(tree.find("The file is read-only."), std::string::npos) << tree;
+    EXPECT_NE(tree.find("use Save As"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("the next time you save"), std::string::npos) << "no empty promise: " << tree;
+    ASSERT_TRUE(app.tap({{"label", "Save As"}}));
+    chooseName(app, "Unlocked");
+
+    auto saved = bodyOf(home.file("Documents/Unlocked.docx"));
+    EXPECT_NE(saved.find("Zebra"), std::string::npos) << "the typing reached the new file";
+    EXPECT_EQ(bodyOf(locked), bodyOf(letter)) << "the read-only file is untouched";
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all, fs::perms(0444));
+    tree = app.send({{"cmd", "tree"}}).dump();
+    EXPECT_EQ(tree.find("could not be"), std::string::npos) << tree;
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// Another program replaces the open file: Save asks first, Cancel keeps
+// their file, Replace writes the edits over it. The hidden leftover of a copy
+// back cut off earlier in that folder goes with that save.
+TEST(SavingSafelyTest, AFileReplacedByAnotherProgramIsAskedAboutBeforeSaving)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    auto file = home.file("Documents/Letter.docx");
+    auto theirs = AutomatedProgram::builtInDocument("document-report.docx");
+    fs::create_directories(home.file("Documents"));
+    fs::copy_file(AutomatedProgram::builtInDocument("document-letter.docx"), file);
+    auto leftover = home.file("Documents/.Letter.docx.tmp-Ab12Cd");
+    std::ofstream(leftover) << "half a document";
+    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    AutomatedProgram app(program, home.path());
+    openForEditing(app, "Letter.docx");
+    ASSERT_TRUE(ok(app.send({{"cmd", "type"}, {"text", "Zebra"}})));
+    ASSERT_TRUE(app.idle());
+    // Written beside it and renamed over it, as editors save.
+    fs::copy_file(theirs, file + ".new");
+    fs::rename(file + ".new", file);
+
+    ASSERT_TRUE(app.tap({{"id", "saveButton"}}) && app.idle());
+    auto tree = app.treeHolding("File changed by another program");
+    ASSERT_NE(tree.find("was changed by another program"), std::string::npos) << tree;
+    ASSERT_TRUE(app.tap({{"label", "Cancel"}}) && app.idle());
+    EXPECT_EQ(bodyOf(file), bodyOf(theirs)) << "nothing was written over their file";
+
+    ASSERT_TRUE(app.tap({{"id", "saveButton"}}) && app.idle());
+    ASSERT_NE(app.treeHolding("File changed by another program").find("Replace"), std::string::npos);
+    ASSERT_TRUE(app.tap({{"label", "Replace"}}) && app.idle());
+    EXPECT_NE(bodyOf(file).find("Zebra"), std::string::npos);
+    EXPECT_FALSE(fs::exists(leftover)) << "the leftover of a cut-off copy back is gone";
+    tree = app.send({{"cmd", "tree"}}).dump();
+    EXPECT_EQ(tree.find("could not be"), std::string::npos) << tree;
+    EXPECT_EQ(app.stop(), 0);
+}
+
+}  // namespace
+}  // namespace orvanta::test
