@@ -2,6 +2,7 @@
 #include "e2e/StandInBrowser.h"
 
 #include "platform/base/Url.h"
+#include "services/dropbox/DropboxContentHash.h"
 #include "services/dropbox/FakeDropboxService.h"
 #include "support/TestEnvironment.h"
 
@@ -117,6 +118,62 @@ TEST(DropboxPlaceTest, AStalledListingIsToldAsTheServiceNotAnswering)
     ASSERT_TRUE(app.idle());
     ASSERT_TRUE(app.tap("Dropbox"));
     EXPECT_NE(app.treeHolding("report.docx").find("report.docx"), std::string::npos);
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// A document larger than one upload request may carry (160 MiB) copied from
+// Device Files to Dropbox goes up in an upload session, chunk by chunk, and
+// arrives whole.
+TEST(DropboxPlaceTest, AFileOverTheSingleUploadLimitIsCopiedInASession)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (program.empty())
+        GTEST_SKIP() << "the orvanta program is not built";
+    TemporaryFolder home;
+    FakeDropboxService dropbox;
+    configure(home, dropbox);
+    std::filesystem::create_directories(home.file("Documents"));
+    const auto big = home.file("Documents/Big.pdf");
+    {
+        std::ofstream out(big, std::ios::binary);
+        std::string block(1024 * 1024, '\0');
+        for (int mebibyte = 0; mebibyte < 160; ++mebibyte) {
+            for (std::size_t i = 0; i < block.size(); i += 4096)
+                block[i] = static_cast<char>(mebibyte + i / 4096);
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+    }
+    const auto expectedHash = services::dropbox::DropboxContentHash::ofFile(big);
+    ASSERT_TRUE(expectedHash);
+    Browser browser(home.path());
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle());
+
+    ASSERT_TRUE(app.tap("Device Files"));
+    ASSERT_NE(app.treeHolding("Big.pdf").find("Big.pdf"), std::string::npos);
+    ASSERT_TRUE(app.idle());
+    auto swiped = app.send({ { "cmd", "swipe" }, { "target", "Big.pdf" }, { "direction", "left" } });
+    ASSERT_EQ(swiped["ok"], true) << swiped.dump();
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({ { "id", "copyButton" } }));
+    ASSERT_NE(app.treeHolding("\"textField\"").find("\"textField\""), std::string::npos);
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap("Dropbox"));
+    ASSERT_TRUE(browser.approve());
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({ { "id", "saveButton" } }));
+    ASSERT_TRUE(app.idle());
+
+    auto copied = dropbox.item("/Big.pdf");
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->content.size(), 160u * 1024 * 1024);
+    EXPECT_EQ(copied->contentHash, *expectedHash);
+    EXPECT_EQ(dropbox.server.requestCount("/2/files/upload"), 0u);
+    EXPECT_EQ(dropbox.server.requestCount("/2/files/upload_session/start"), 1u);
+    EXPECT_GE(dropbox.server.requestCount("/2/files/upload_session/append_v2"), 1u);
+    EXPECT_EQ(dropbox.server.requestCount("/2/files/upload_session/finish"), 1u);
+    auto tree = app.send({ { "cmd", "tree" } }).dump();
+    EXPECT_EQ(tree.find("\"textField\""), std::string::npos) << "the copy closed its dialog: " << tree;
     EXPECT_EQ(app.stop(), 0);
 }
 

@@ -1,5 +1,10 @@
 #include "services/dropbox/DropboxTypes.h"
 
+#include "platform/base/Localization.h"
+#include "services/auth/OAuthError.h"
+#include "services/http/HttpError.h"
+#include "services/http/HttpResponse.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -40,6 +45,26 @@ std::string formatTimestamp(const platform::Date& date)
     return text;
 }
 
+// What the service said, for the user to read: the error_summary of a JSON
+// error body (route errors, sign-in, rate limits), or the first line of the
+// plain text that comes with a malformed request or a server fault. Anything
+// else (an HTML error page from something between here and the service) is
+// not the service's words, and the status is told instead.
+std::string serviceWords(const http::HttpResponse& response)
+{
+    if (auto json = response.json(); json && json->is_object()) {
+        auto summary = json->find("error_summary");
+        return summary != json->end() && summary->is_string() ? summary->get<std::string>() : std::string();
+    }
+    const auto type = response.headers.value("Content-Type").value_or("");
+    const auto start = response.body.find_first_not_of(" \t\r\n");
+    if (type.rfind("text/plain", 0) != 0 || start == std::string::npos || response.body[start] == '<')
+        return {};
+    constexpr std::size_t Longest = 300;
+    std::string line = response.body.substr(start, response.body.find_first_of("\r\n", start) - start);
+    return line.size() > Longest ? line.substr(0, Longest) + "…" : line;
+}
+
 }  // namespace
 
 std::optional<DropboxMetadata> DropboxMetadata::fromJson(const nlohmann::json& json)
@@ -66,6 +91,7 @@ std::optional<DropboxMetadata> DropboxMetadata::fromJson(const nlohmann::json& j
     metadata.pathDisplay = stringField(json, "path_display");
     metadata.id = stringField(json, "id");
     metadata.rev = stringField(json, "rev");
+    metadata.contentHash = stringField(json, "content_hash");
     if (auto size = json.find("size"); size != json.end() && size->is_number_integer())
         metadata.size = size->get<std::int64_t>();
     metadata.serverModified = parseTimestamp(stringField(json, "server_modified"));
@@ -81,6 +107,8 @@ nlohmann::json DropboxMetadata::toJson() const
     if (tag == Tag::File) {
         json["rev"] = rev;
         json["size"] = size;
+        if (!contentHash.empty())
+            json["content_hash"] = contentHash;
         if (serverModified) {
             json["server_modified"] = formatTimestamp(*serverModified);
             json["client_modified"] = formatTimestamp(*serverModified);
@@ -123,6 +151,37 @@ nlohmann::json DropboxWriteMode::toJson() const
 std::string dropboxHeaderArgument(const nlohmann::json& argument)
 {
     return argument.dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
+}
+
+DropboxError DropboxError::fromResponse(const http::HttpResponse& response)
+{
+    DropboxError error;
+    error.status = response.status;
+    if (response.transportError) {
+        const bool signIn = response.transportError->domain() == auth::OAuthError::Domain;
+        error.kind = signIn ? Kind::Auth : Kind::Transport;
+        error.error = *response.transportError;
+        return error;
+    }
+    if (response.status == 409)
+        error.kind = Kind::Route;
+    else if (response.status == 401)
+        error.kind = Kind::Auth;
+    else
+        error.kind = Kind::Http;
+    error.summary = serviceWords(response);
+    error.error = platform::Error(DropboxError::Domain, response.status,
+        error.summary.empty() ? http::HttpError::status(response.status).localizedDescription()
+                              : platform::localized("Dropbox answered:") + " " + error.summary);
+    return error;
+}
+
+DropboxError DropboxError::badResponse()
+{
+    DropboxError error;
+    error.kind = Kind::BadResponse;
+    error.error = http::HttpError::make(http::HttpError::BadServerResponse);
+    return error;
 }
 
 }  // namespace services::dropbox

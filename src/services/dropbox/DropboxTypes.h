@@ -13,6 +13,10 @@
 // The request and response types of the Dropbox API version 2 routes the
 // client speaks (files/list_folder, files/list_folder/continue, files/download,
 // files/upload, files/delete_v2).
+namespace services::http {
+struct HttpResponse;
+}
+
 namespace services::dropbox {
 
 // One entry of a listing, or the metadata a transfer or a delete answers with.
@@ -30,6 +34,8 @@ struct DropboxMetadata {
     std::string rev;
     std::int64_t size = 0;
     std::optional<platform::Date> serverModified;
+    // The content hash of a file: see DropboxContentHash.
+    std::string contentHash;
 
     bool isFile() const { return tag == Tag::File; }
     bool isFolder() const { return tag == Tag::Folder; }
@@ -82,6 +88,12 @@ struct DropboxError {
     platform::Error error { Domain, 0, "" };
 
     bool isRouteError() const { return kind == Kind::Route; }
+
+    // The error of an answer that was not a success, in the service's words
+    // where it gave some.
+    static DropboxError fromResponse(const http::HttpResponse& response);
+    // An answer that was a success but could not be read.
+    static DropboxError badResponse();
 };
 
 // The JSON of a Dropbox-API-Arg header: non-ASCII characters escaped, as the

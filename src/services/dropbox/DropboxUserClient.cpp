@@ -4,6 +4,7 @@
 #include "platform/base/MainQueue.h"
 #include "services/auth/OAuthError.h"
 #include "services/auth/OAuthSession.h"
+#include "services/dropbox/DropboxSessionUpload.h"
 #include "services/http/HttpClient.h"
 #include "services/http/HttpError.h"
 #include "services/http/RetryPolicy.h"
@@ -15,57 +16,6 @@
 namespace services::dropbox {
 
 namespace {
-
-// What the service said, for the user to read: the error_summary of a JSON
-// error body (route errors, sign-in, rate limits), or the first line of the
-// plain text that comes with a malformed request or a server fault. Anything
-// else (an HTML error page from something between here and the service) is
-// not the service's words, and the status is told instead.
-std::string serviceWords(const http::HttpResponse& response)
-{
-    if (auto json = response.json(); json && json->is_object()) {
-        auto summary = json->find("error_summary");
-        return summary != json->end() && summary->is_string() ? summary->get<std::string>() : std::string();
-    }
-    const auto type = response.headers.value("Content-Type").value_or("");
-    const auto start = response.body.find_first_not_of(" \t\r\n");
-    if (type.rfind("text/plain", 0) != 0 || start == std::string::npos || response.body[start] == '<')
-        return {};
-    constexpr std::size_t Longest = 300;
-    std::string line = response.body.substr(start, response.body.find_first_of("\r\n", start) - start);
-    return line.size() > Longest ? line.substr(0, Longest) + "…" : line;
-}
-
-DropboxError errorFromResponse(const http::HttpResponse& response)
-{
-    DropboxError error;
-    error.status = response.status;
-    if (response.transportError) {
-        const bool signIn = response.transportError->domain() == auth::OAuthError::Domain;
-        error.kind = signIn ? DropboxError::Kind::Auth : DropboxError::Kind::Transport;
-        error.error = *response.transportError;
-        return error;
-    }
-    if (response.status == 409)
-        error.kind = DropboxError::Kind::Route;
-    else if (response.status == 401)
-        error.kind = DropboxError::Kind::Auth;
-    else
-        error.kind = DropboxError::Kind::Http;
-    error.summary = serviceWords(response);
-    error.error = platform::Error(DropboxError::Domain, response.status,
-        error.summary.empty() ? http::HttpError::status(response.status).localizedDescription()
-                              : platform::localized("Dropbox answered:") + " " + error.summary);
-    return error;
-}
-
-DropboxError badResponse()
-{
-    DropboxError error;
-    error.kind = DropboxError::Kind::BadResponse;
-    error.error = http::HttpError::make(http::HttpError::BadServerResponse);
-    return error;
-}
 
 http::HttpRequest contentRequest(const std::string& url, const nlohmann::json& argument)
 {
@@ -96,13 +46,13 @@ std::function<void(http::HttpResponse)> listHandler(DropboxUserClient::ListFolde
 {
     return [completion = std::move(completion)](http::HttpResponse response) {
         if (!response.isSuccess()) {
-            completion(std::nullopt, errorFromResponse(response));
+            completion(std::nullopt, DropboxError::fromResponse(response));
             return;
         }
         auto json = response.json();
         auto result = json ? DropboxListFolderResult::fromJson(*json) : std::nullopt;
         if (!result)
-            completion(std::nullopt, badResponse());
+            completion(std::nullopt, DropboxError::badResponse());
         else
             completion(std::move(result), std::nullopt);
     };
@@ -113,13 +63,13 @@ std::function<void(http::HttpResponse)> metadataHandler(DropboxUserClient::Metad
 {
     return [completion = std::move(completion)](http::HttpResponse response) {
         if (!response.isSuccess()) {
-            completion(std::nullopt, errorFromResponse(response));
+            completion(std::nullopt, DropboxError::fromResponse(response));
             return;
         }
         auto json = response.json();
         auto metadata = json ? metadataFrom(*json) : std::nullopt;
         if (!metadata)
-            completion(std::nullopt, badResponse());
+            completion(std::nullopt, DropboxError::badResponse());
         else
             completion(std::move(metadata), std::nullopt);
     };
@@ -192,7 +142,7 @@ DropboxUserClient::ListFolderCompletion DropboxUserClient::gatherPages(
         // A service that says there is more but gives no cursor to get it
         // would otherwise leave the listing silently short.
         if (page->hasMore && page->cursor.empty()) {
-            completion(std::nullopt, badResponse());
+            completion(std::nullopt, DropboxError::badResponse());
             return;
         }
         if (!page->hasMore) {
@@ -232,7 +182,7 @@ std::shared_ptr<http::HttpTask> DropboxUserClient::download(const std::string& p
     };
     auto handle = [completion = std::move(completion)](http::HttpResponse response) {
         if (!response.isSuccess()) {
-            auto error = errorFromResponse(response);
+            auto error = DropboxError::fromResponse(response);
             if (response.transportError && response.transportError->domain() == http::HttpError::Domain
                 && response.transportError->code() == http::HttpError::BadServerResponse)
                 error.kind = DropboxError::Kind::BadResponse;
@@ -247,6 +197,24 @@ std::shared_ptr<http::HttpTask> DropboxUserClient::download(const std::string& p
 std::shared_ptr<http::HttpTask> DropboxUserClient::upload(const std::string& path, const DropboxWriteMode& mode,
     const std::string& localPath, MetadataCompletion completion, Progress progress)
 {
+    std::error_code failed;
+    const auto size = std::filesystem::is_regular_file(localPath, failed)
+        ? static_cast<std::int64_t>(std::filesystem::file_size(localPath, failed))
+        : -1;
+    if (size < 0 || failed) {
+        DropboxError error;
+        error.kind = DropboxError::Kind::Transport;
+        error.error = http::HttpError::make(http::HttpError::CannotOpenFile);
+        platform::MainQueue::main().async(
+            [completion = std::move(completion), error = std::move(error)] { completion(std::nullopt, error); });
+        return std::make_shared<http::HttpTask>();
+    }
+    if (size > singleUploadLimit_) {
+        auto upload = std::make_shared<DropboxSessionUpload>(shared_from_this(), path, mode, localPath, size,
+            sessionChunkSize_, std::move(completion), std::move(progress));
+        upload->start();
+        return upload->task();
+    }
     nlohmann::json argument = { { "path", path } };
     // The add mode is the service's default, so it goes unsaid.
     if (mode.kind != DropboxWriteMode::Kind::Add)

@@ -37,6 +37,13 @@ public:
     using Progress = std::function<void(std::int64_t bytesInChunk, std::int64_t totalBytesWritten,
         std::int64_t totalBytesExpected)>;
 
+    // The most a files/upload request may carry (150 MiB); a larger file goes
+    // up in an upload session, chunk by chunk.
+    static constexpr std::int64_t SingleUploadLimit = 150 * 1024 * 1024;
+    // The chunks of an upload session: a multiple of 4 MiB, which every kind
+    // of session takes.
+    static constexpr std::int64_t SessionChunkSize = 8 * 1024 * 1024;
+
     DropboxUserClient(DropboxEndpoints endpoints, http::HttpClient& http, std::shared_ptr<auth::OAuthSession> session);
 
     // files/list_folder: the first page of the folder's entries.
@@ -52,25 +59,35 @@ public:
     // transfer completes with a cancellation error and writes nothing more.
     std::shared_ptr<http::HttpTask> download(const std::string& path, const std::string& localPath, bool overwrite, MetadataCompletion completion,
         Progress progress = {});
-    // files/upload of the local file, read while it is sent.
+    // The local file, read while it is sent: in one files/upload request up
+    // to the single-upload limit, otherwise in an upload session
+    // (files/upload_session/start, append_v2, finish).
     std::shared_ptr<http::HttpTask> upload(const std::string& path, const DropboxWriteMode& mode, const std::string& localPath,
         MetadataCompletion completion, Progress progress = {});
     // files/delete_v2: the deleted item's metadata.
     void deleteV2(const std::string& path, MetadataCompletion completion);
 
-private:
+    // Where an upload switches to a session, and the session's chunk size
+    // (tests set small ones).
+    void setSingleUploadLimit(std::int64_t bytes) { singleUploadLimit_ = bytes; }
+    void setSessionChunkSize(std::int64_t bytes) { sessionChunkSize_ = bytes; }
+
     using ResponseHandler = std::function<void(http::HttpResponse)>;
     using ByteProgress = std::function<void(std::int64_t done, std::int64_t expected)>;
-
     // Sends the request with the account's token; a token that cannot be had
     // ends the call with an Auth error.
     std::shared_ptr<http::HttpTask> send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress = {});
+    const DropboxEndpoints& endpoints() const { return endpoints_; }
+
+private:
     static ByteProgress byteProgress(Progress progress);
     ListFolderCompletion gatherPages(std::shared_ptr<DropboxListFolderResult> gathered, ListFolderCompletion completion);
 
     DropboxEndpoints endpoints_;
     http::HttpClient& http_;
     std::shared_ptr<auth::OAuthSession> session_;
+    std::int64_t singleUploadLimit_ = SingleUploadLimit;
+    std::int64_t sessionChunkSize_ = SessionChunkSize;
 };
 
 }  // namespace services::dropbox

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -241,6 +243,84 @@ TEST_F(DropboxUserClientTest, UploadAddsOrUpdatesOnlyTheKnownRevision)
     EXPECT_EQ(stale.error->kind, DropboxError::Kind::Route);
     EXPECT_EQ(stale.error->summary, "path/conflict/file/..");
     EXPECT_EQ(fake.item("/new.docx")->content, "version 2");
+}
+
+// A file larger than one request may carry goes up in a session: chunks of
+// the size given, in order, the last one closing the session, and a finish
+// that commits it with the write mode. An append whose answer is lost is sent
+// again, and the upload goes on from where the service says it is.
+TEST_F(DropboxUserClientTest, ALargeFileGoesUpInASessionChunkByChunk)
+{
+    constexpr std::int64_t Chunk = 4 * 1024 * 1024;
+    std::string content(2 * Chunk + 1000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>((i * 7 + i / 4096) & 0xff);
+    std::ofstream(folder.file("big.bin"), std::ios::binary) << content;
+    auto client = account();
+    client->setSingleUploadLimit(Chunk);
+    client->setSessionChunkSize(Chunk);
+    auto upload = [&](const DropboxWriteMode& mode, std::vector<std::int64_t>* written = nullptr) {
+        Outcome outcome;
+        client->upload("/big.bin", mode, folder.file("big.bin"), outcome.completion(),
+            [&](std::int64_t, std::int64_t done, std::int64_t expected) {
+                EXPECT_EQ(expected, static_cast<std::int64_t>(content.size()));
+                if (written)
+                    written->push_back(done);
+            });
+        outcome.wait();
+        return outcome;
+    };
+
+    std::vector<std::int64_t> written;
+    auto added = upload(DropboxWriteMode::add(), &written);
+    ASSERT_TRUE(added.metadata) << added.error->error.localizedDescription();
+    EXPECT_EQ(fake.item("/big.bin")->content, content);
+    EXPECT_EQ(added.metadata->rev, fake.item("/big.bin")->rev);
+    EXPECT_EQ(fake.server.requestCount("/2/files/upload"), 0u);
+    EXPECT_EQ(fake.server.requestCount("/2/files/upload_session/start"), 1u);
+    EXPECT_EQ(fake.server.requestCount("/2/files/upload_session/append_v2"), 2u);
+    auto last = nlohmann::json::parse(fake.server.lastRequest("/2/files/upload_session/append_v2")->header("dropbox-api-arg"));
+    EXPECT_EQ(last["cursor"]["offset"], 2 * Chunk);
+    EXPECT_EQ(last["close"], true);
+    auto finish = nlohmann::json::parse(fake.server.lastRequest("/2/files/upload_session/finish")->header("dropbox-api-arg"));
+    EXPECT_EQ(finish["cursor"]["offset"], content.size());
+    EXPECT_EQ(finish["commit"], nlohmann::json({ { "path", "/big.bin" } }));
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
+    EXPECT_EQ(written.back(), static_cast<std::int64_t>(content.size()));
+
+    // The first append arrives but its answer is lost: it goes again, the
+    // service names the offset it holds, and the upload goes on from there.
+    for (auto& byte : content)
+        byte = static_cast<char>(byte ^ 0x5a);
+    std::ofstream(folder.file("big.bin"), std::ios::binary) << content;
+    fake.inject("files/upload_session/append_v2", FakeDropboxService::Fault::lostAnswer());
+    auto updated = upload(DropboxWriteMode::update(added.metadata->rev));
+    ASSERT_TRUE(updated.metadata) << updated.error->error.localizedDescription();
+    EXPECT_EQ(fake.item("/big.bin")->content, content);
+    EXPECT_EQ(fake.server.requestCount("/2/files/upload_session/append_v2"), 5u) << "one append sent twice";
+
+    // An update from a revision the service no longer holds is refused at the finish.
+    auto stale = upload(DropboxWriteMode::update(added.metadata->rev));
+    ASSERT_TRUE(stale.error);
+    EXPECT_EQ(stale.error->summary, "path/conflict/file/..");
+    EXPECT_EQ(fake.item("/big.bin")->content, content);
+}
+
+// One files/upload request carries at most 150 MiB: the service refuses a
+// larger body, which is why a larger file goes up in a session.
+TEST_F(DropboxUserClientTest, TheServiceRefusesAnUploadBodyOverItsLimit)
+{
+    const auto path = folder.file("huge.bin");
+    std::filesystem::resize_file((std::ofstream(path), path), FakeDropboxService::PayloadLimit + 1);
+    auto client = account();
+    client->setSingleUploadLimit(std::numeric_limits<std::int64_t>::max());
+    Outcome outcome;
+    client->upload("/huge.bin", DropboxWriteMode::add(), path, outcome.completion());
+    ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return outcome.done; }, 60));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->summary, "payload_too_large/..");
+    EXPECT_FALSE(fake.item("/huge.bin"));
 }
 
 TEST_F(DropboxUserClientTest, DeleteAnswersWithTheItemOrARouteError)

@@ -3,6 +3,7 @@
 #include "services/auth/OAuthTokens.h"
 #include "services/auth/SecretStore.h"
 #include "services/dropbox/DropboxClient.h"
+#include "services/dropbox/DropboxContentHash.h"
 #include "services/dropbox/DropboxEndpoints.h"
 #include "services/dropbox/DropboxTypes.h"
 #include "support/FakeHttpServer.h"
@@ -55,15 +56,34 @@ namespace orvanta::test {
 // files/list_folder and files/list_folder/continue (the files routes reference):
 // - a listing comes in pages; has_more says whether a further page is to be
 //   had with list_folder/continue and the page's cursor.
+// files/upload, files/upload_session/start, append_v2 and finish (the files
+// routes reference, and UploadError / UploadSessionLookupError):
+// - one request carries at most 150 MiB; a larger body is refused with
+//   payload_too_large, so larger files go up in an upload session;
+// - a session (sequential, the default type) takes its bytes in order: each
+//   append and the finish name in their cursor the offset the data goes at,
+//   which must be the number of bytes the session holds, or the answer is
+//   incorrect_offset with the correct_offset (what a client sees when the
+//   answer to a request that arrived was lost);
+// - an append with close set is the session's last; a closed session takes no
+//   more data (closed);
+// - finish commits the session's bytes to the commit's path with its write
+//   mode, as files/upload does, and the session is gone afterwards
+//   (lookup_failed/not_found);
+// - metadata carries the file's content_hash (the Content hash page: SHA-256
+//   of each 4 MiB block, then of their digests).
+// files/get_metadata: an item's metadata, or path/not_found.
 class FakeDropboxService {
 public:
     static constexpr const char* AccessToken = "access-token-1";
     static constexpr const char* AppKey = "abcdefghij12345";
+    static constexpr std::size_t PayloadLimit = 150 * 1024 * 1024;
 
     struct Item {
         bool folder = false;
         std::string content;
         std::string rev;
+        std::string contentHash;
     };
 
     // An answer the service gives in place of the route's own, as the real
@@ -83,6 +103,9 @@ public:
         // The route's own answer, one byte every this many seconds (for at
         // most a minute): a connection that has all but stopped.
         double trickleSeconds = 0;
+        // The route does its work, and then this fault answers in its place:
+        // an answer lost on its way back.
+        bool afterWork = false;
 
         // 429 with Retry-After, in the JSON shape of the Errors section.
         static Fault tooManyRequests(int seconds)
@@ -113,6 +136,13 @@ public:
         {
             Fault fault;
             fault.trickleSeconds = seconds;
+            return fault;
+        }
+        // A 5xx in place of the answer of a request the service carried out.
+        static Fault lostAnswer(int status = 503)
+        {
+            Fault fault = serverError(status);
+            fault.afterWork = true;
             return fault;
         }
         static Fault result(std::string header)
@@ -212,21 +242,71 @@ public:
                 return reply;
             });
         content("files/upload", Style::Upload, [this](const nlohmann::json& argument, const FakeHttpServer::Request& request) {
+            if (request.body.size() > PayloadLimit)
+                return payloadTooLarge();
+            return commit(argument, request.body);
+        });
+        rpc("files/get_metadata", [this](const nlohmann::json& argument) {
             auto path = argument.value("path", "");
             auto found = items_.find(path);
-            std::string mode = "add";
-            if (argument.contains("mode"))
-                mode = argument["mode"].is_string() ? argument["mode"].get<std::string>() : argument["mode"].value(".tag", "");
-            if (mode == "add" && found != items_.end())
-                return routeError("path/conflict/file/");
-            if (mode == "update"
-                && (found == items_.end() || !argument["mode"].is_object()
-                    || found->second.rev != argument["mode"].value("update", "")))
-                return routeError("path/conflict/file/");
-            auto& item = items_[path];
-            item = Item { false, request.body, "rev" + std::to_string(++revisions_) };
-            return FakeHttpServer::Reply::json(metadata(path, item).dump());
+            if (found == items_.end() || path.empty())
+                return routeError("path/not_found/");
+            return FakeHttpServer::Reply::json(metadata(path, found->second).dump());
         });
+        content("files/upload_session/start", Style::Upload,
+            [this](const nlohmann::json& argument, const FakeHttpServer::Request& request) {
+                if (request.body.size() > PayloadLimit)
+                    return payloadTooLarge();
+                if (argument.contains("session_type") && argument["session_type"].value(".tag", "") != "sequential")
+                    return badInput("files/upload_session/start", "only sequential sessions are kept here");
+                auto id = "session-" + std::to_string(++sessionCount_);
+                sessions_[id] = Session { request.body, argument.value("close", false) };
+                return FakeHttpServer::Reply::json(nlohmann::json { { "session_id", id } }.dump());
+            });
+        content("files/upload_session/append_v2", Style::Upload,
+            [this](const nlohmann::json& argument, const FakeHttpServer::Request& request) {
+                auto cursor = argument.value("cursor", nlohmann::json::object());
+                if (!cursor.is_object() || !cursor.contains("session_id") || !cursor["offset"].is_number_unsigned())
+                    return badInput("files/upload_session/append_v2", "missing required field 'cursor'");
+                if (request.body.size() > PayloadLimit)
+                    return payloadTooLarge();
+                auto found = sessions_.find(cursor.value("session_id", ""));
+                if (found == sessions_.end())
+                    return routeError("not_found/", { { ".tag", "not_found" } });
+                if (found->second.closed)
+                    return routeError("closed/", { { ".tag", "closed" } });
+                if (cursor["offset"].get<std::size_t>() != found->second.data.size())
+                    return routeError("incorrect_offset/",
+                        { { ".tag", "incorrect_offset" }, { "correct_offset", found->second.data.size() } });
+                found->second.data += request.body;
+                found->second.closed = argument.value("close", false);
+                return FakeHttpServer::Reply::json("null");
+            });
+        content("files/upload_session/finish", Style::Upload,
+            [this](const nlohmann::json& argument, const FakeHttpServer::Request& request) {
+                auto cursor = argument.value("cursor", nlohmann::json::object());
+                auto commitInfo = argument.value("commit", nlohmann::json::object());
+                if (!cursor.is_object() || !cursor.contains("session_id") || !cursor["offset"].is_number_unsigned()
+                    || !commitInfo.is_object() || !commitInfo.contains("path"))
+                    return badInput("files/upload_session/finish", "missing required field 'cursor' or 'commit'");
+                if (request.body.size() > PayloadLimit)
+                    return payloadTooLarge();
+                auto lookupFailed = [](const std::string& tag, nlohmann::json detail = nlohmann::json::object()) {
+                    detail[".tag"] = tag;
+                    return routeError("lookup_failed/" + tag + "/", { { ".tag", "lookup_failed" }, { "lookup_failed", detail } });
+                };
+                auto found = sessions_.find(cursor.value("session_id", ""));
+                if (found == sessions_.end())
+                    return lookupFailed("not_found");
+                if (found->second.closed && !request.body.empty())
+                    return lookupFailed("closed");
+                if (cursor["offset"].get<std::size_t>() != found->second.data.size())
+                    return lookupFailed("incorrect_offset", { { "correct_offset", found->second.data.size() } });
+                auto reply = commit(commitInfo, found->second.data + request.body);
+                if (reply.status == 200)
+                    sessions_.erase(found);
+                return reply;
+            });
     }
 
     ~FakeDropboxService() { releaseStalls(); }
@@ -248,7 +328,7 @@ public:
     {
         std::lock_guard lock(mutex_);
         auto rev = "rev" + std::to_string(++revisions_);
-        items_[path] = Item { false, content, rev };
+        items_[path] = Item { false, content, rev, services::dropbox::DropboxContentHash::of(content) };
         return rev;
     }
     void removeItem(const std::string& path)
@@ -375,7 +455,8 @@ private:
                 fault = queued->second.front();
                 queued->second.pop_front();
             }
-            if (fault && !fault->truncated && !fault->resultHeader && !fault->stalls && fault->trickleSeconds <= 0) {
+            if (fault && !fault->truncated && !fault->resultHeader && !fault->stalls && fault->trickleSeconds <= 0
+                && !fault->afterWork) {
                 FakeHttpServer::Reply reply;
                 reply.status = fault->status;
                 reply.body = fault->body;
@@ -388,6 +469,14 @@ private:
             if (auto refusal = refusedHeaders(request, route, style))
                 return closing(*refusal);
             auto reply = handler(request);
+            if (fault && fault->afterWork) {
+                FakeHttpServer::Reply lost;
+                lost.status = fault->status;
+                lost.body = fault->body;
+                lost.contentType = fault->contentType;
+                lost.headers = fault->headers;
+                return closing(lost);
+            }
             if (fault && fault->stalls && reply.status == 200)
                 return closing(stalling(std::move(reply)));
             if (fault && fault->trickleSeconds > 0) {
@@ -478,9 +567,38 @@ private:
         return FakeHttpServer::Reply::text("Error in call to API function \"" + route + "\": " + why, 400);
     }
 
-    static FakeHttpServer::Reply routeError(const std::string& summary)
+    static FakeHttpServer::Reply routeError(const std::string& summary, const nlohmann::json& error = nullptr)
     {
-        return FakeHttpServer::Reply::json(nlohmann::json { { "error_summary", summary + ".." } }.dump(), 409);
+        nlohmann::json body { { "error_summary", summary + ".." } };
+        if (!error.is_null())
+            body["error"] = error;
+        return FakeHttpServer::Reply::json(body.dump(), 409);
+    }
+
+    static FakeHttpServer::Reply payloadTooLarge()
+    {
+        return routeError("payload_too_large/", { { ".tag", "payload_too_large" } });
+    }
+
+    // Stores the content at the argument's path under its write mode, as
+    // files/upload and a session's finish do.
+    FakeHttpServer::Reply commit(const nlohmann::json& argument, std::string content)
+    {
+        auto path = argument.value("path", "");
+        auto found = items_.find(path);
+        std::string mode = "add";
+        if (argument.contains("mode"))
+            mode = argument["mode"].is_string() ? argument["mode"].get<std::string>() : argument["mode"].value(".tag", "");
+        if (mode == "add" && found != items_.end())
+            return routeError("path/conflict/file/");
+        if (mode == "update"
+            && (found == items_.end() || !argument["mode"].is_object()
+                || found->second.rev != argument["mode"].value("update", "")))
+            return routeError("path/conflict/file/");
+        auto hash = services::dropbox::DropboxContentHash::of(content);
+        auto& item = items_[path];
+        item = Item { false, std::move(content), "rev" + std::to_string(++revisions_), std::move(hash) };
+        return FakeHttpServer::Reply::json(metadata(path, item).dump());
     }
 
     static std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -496,6 +614,7 @@ private:
         meta.id = "id:" + path;
         meta.rev = item.rev;
         meta.size = static_cast<std::int64_t>(item.content.size());
+        meta.contentHash = item.contentHash;
         meta.serverModified = platform::Date::fromSecondsSince1970(ModifiedAt);
         return meta.toJson();
     }
@@ -540,6 +659,12 @@ private:
     std::vector<std::string> deleted_;
     std::map<std::string, std::deque<Fault>> faults_;
     int revisions_ = 0;
+    struct Session {
+        std::string data;
+        bool closed = false;
+    };
+    std::map<std::string, Session> sessions_;
+    int sessionCount_ = 0;
     int failStatus_ = 0;
     std::size_t pageSize_ = 100;
 };
