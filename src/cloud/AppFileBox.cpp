@@ -173,7 +173,11 @@ void AppFileBox::deleteFileOnCompletion(DeleteCompletion completion)
         platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
         return;
     }
-    client->deleteFile(itemId(), [completion = std::move(completion)](std::optional<BoxError> error) {
+    setLastTransferError(std::nullopt);
+    client->deleteFile(itemId(), [weak = weak_from_this(), completion = std::move(completion)](
+                                     std::optional<BoxError> error) {
+        if (auto self = weak.lock(); self && error)
+            self->setLastTransferError(error->error);
         completion(!error);
     });
 }

@@ -163,8 +163,13 @@ void AppFileDropbox::deleteFileOnCompletion(DeleteCompletion completion)
         platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
         return;
     }
-    client_->deleteV2(path(), [completion = std::move(completion)](std::optional<DropboxMetadata> metadata,
-                                   std::optional<DropboxError>) { completion(metadata.has_value()); });
+    setLastTransferError(std::nullopt);
+    client_->deleteV2(path(), [weak = weak_from_this(), completion = std::move(completion)](
+                                   std::optional<DropboxMetadata> metadata, std::optional<DropboxError> error) {
+        if (auto self = weak.lock(); self && error)
+            self->setLastTransferError(error->error);
+        completion(metadata.has_value());
+    });
 }
 
 std::optional<std::string> AppFileDropbox::displayPath() const

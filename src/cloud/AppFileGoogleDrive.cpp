@@ -313,8 +313,13 @@ void AppFileGoogleDrive::deleteFileOnCompletion(DeleteCompletion completion)
         platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
         return;
     }
-    service->deleteFile(fileId(),
-        [completion = std::move(completion)](std::optional<platform::Error> error) { completion(!error); });
+    setLastTransferError(std::nullopt);
+    service->deleteFile(fileId(), [weak = weak_from_this(), completion = std::move(completion)](
+                                      std::optional<platform::Error> error) {
+        if (auto self = weak.lock())
+            self->setLastTransferError(error);
+        completion(!error);
+    });
 }
 
 std::optional<std::string> AppFileGoogleDrive::displayPath() const

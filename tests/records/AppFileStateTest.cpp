@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <filesystem>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -133,7 +134,7 @@ TEST_F(AppFileStateTest, DocumentLocationWords)
     EXPECT_EQ(services::telemetry::AnalyticsClient::shared().events()[0].attributes.at("Document Type"), "");
 }
 
-TEST_F(AppFileStateTest, CancelEndsTheOpeningOnceWhateverTheTransferDoesLater)
+TEST_F(AppFileStateTest, CancelEndsTheOpeningOnceAndStopsItsDownload)
 {
     FakeAppFile::store().holdTransfers = true;
     FakeAppFile::store().contents["Dropbox/Big.xlsx"] = "data";
@@ -159,10 +160,13 @@ TEST_F(AppFileStateTest, CancelEndsTheOpeningOnceWhateverTheTransferDoesLater)
     EXPECT_FALSE(opening.session);
     EXPECT_FALSE(overlayView());
 
+    // The download stops with the opening: no working copy arrives later.
+    EXPECT_EQ(FakeAppFile::store().cancelled, std::vector<std::string> { "Dropbox/Big.xlsx" });
     FakeAppFile::finishPending(true);
     run();
     EXPECT_EQ(opening.calls, 1);
-    EXPECT_TRUE(record->isActive()) << "a working copy that still arrives stays for a later open";
+    EXPECT_FALSE(record->isActive());
+    EXPECT_FALSE(std::filesystem::exists(record->absoluteInternalPath()));
 }
 
 TEST_F(AppFileStateTest, FailedDownloadDeletesThePartialCopyAndSaysSo)

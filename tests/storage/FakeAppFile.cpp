@@ -1,5 +1,7 @@
 #include "storage/FakeAppFile.h"
 
+#include "services/http/HttpError.h"
+
 #include "platform/base/FileManager.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
@@ -103,7 +105,25 @@ void FakeAppFile::finish(const Transfer& transfer, bool ok)
         if (!ok)
             platform::FileManager::defaultManager().createFileAtPath(transfer.localPath, std::string("partial"));
     }
+    if (auto file = transfer.file.lock())
+        file->setLastTransferError(ok ? std::nullopt : store().failure);
     transfer.progress(100, ok ? TransferStateSucceeded : TransferStateFailed);
+}
+
+void FakeAppFile::cancelTransfers()
+{
+    store().cancelled.push_back(displayPath_);
+    auto& pending = store().pending;
+    for (std::size_t i = 0; i < pending.size();) {
+        if (pending[i].file.lock().get() != this) {
+            ++i;
+            continue;
+        }
+        Transfer transfer = std::move(pending[i]);
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        setLastTransferError(services::http::HttpError::make(services::http::HttpError::Cancelled));
+        platform::MainQueue::main().async([transfer] { transfer.progress(100, TransferStateFailed); });
+    }
 }
 
 void FakeAppFile::finishPending(bool ok, std::size_t index)
@@ -119,7 +139,7 @@ void FakeAppFile::finishPending(bool ok, std::size_t index)
 void FakeAppFile::startTransfer(const std::string& localPath, TransferProgress progress, bool upload)
 {
     ++(upload ? store().uploads : store().downloads);
-    Transfer transfer { displayPath_, localPath, std::move(progress), upload };
+    Transfer transfer { displayPath_, localPath, std::move(progress), upload, weak_from_this() };
     if (store().holdTransfers) {
         store().pending.push_back(std::move(transfer));
         return;
@@ -143,6 +163,7 @@ void FakeAppFile::copyToLocalFile(const std::string& localPath, TransferProgress
 void FakeAppFile::deleteFileOnCompletion(DeleteCompletion completion)
 {
     bool ok = store().contents.erase(displayPath_) > 0;
+    setLastTransferError(ok ? std::nullopt : store().failure);
     platform::MainQueue::main().async([completion, ok] { completion(ok); });
 }
 

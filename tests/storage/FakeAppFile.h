@@ -4,6 +4,7 @@
 #include "storage/AppFileFactory.h"
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace orvanta::test {
 // A remote file for tests: its content lives in memory, it has no URL, and its
 // transfers either finish on the next turn (with one in-progress report first)
 // or wait until the test finishes them by hand.
-class FakeAppFile final : public AppFile {
+class FakeAppFile final : public AppFile, public std::enable_shared_from_this<FakeAppFile> {
 public:
     static constexpr const char* ClassName = "FakeAppFile";
 
@@ -22,6 +23,8 @@ public:
         std::string localPath;
         TransferProgress progress;
         bool upload = false;
+        // The file keeps why a failed transfer failed, while it exists.
+        std::weak_ptr<FakeAppFile> file;
     };
 
     // Shared by every fake: contents by display path, and transfers held back.
@@ -32,6 +35,10 @@ public:
         std::vector<Transfer> pending;
         int uploads = 0;
         int downloads = 0;
+        // Why failed transfers and deletions fail, as the storage says it.
+        std::optional<platform::Error> failure;
+        // The files whose transfers were cancelled, by display path.
+        std::vector<std::string> cancelled;
     };
     static Store& store();
     static void resetStore();
@@ -46,6 +53,8 @@ public:
     void updateFromLocalFile(const std::string& localPath, TransferProgress progress) override;
     void copyToLocalFile(const std::string& localPath, TransferProgress progress) override;
     void deleteFileOnCompletion(DeleteCompletion completion) override;
+    // Held transfers of this file end at once, Failed, with a cancellation.
+    void cancelTransfers() override;
 
     AppFileType type() const override { return type_; }
     std::string typeStr() const override;

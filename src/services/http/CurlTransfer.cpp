@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -185,12 +187,14 @@ std::size_t CurlTransfer::onWrite(char* data, std::size_t size, std::size_t coun
     if (!transfer.download_) {
         transfer.download_ = std::fopen(transfer.request_.responseFile->c_str(), "wb");
         if (!transfer.download_) {
-            transfer.localError_ = HttpError::make(HttpError::CannotCreateFile);
+            // The file system's own reason (a full disk, no permission), so the
+            // user is told what went wrong here rather than on the network.
+            transfer.localError_ = platform::Error::posix(errno);
             return CURL_WRITEFUNC_ERROR;
         }
     }
     if (std::fwrite(data, 1, bytes, transfer.download_) != bytes) {
-        transfer.localError_ = HttpError::make(HttpError::CannotWriteToFile);
+        transfer.localError_ = platform::Error::posix(errno != 0 ? errno : EIO);
         return CURL_WRITEFUNC_ERROR;
     }
     return bytes;
@@ -333,7 +337,7 @@ void CurlTransfer::finish(int curlResult, bool cancelled)
 {
     if (download_) {
         if (std::fclose(download_) != 0 && !localError_)
-            localError_ = HttpError::make(HttpError::CannotWriteToFile);
+            localError_ = platform::Error::posix(errno != 0 ? errno : EIO);
         download_ = nullptr;
     }
 

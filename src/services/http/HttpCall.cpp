@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -87,8 +89,12 @@ void HttpCall::attempt()
     if (request_.responseFile) {
         temporary_ = makeTemporaryBeside(*request_.responseFile);
         if (!temporary_) {
-            platform::MainQueue::main().async(
-                [self = shared_from_this()] { self->finish(failure(HttpError::CannotCreateFile)); });
+            // The file system's reason (no permission, a full disk, a folder gone).
+            platform::MainQueue::main().async([self = shared_from_this(), why = platform::Error::posix(errno)] {
+                HttpResponse response;
+                response.transportError = why;
+                self->finish(std::move(response));
+            });
             return;
         }
         attempt.responseFile = *temporary_;
@@ -141,10 +147,13 @@ void HttpCall::answered(HttpResponse response)
         }
     }
     if (response.isSuccess() && temporary_) {
-        if (std::rename(temporary_->c_str(), request_.responseFile->c_str()) == 0)
+        if (std::rename(temporary_->c_str(), request_.responseFile->c_str()) == 0) {
             temporary_.reset();
-        else
-            response = failure(HttpError::CannotWriteToFile);
+        } else {
+            // A name too long for the file system, or a folder that went.
+            response = HttpResponse {};
+            response.transportError = platform::Error::posix(errno);
+        }
     }
     finish(std::move(response));
 }

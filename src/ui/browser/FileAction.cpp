@@ -21,8 +21,11 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include "services/http/HttpError.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <initializer_list>
 
 namespace orvanta {
@@ -54,6 +57,31 @@ void deleteTemporary(const std::string& path)
         files.removeItemAtPath(path);
 }
 
+// A failure of the network, not of the service or of this computer: the only
+// failures that are blamed on the connection.
+bool isConnectionFailure(const std::optional<platform::Error>& error)
+{
+    using services::http::HttpError;
+    if (!error || error->domain() != HttpError::Domain)
+        return false;
+    switch (error->code()) {
+    case HttpError::TimedOut:
+    case HttpError::CannotFindHost:
+    case HttpError::CannotConnectToHost:
+    case HttpError::NetworkConnectionLost:
+    case HttpError::SecureConnectionFailed:
+    case HttpError::ServerCertificateUntrusted:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string connectionFailureReason(const platform::Error& error)
+{
+    return error.localizedDescription() + " " + platform::localized("Check your connection and try again.");
+}
+
 bool isPosix(const std::optional<platform::Error>& error, std::initializer_list<int> codes)
 {
     if (!error || error->domain() != platform::Error::PosixDomain)
@@ -67,9 +95,11 @@ std::string deletionFailureReason(const AppFile& file)
     const auto& error = file.lastTransferError();
     auto url = file.url();
     if (!url) {
+        if (isConnectionFailure(error))
+            return connectionFailureReason(*error);
         if (error)
             return platform::failureReason(*error);
-        return platform::localized("The storage service did not delete the file. Check your connection and try again.");
+        return platform::localized("The storage service did not delete the file.");
     }
     auto& files = FileManagerFactory::defaultManager();
     if (!files.fileExistsAtPath(url->path()))
@@ -87,11 +117,19 @@ std::string deletionFailureReason(const AppFile& file)
 std::string transferFailureReason(const AppFile& source, const AppFile& destination, bool move,
     const std::optional<platform::Error>& error)
 {
+    if (isConnectionFailure(error))
+        return connectionFailureReason(*error);
     auto& files = FileManagerFactory::defaultManager();
     auto sourceUrl = source.url();
     if (sourceUrl && !files.fileExistsAtPath(sourceUrl->path()))
         return platform::localized("The file no longer exists.");
     if (auto url = destination.url()) {
+        // A name this file system cannot hold, whatever the error says.
+        const std::string name = platform::Path::lastPathComponent(url->path());
+        if (name.empty() || name == "." || name == "..")
+            return withArgument(platform::localized("\u201c%@\u201d cannot be used as a file name."), name);
+        if (name.size() > NAME_MAX)
+            return platform::failureReason(platform::Error::posix(ENAMETOOLONG), platform::FileAccess::Write);
         std::string folder = platform::Path::deletingLastPathComponent(url->path());
         if (!files.fileExistsAtPath(folder))
             return platform::localized("The destination folder no longer exists.");
@@ -104,10 +142,11 @@ std::string transferFailureReason(const AppFile& source, const AppFile& destinat
         if (sourceUrl)
             return platform::localized("The file could not be written to the destination folder; the disk may be full.");
     }
-    // A service's refusal is in its own words.
+    // A service's refusal is in its own words; without any, the connection is
+    // not blamed either, since nothing says it failed.
     if (error)
         return platform::failureReason(*error);
-    return platform::localized("The storage service did not complete the transfer. Check your connection and try again.");
+    return platform::localized("The storage service did not complete the transfer.");
 }
 
 void presentMessage(const std::shared_ptr<ui::ViewController>& screen, const std::string& title, const std::string& message)

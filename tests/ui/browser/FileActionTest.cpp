@@ -16,6 +16,8 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/RecordingDocumentHandoff.h"
 #include "platform/ui/Storyboard.h"
+#include "services/http/HttpError.h"
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -271,8 +273,8 @@ TEST_F(FileActionTest, CopyToTheCloudShowsProgressAndAFailureKeepsTheDialog)
     auto failure = refusal();
     ASSERT_TRUE(failure) << "the failure says so over the dialog, which stays";
     EXPECT_EQ(failure->title(), "Could not copy Report.docx");
-    EXPECT_EQ(failure->message(),
-        "The storage service did not complete the transfer. Check your connection and try again.");
+    EXPECT_EQ(failure->message(), "The storage service did not complete the transfer.")
+        << "without a failed connection the connection is not blamed";
     choose(failure, "OK");
     EXPECT_TRUE(completed.empty());
 
@@ -340,6 +342,10 @@ TEST_F(FileActionTest, CancellingATransferAnswersAtOnceAndIgnoresItsEnd)
         [&](bool ok) { results.push_back(ok); });
     cancelOverlay();
     EXPECT_EQ(results, std::vector<bool> { false });
+    EXPECT_EQ(FakeAppFile::store().cancelled, std::vector<std::string> { "Dropbox/Other.docx" })
+        << "the cancel stops the download itself";
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(AppFileLocal::documentFilePath("Other.docx")->url()->path()));
 
     FakeAppFile::finishPending(true);
     FakeAppFile::finishPending(true);
@@ -443,13 +449,46 @@ TEST_F(FileActionTest, AFailedDeleteCopyOrRenameSaysWhy)
             "Could not delete Gone.docx", "The file no longer exists.", [&] { return question(); } },
         { "a cloud file the service refuses to delete",
             [&] {
+                FakeAppFile::store().failure
+                    = platform::Error("OrvantaDropboxErrorDomain", 409, "Dropbox answered: path_lookup/not_found/..");
+                action->deleteFile(cloud, nullptr, nullptr);
+                settle();
+                choose(question(), "Delete");
+            },
+            "Could not delete Unknown.docx", "Dropbox answered: path_lookup/not_found/..",
+            [&] { return question(); } },
+        { "a cloud file the connection failed to delete",
+            [&] {
+                FakeAppFile::store().failure
+                    = ::services::http::HttpError::make(::services::http::HttpError::CannotConnectToHost);
                 action->deleteFile(cloud, nullptr, nullptr);
                 settle();
                 choose(question(), "Delete");
             },
             "Could not delete Unknown.docx",
-            "The storage service did not delete the file. Check your connection and try again.",
-            [&] { return question(); } },
+            "Could not connect to the server. Check your connection and try again.", [&] { return question(); } },
+        { "a copy into the cloud refused by the service in its words",
+            [&] {
+                FakeAppFile::store().failTransfers = true;
+                FakeAppFile::store().failure = platform::Error("OrvantaBoxErrorDomain", 409,
+                    "Box answered: Item with the same name already exists (item_name_in_use)");
+                action->copyFile(kept, onCompletion);
+                settle();
+                confirm(remote("Box/Kept.docx"));
+                settle();
+            },
+            "Could not copy Kept.docx", "Box answered: Item with the same name already exists (item_name_in_use).",
+            [&] { return refusal(); } },
+        { "a download to a name too long for the file system",
+            [&] {
+                FakeAppFile::store().failTransfers = true;
+                FakeAppFile::store().failure = platform::Error::posix(ENAMETOOLONG);
+                action->copyFile(remote("Dropbox/Kept.docx", "k"), onCompletion);
+                settle();
+                confirm(AppFileLocal::documentFilePath(std::string(300, 'n') + ".docx"));
+                settle();
+            },
+            "Could not copy Kept.docx", "The name is too long.", [&] { return refusal(); } },
         { "a rename whose file went away",
             [&] {
                 action->renameFile(away, onCompletion);
@@ -478,6 +517,8 @@ TEST_F(FileActionTest, AFailedDeleteCopyOrRenameSaysWhy)
         choose(alert, "OK");
         root->dismissViewController(false);
         settle();
+        FakeAppFile::store().failTransfers = false;
+        FakeAppFile::store().failure.reset();
     }
     EXPECT_TRUE(completed.empty());
 }
