@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvanta::test {
@@ -170,6 +171,41 @@ TEST(SavingSafelyTest, AFileReplacedByAnotherProgramIsAskedAboutBeforeSaving)
     EXPECT_FALSE(fs::exists(leftover)) << "the leftover of a cut-off copy back is gone";
     tree = app.send({{"cmd", "tree"}}).dump();
     EXPECT_EQ(tree.find("could not be"), std::string::npos) << tree;
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// Opening a file the user may not read, or a pipe that only looks like a
+// document, from the browser or handed in by another program, says why
+// instead of a sentence that fits every failure.
+TEST(SavingSafelyTest, AFileThatCannotBeReadSaysWhyWhenOpened)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    auto user = AutomatedProgram::unprivilegedUser();
+    TemporaryFolder home;
+    fs::create_directories(home.file("Documents"));
+    fs::create_directories(home.file("Elsewhere"));
+    auto secret = home.file("Documents/Secret.docx");
+    fs::copy_file(AutomatedProgram::builtInDocument("document-letter.docx"), secret);
+    auto pipe = home.file("Elsewhere/Pipe.docx");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    giveTo(home.path(), user);
+    fs::permissions(secret, fs::perms::none);
+    AutomatedProgram app(program, home.path(), {}, user);
+    ASSERT_TRUE(app.idle() && app.tap({{"label", "Device Files"}}) && app.idle());
+
+    auto toldWhy = [&](const std::string& name, const std::string& reason) {
+        auto tree = app.treeHolding("Cannot open document");
+        EXPECT_NE(tree.find("\u201c" + name + "\u201d could not be opened. " + reason), std::string::npos) << tree;
+        ASSERT_TRUE(app.tap({{"label", "Dismiss"}}) && app.idle());
+    };
+    ASSERT_TRUE(app.tap({{"label", "Secret.docx"}}));
+    toldWhy("Secret.docx", "You do not have permission to read this file.");
+    EXPECT_FALSE(ok(app.send({{"cmd", "open"}, {"path", secret}})));
+    toldWhy("Secret.docx", "You do not have permission to read this file.");
+    EXPECT_FALSE(ok(app.send({{"cmd", "open"}, {"path", pipe}})));
+    toldWhy("Pipe.docx", "It is not a regular file.");
     EXPECT_EQ(app.stop(), 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
@@ -11,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace orvanta;
 using platform::MainQueue;
@@ -342,4 +346,64 @@ TEST_F(AppFileLocalTest, LocalStorageNeedsNoSignIn)
     MainQueue::main().runUntilIdle();
     EXPECT_TRUE(called);
     EXPECT_TRUE(AppFileLocal::localFactory().root()->isEqual(*AppFileLocal::documentFilePath("")));
+}
+
+// Every failed transfer or deletion of a device file keeps why, so that the
+// alert can say it; nothing is written over a folder, a read-only file or
+// something that is not a regular file.
+TEST_F(AppFileLocalTest, FailuresKeepTheirReasonAndNeverWriteOverWhatMustStay)
+{
+    namespace fs = std::filesystem;
+    using platform::Error;
+    namespace FileError = platform::FileError;
+    test::TemporaryFolder work;
+    std::ofstream(work.file("new.txt")) << "new";
+    write("Folder.docx/inside.txt", "kept");
+    write("Locked.docx", "locked");
+    fs::permissions(Path::appendingPathComponent(docs, "Locked.docx"), fs::perms(0444));
+    ASSERT_EQ(::mkfifo(Path::appendingPathComponent(docs, "Pipe.docx").c_str(), 0644), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void(TransferProgress)> transfer;
+        AppFileRef file;
+        Error reason;
+    };
+    auto local = [](const std::string& name) -> AppFileRef { return AppFileLocal::documentFilePath(name); };
+    auto folder = local("Folder.docx"), locked = local("Locked.docx"), pipe = local("Pipe.docx"),
+         missing = local("Missing.docx"), gone = local("Gone/New.docx");
+    const Case cases[] = {
+        { "copy in over a folder", [&](auto p) { folder->updateFromLocalFile(work.file("new.txt"), p); }, folder,
+            Error::posix(EISDIR) },
+        { "copy in over a read-only file", [&](auto p) { locked->updateFromLocalFile(work.file("new.txt"), p); },
+            locked, FileError::make(FileError::ReadOnlyFile) },
+        { "copy in over a pipe", [&](auto p) { pipe->updateFromLocalFile(work.file("new.txt"), p); }, pipe,
+            FileError::make(FileError::NotRegularFile) },
+        { "copy in into a folder that is gone", [&](auto p) { gone->updateFromLocalFile(work.file("new.txt"), p); },
+            gone, Error::posix(ENOENT) },
+        { "copy out of a pipe", [&](auto p) { pipe->copyToLocalFile(work.file("out1"), p); }, pipe,
+            FileError::make(FileError::NotRegularFile) },
+        { "copy out of a missing file", [&](auto p) { missing->copyToLocalFile(work.file("out2"), p); }, missing,
+            Error::posix(ENOENT) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(transfer(c.transfer), (Reports { { 100, TransferStateFailed } }));
+        ASSERT_TRUE(c.file->lastTransferError());
+        EXPECT_EQ(*c.file->lastTransferError(), c.reason) << c.file->lastTransferError()->localizedDescription();
+    }
+    EXPECT_EQ(read(Path::appendingPathComponent(docs, "Folder.docx/inside.txt")), "kept");
+    EXPECT_EQ(read(Path::appendingPathComponent(docs, "Locked.docx")), "locked");
+    EXPECT_FALSE(fs::exists(work.file("out1")));
+
+    // A transfer that succeeds clears the reason.
+    EXPECT_EQ(transfer([&](auto p) { missing->updateFromLocalFile(work.file("new.txt"), p); }),
+        (Reports { { 100, TransferStateSucceeded } }));
+    EXPECT_FALSE(missing->lastTransferError());
+
+    std::vector<bool> results;
+    gone->deleteFileOnCompletion([&](bool ok) { results.push_back(ok); });
+    MainQueue::main().runUntilIdle();
+    EXPECT_EQ(results, std::vector<bool> { false });
+    EXPECT_EQ(gone->lastTransferError(), Error::posix(ENOENT));
 }

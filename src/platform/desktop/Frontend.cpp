@@ -1,18 +1,25 @@
 #include "platform/desktop/Frontend.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
+#include "platform/base/Localization.h"
+#include "platform/base/Path.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Url.h"
 #include "platform/desktop/Inbox.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/SystemPanels.h"
+#include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+
+#include <cerrno>
 
 namespace desktop {
 
@@ -247,11 +254,35 @@ bool Frontend::press(const KeyPress& press)
     return press.key && pressKey(*press.key, press.modifiers);
 }
 
+void Frontend::tellCannotOpen(const std::string& path, const platform::Error& failure)
+{
+    auto w = window();
+    auto front = w ? w->rootViewController() : nullptr;
+    if (!front)
+        return;
+    while (auto presented = front->presentedViewController()) {
+        if (presented->isBeingDismissed())
+            break;
+        front = presented;
+    }
+    auto message = platform::localized("\u201c%@\u201d could not be opened.");
+    if (auto at = message.find("%@"); at != std::string::npos)
+        message.replace(at, 2, platform::Path::lastPathComponent(path));
+    message += " " + platform::failureReason(failure, platform::FileAccess::Read);
+    auto alert = ui::AlertController::make(platform::localized("Cannot open document"), message,
+        ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
+    front->presentViewController(alert, true);
+}
+
 std::optional<std::string> Frontend::handIn(const std::string& path, bool* handled)
 {
-    auto copy = Inbox::copyIn(path);
-    if (!copy)
+    platform::Error failure = platform::Error::posix(EIO);
+    auto copy = Inbox::copyIn(path, &failure);
+    if (!copy) {
+        tellCannotOpen(path, failure);
         return std::nullopt;
+    }
     bool result = ui::Application::shared().handleOpenUrl(platform::Url::fileURLWithPath(*copy));
     if (handled)
         *handled = result;

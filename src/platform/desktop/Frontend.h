@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Error.h"
 #include "platform/desktop/KeyPress.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
@@ -59,7 +60,7 @@ public:
 
     // A file handed in: copied into Documents/Inbox, then the copy is passed to
     // the delegate's openURL. The copy's path, or nothing when the file cannot
-    // be copied.
+    // be copied, which an alert tells the user with the reason.
     std::optional<std::string> handIn(const std::string& path, bool* handled = nullptr);
     // A URL given to the application: a file URL is handed in as above; any
     // other goes to the delegate as it is. The delegate's answer.
@@ -84,6 +85,8 @@ private:
 
     // The focused scroll view's answer to a scrolling key.
     bool scrollForKey(Key key);
+    // An alert over whatever is in front: the handed-in file cannot be opened, and why.
+    void tellCannotOpen(const std::string& path, const platform::Error& failure);
 
     ResizeHandler resizeHandler_;
     std::weak_ptr<ui::ScrollView> focusedScroll_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Error.h"
+
 #include <optional>
 #include <string>
 
@@ -11,8 +13,9 @@ class Inbox {
 public:
     static std::string path();
     // A copy of the file in the inbox under its own name, or "name-1.ext",
-    // "name-2.ext"... when that is taken. Nothing when it cannot be copied.
-    static std::optional<std::string> copyIn(const std::string& path);
+    // "name-2.ext"... when that is taken. Nothing when it cannot be copied,
+    // with why in failure when given.
+    static std::optional<std::string> copyIn(const std::string& path, platform::Error* failure = nullptr);
 };
 
 }  // namespace desktop
