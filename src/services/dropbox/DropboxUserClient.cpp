@@ -4,6 +4,7 @@
 #include "platform/base/MainQueue.h"
 #include "services/auth/OAuthError.h"
 #include "services/auth/OAuthSession.h"
+#include "services/dropbox/DropboxContentHash.h"
 #include "services/dropbox/DropboxSessionUpload.h"
 #include "services/http/HttpClient.h"
 #include "services/http/HttpError.h"
@@ -209,11 +210,14 @@ std::shared_ptr<http::HttpTask> DropboxUserClient::upload(const std::string& pat
             [completion = std::move(completion), error = std::move(error)] { completion(std::nullopt, error); });
         return std::make_shared<http::HttpTask>();
     }
+    auto task = std::make_shared<http::HttpTask>();
+    auto done = acceptingOwnFile(path, localPath, size, task, std::move(completion));
     if (size > singleUploadLimit_) {
         auto upload = std::make_shared<DropboxSessionUpload>(shared_from_this(), path, mode, localPath, size,
-            sessionChunkSize_, std::move(completion), std::move(progress));
+            sessionChunkSize_, std::move(done), std::move(progress));
+        task->follow(upload->task());
         upload->start();
-        return upload->task();
+        return task;
     }
     nlohmann::json argument = { { "path", path } };
     // The add mode is the service's default, so it goes unsaid.
@@ -222,7 +226,40 @@ std::shared_ptr<http::HttpTask> DropboxUserClient::upload(const std::string& pat
     auto request = contentRequest(endpoints_.contentUrl + "/2/files/upload", argument);
     request.headers.set("Content-Type", "application/octet-stream");
     request.bodyFile = localPath;
-    return send(std::move(request), metadataHandler(std::move(completion)), byteProgress(std::move(progress)));
+    task->follow(send(std::move(request), metadataHandler(std::move(done)), byteProgress(std::move(progress))));
+    return task;
+}
+
+DropboxUserClient::MetadataCompletion DropboxUserClient::acceptingOwnFile(const std::string& path,
+    const std::string& localPath, std::int64_t size, std::shared_ptr<http::HttpTask> task, MetadataCompletion completion)
+{
+    return [self = shared_from_this(), path, localPath, size, task, completion = std::move(completion)](
+               std::optional<DropboxMetadata> metadata, std::optional<DropboxError> error) {
+        // The path taken, or a session already finished: perhaps by this very
+        // upload, an attempt of which was carried out but whose answer was lost.
+        const bool mayBeOwn = error && error->isRouteError()
+            && (error->summary.rfind("path/conflict/file/", 0) == 0
+                || error->summary.rfind("lookup_failed/not_found/", 0) == 0);
+        if (metadata || !mayBeOwn || task->isCancelled()) {
+            completion(std::move(metadata), std::move(error));
+            return;
+        }
+        task->follow(self->getMetadata(path,
+            [localPath, size, completion, error](std::optional<DropboxMetadata> there, std::optional<DropboxError>) {
+                const bool same = there && there->isFile() && there->size == size && !there->contentHash.empty()
+                    && DropboxContentHash::ofFile(localPath) == there->contentHash;
+                if (same)
+                    completion(std::move(there), std::nullopt);
+                else
+                    completion(std::nullopt, error);
+            }));
+    };
+}
+
+std::shared_ptr<http::HttpTask> DropboxUserClient::getMetadata(const std::string& path, MetadataCompletion completion)
+{
+    return send(http::HttpRequest::json("POST", endpoints_.apiUrl + "/2/files/get_metadata", { { "path", path } }),
+        metadataHandler(std::move(completion)));
 }
 
 void DropboxUserClient::deleteV2(const std::string& path, MetadataCompletion completion)

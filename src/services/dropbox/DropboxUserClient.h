@@ -61,9 +61,14 @@ public:
         Progress progress = {});
     // The local file, read while it is sent: in one files/upload request up
     // to the single-upload limit, otherwise in an upload session
-    // (files/upload_session/start, append_v2, finish).
+    // (files/upload_session/start, append_v2, finish). An upload that finds
+    // the path taken by a file of exactly its bytes (same size and content
+    // hash: its own earlier attempt, carried out although its answer was
+    // lost) is done, with that file's metadata.
     std::shared_ptr<http::HttpTask> upload(const std::string& path, const DropboxWriteMode& mode, const std::string& localPath,
         MetadataCompletion completion, Progress progress = {});
+    // files/get_metadata: the item's metadata.
+    std::shared_ptr<http::HttpTask> getMetadata(const std::string& path, MetadataCompletion completion);
     // files/delete_v2: the deleted item's metadata.
     void deleteV2(const std::string& path, MetadataCompletion completion);
 
@@ -81,6 +86,8 @@ public:
 
 private:
     static ByteProgress byteProgress(Progress progress);
+    MetadataCompletion acceptingOwnFile(const std::string& path, const std::string& localPath, std::int64_t size,
+        std::shared_ptr<http::HttpTask> task, MetadataCompletion completion);
     ListFolderCompletion gatherPages(std::shared_ptr<DropboxListFolderResult> gathered, ListFolderCompletion completion);
 
     DropboxEndpoints endpoints_;

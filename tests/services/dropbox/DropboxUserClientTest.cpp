@@ -226,11 +226,12 @@ TEST_F(DropboxUserClientTest, UploadAddsOrUpdatesOnlyTheKnownRevision)
     EXPECT_EQ(fake.item("/new.docx")->content, "version 1");
     EXPECT_EQ(fake.item("/new.docx")->rev, added.metadata->rev);
 
+    std::ofstream(folder.file("local.docx")) << "version 2";
     auto again = upload("/new.docx", DropboxWriteMode::add());
     ASSERT_TRUE(again.error);
     EXPECT_TRUE(again.error->isRouteError());
+    EXPECT_EQ(fake.item("/new.docx")->content, "version 1");
 
-    std::ofstream(folder.file("local.docx")) << "version 2";
     auto updated = upload("/new.docx", DropboxWriteMode::update(added.metadata->rev));
     ASSERT_TRUE(updated.metadata);
     EXPECT_NE(updated.metadata->rev, added.metadata->rev);
@@ -238,11 +239,57 @@ TEST_F(DropboxUserClientTest, UploadAddsOrUpdatesOnlyTheKnownRevision)
     EXPECT_EQ(argument["mode"], nlohmann::json({ { ".tag", "update" }, { "update", added.metadata->rev } }));
     EXPECT_EQ(fake.item("/new.docx")->content, "version 2");
 
+    std::ofstream(folder.file("local.docx")) << "version 3";
     auto stale = upload("/new.docx", DropboxWriteMode::update(added.metadata->rev));
     ASSERT_TRUE(stale.error);
     EXPECT_EQ(stale.error->kind, DropboxError::Kind::Route);
     EXPECT_EQ(stale.error->summary, "path/conflict/file/..");
     EXPECT_EQ(fake.item("/new.docx")->content, "version 2");
+}
+
+// An upload carried out by the service whose answer is lost (a 5xx in its
+// place) is sent again and meets its own file: that is done, with the file's
+// metadata, in one request or in a session. A file of other bytes at the path
+// is still a conflict.
+TEST_F(DropboxUserClientTest, AnUploadThatFindsItsOwnFileAfterALostAnswerIsDone)
+{
+    using Fault = FakeDropboxService::Fault;
+    std::string big(5 * 1024 * 1024, 'b');
+    std::ofstream(folder.file("small.docx")) << "mine";
+    std::ofstream(folder.file("big.docx"), std::ios::binary) << big;
+    auto client = account();
+    client->setSingleUploadLimit(1024 * 1024);
+    client->setSessionChunkSize(4 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        const char* route;
+        const char* local;
+        DropboxWriteMode mode;
+        const char* path;
+    };
+    const auto rev = fake.addFile("/kept.docx", "old");
+    for (const auto& test : std::vector<Case> {
+             { "a new file", "files/upload", "small.docx", DropboxWriteMode::add(), "/small.docx" },
+             { "a new version", "files/upload", "small.docx", DropboxWriteMode::update(rev), "/kept.docx" },
+             { "a session's finish", "files/upload_session/finish", "big.docx", DropboxWriteMode::add(), "/big.docx" } }) {
+        SCOPED_TRACE(test.name);
+        fake.inject(test.route, Fault::lostAnswer());
+        Outcome outcome;
+        client->upload(test.path, test.mode, folder.file(test.local), outcome.completion());
+        outcome.wait();
+        ASSERT_TRUE(outcome.metadata) << outcome.error->error.localizedDescription();
+        EXPECT_EQ(outcome.metadata->rev, fake.item(test.path)->rev);
+        EXPECT_EQ(fake.item(test.path)->content, test.local == std::string("big.docx") ? big : "mine");
+    }
+    EXPECT_EQ(fake.server.requestCount("/2/files/get_metadata"), 3u);
+
+    fake.addFile("/theirs.docx", "theirs");
+    Outcome theirs;
+    client->upload("/theirs.docx", DropboxWriteMode::add(), folder.file("small.docx"), theirs.completion());
+    theirs.wait();
+    ASSERT_TRUE(theirs.error);
+    EXPECT_EQ(theirs.error->summary, "path/conflict/file/..");
+    EXPECT_EQ(fake.item("/theirs.docx")->content, "theirs");
 }
 
 // A file larger than one request may carry goes up in a session: chunks of
@@ -301,10 +348,13 @@ TEST_F(DropboxUserClientTest, ALargeFileGoesUpInASessionChunkByChunk)
     EXPECT_EQ(fake.server.requestCount("/2/files/upload_session/append_v2"), 5u) << "one append sent twice";
 
     // An update from a revision the service no longer holds is refused at the finish.
+    const auto stored = content;
+    content[0] = static_cast<char>(content[0] ^ 1);
+    std::ofstream(folder.file("big.bin"), std::ios::binary) << content;
     auto stale = upload(DropboxWriteMode::update(added.metadata->rev));
     ASSERT_TRUE(stale.error);
     EXPECT_EQ(stale.error->summary, "path/conflict/file/..");
-    EXPECT_EQ(fake.item("/big.bin")->content, content);
+    EXPECT_EQ(fake.item("/big.bin")->content, stored);
 }
 
 // One files/upload request carries at most 150 MiB: the service refuses a
