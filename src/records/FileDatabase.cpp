@@ -5,10 +5,17 @@
 
 #include "platform/base/Date.h"
 #include "platform/base/Directories.h"
+#include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
-#include "platform/base/MainQueue.h"
 #include "platform/base/KeyedArchive.h"
+#include "platform/base/Localization.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,14 +50,26 @@ bool isOwnFolder(const std::string& folder)
     return attributes && attributes->isDirectory();
 }
 
-void deleteUnnamedEntries(const std::string& folder, const std::set<std::string>& keep)
+std::vector<std::string> unnamedEntries(const std::string& folder, const std::set<std::string>& named)
 {
+    std::vector<std::string> unnamed;
     if (!isOwnFolder(folder))
-        return;
-    for (const auto& name : files().contentsOfDirectoryAtPath(folder).value_or(std::vector<std::string> {})) {
-        if (!keep.count(name))
-            files().removeItemAtPath(platform::Path::appendingPathComponent(folder, name));
+        return unnamed;
+    for (auto& name : files().contentsOfDirectoryAtPath(folder).value_or(std::vector<std::string> {})) {
+        if (!named.count(name))
+            unnamed.push_back(std::move(name));
     }
+    return unnamed;
+}
+
+// What the office leaves beside a document it has open, and its own unnamed
+// temporary files: a lock file ".~lock.<name>#" and "lu<letters>.tmp". They
+// hold nothing of a document and go.
+bool isOfficeScratch(const std::string& name)
+{
+    if (name.starts_with(".~lock.") && name.ends_with("#"))
+        return true;
+    return name.size() > 6 && name.starts_with("lu") && name.ends_with(".tmp");
 }
 
 // Local date and time for a file name, such as "2026-12-12-193005".
@@ -147,7 +166,8 @@ void FileDatabase::restore()
     Dictionary restored;
     std::set<std::string> internal;
     std::set<std::string> thumbs;
-    for (const auto& record : archivedRecords()) {
+    std::optional<std::string> unreadableArchive;
+    for (const auto& record : archivedRecords(unreadableArchive)) {
         const auto& user = record->relativeUserPath();
         bool keep = user->type() != AppFileTypeLocal || user->exists() || record->isActive();
         if (!keep)
@@ -159,11 +179,13 @@ void FileDatabase::restore()
         thumbs.insert(record->thumbnailPath());
     }
     dictionary_ = std::move(restored);
-    deleteUnnamedEntries(thumbsDir(), thumbs);
-    deleteUnnamedEntries(filesDir(), internal);
+    for (const auto& name : unnamedEntries(thumbsDir(), thumbs))
+        files().removeItemAtPath(platform::Path::appendingPathComponent(thumbsDir(), name));
+    recoverUnnamedWorkingCopies(internal, unreadableArchive);
 }
 
-std::vector<std::shared_ptr<AppFileState>> FileDatabase::archivedRecords() const
+std::vector<std::shared_ptr<AppFileState>> FileDatabase::archivedRecords(
+    std::optional<std::string>& unreadableArchive) const
 {
     std::vector<std::shared_ptr<AppFileState>> records;
     if (!files().fileExistsAtPath(dictionaryFile()))
@@ -171,7 +193,9 @@ std::vector<std::shared_ptr<AppFileState>> FileDatabase::archivedRecords() const
     AppFileState::registerArchiveClasses();
     auto objects = platform::KeyedArchive::readRootArray(dictionaryFile());
     if (!objects) {
-        setAsideUnreadableArchive();
+        std::string aside = unusedPath(dictionaryFile() + "-unreadable-" + fileNameStamp(platform::Date::now()));
+        // Empty when it could not be moved: it stays where it is until the next save.
+        unreadableArchive = files().moveItemAtPath(dictionaryFile(), aside) ? aside : std::string();
         return records;
     }
     for (const auto& object : *objects) {
@@ -185,33 +209,78 @@ std::vector<std::shared_ptr<AppFileState>> FileDatabase::archivedRecords() const
     return records;
 }
 
-void FileDatabase::setAsideUnreadableArchive() const
+void FileDatabase::recoverUnnamedWorkingCopies(const std::set<std::string>& named,
+    const std::optional<std::string>& unreadableArchive) const
 {
-    std::string stamp = fileNameStamp(platform::Date::now());
-    std::string archive = unusedPath(dictionaryFile() + "-unreadable-" + stamp);
-    files().moveItemAtPath(dictionaryFile(), archive);
-    std::string recovered = unusedPath(platform::Path::appendingPathComponent(databasePath(), "recovered-" + stamp));
-    std::vector<std::string> names;
-    if (isOwnFolder(filesDir()))
-        names = files().contentsOfDirectoryAtPath(filesDir()).value_or(std::vector<std::string> {});
-    if (!names.empty() && files().createDirectoryAtPath(recovered, true)) {
-        for (const auto& name : names) {
-            files().moveItemAtPath(platform::Path::appendingPathComponent(filesDir(), name),
-                platform::Path::appendingPathComponent(recovered, name));
+    std::vector<std::string> unnamed;
+    for (auto& name : unnamedEntries(filesDir(), named)) {
+        if (isOfficeScratch(name))
+            files().removeItemAtPath(platform::Path::appendingPathComponent(filesDir(), name));
+        else
+            unnamed.push_back(std::move(name));
+    }
+    std::string recovered;
+    std::size_t moved = 0;
+    if (!unnamed.empty()) {
+        recovered = unusedPath(
+            platform::Path::appendingPathComponent(databasePath(), "recovered-" + fileNameStamp(platform::Date::now())));
+        if (files().createDirectoryAtPath(recovered, true)) {
+            for (const auto& name : unnamed) {
+                moved += files().moveItemAtPath(platform::Path::appendingPathComponent(filesDir(), name),
+                    platform::Path::appendingPathComponent(recovered, name));
+            }
+            if (moved == 0)
+                files().removeItemAtPath(recovered);
         }
-        std::fprintf(stderr, "orvanta: the file database could not be read; it is kept as %s and its working copies are in %s\n",
-            archive.c_str(), recovered.c_str());
-    } else {
-        std::fprintf(stderr, "orvanta: the file database could not be read; it is kept as %s\n", archive.c_str());
+    }
+    std::string where;
+    if (moved > 0)
+        where = " in " + recovered + (moved < unnamed.size() ? " and " + filesDir() : std::string());
+    else if (!unnamed.empty())
+        where = " in " + filesDir();
+    if (unreadableArchive) {
+        std::string archive = unreadableArchive->empty() ? "it could not be set aside" : "it is kept as " + *unreadableArchive;
+        std::fprintf(stderr, "orvanta: the file database could not be read; %s%s\n", archive.c_str(),
+            unnamed.empty() ? "" : ("; its working copies are" + where).c_str());
+    } else if (!unnamed.empty()) {
+        std::fprintf(stderr, "orvanta: working copies that the file database does not name are%s\n", where.c_str());
     }
 }
 
-void FileDatabase::save() const
+bool FileDatabase::save() const
 {
     std::vector<std::shared_ptr<platform::Archivable>> records;
     for (const auto& [file, record] : dictionary_)
         records.push_back(record);
-    files().createFileAtPath(dictionaryFile(), platform::KeyedArchiver::archivedDataWithRootArray(records));
+    if (files().createFileAtPath(dictionaryFile(), platform::KeyedArchiver::archivedDataWithRootArray(records))) {
+        saveFailureTold_ = false;
+        return true;
+    }
+    auto error = files().lastError();
+    if (!saveFailureTold_) {
+        saveFailureTold_ = true;
+        tellSaveFailure(error);
+    }
+    return false;
+}
+
+void FileDatabase::tellSaveFailure(const platform::Error& error) const
+{
+    auto title = platform::localized("Your list of documents could not be saved: %@");
+    if (auto at = title.find("%@"); at != std::string::npos)
+        title.replace(at, 2, platform::failureReason(error, platform::FileAccess::Write));
+    auto alert = ui::AlertController::make(title, std::nullopt, ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default));
+    // On a later turn, so that the caller's own presentations and dismissals
+    // come first; over whatever then shows.
+    platform::MainQueue::main().async([alert] {
+        auto window = ui::Application::shared().keyWindow();
+        auto host = window ? window->rootViewController() : nullptr;
+        while (host && host->presentedViewController() && !host->presentedViewController()->isBeingDismissed())
+            host = host->presentedViewController();
+        if (host)
+            host->presentViewController(alert, true);
+    });
 }
 
 std::set<std::string> FileDatabase::internalNames() const

@@ -3,10 +3,15 @@
 #include "storage/AppFile.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace platform {
+class Error;
+}
 
 namespace orvanta {
 
@@ -15,8 +20,14 @@ class AppFileState;
 // The process-wide store of file records, kept in "fileDatabase" inside the
 // application-support folder: the archive "dictionary" of every record, the
 // folder "files" of working copies and the folder "thumbs" of thumbnails.
-// Made on first use; making it loads the archive and deletes every working copy
-// and thumbnail that no record names.
+// Made on first use; making it loads the archive, deletes every thumbnail that
+// no record names and moves every working copy that no record names into a
+// folder "recovered-<date>" of the database: a working copy may hold the only
+// copy of someone's edits, whatever the archive says.
+//
+// Only the one program that holds the home may make it (the desktop entry takes
+// the home's lock first): two programs on one database would sweep each
+// other's working copies.
 class FileDatabase final : public std::enable_shared_from_this<FileDatabase> {
 public:
     using Dictionary = std::unordered_map<AppFileRef, std::shared_ptr<AppFileState>, AppFileHash, AppFileEqual>;
@@ -37,7 +48,9 @@ public:
     FileDatabase& operator=(const FileDatabase&) = delete;
 
     void restore();
-    void save() const;
+    // Writes the archive; false when it could not be written. The user hears of
+    // a failure once, in plain words, until a later write succeeds.
+    bool save() const;
 
     // The record of the file, found or made, with its access time set to now.
     std::shared_ptr<AppFileState> stateForPath(const AppFileRef& file);
@@ -53,16 +66,19 @@ public:
 
 private:
     // The records of the archive whose working-copy and thumbnail names stay in
-    // their folders. An archive that exists but cannot be read is set aside.
-    std::vector<std::shared_ptr<AppFileState>> archivedRecords() const;
-    // Renames the archive with the date and moves every working copy into a
-    // folder of the database, so that nothing of that launch is lost; says where
-    // on standard error.
-    void setAsideUnreadableArchive() const;
+    // their folders. An archive that exists but cannot be read is renamed with
+    // the date, and its name given in unreadableArchive.
+    std::vector<std::shared_ptr<AppFileState>> archivedRecords(std::optional<std::string>& unreadableArchive) const;
+    // Moves the working copies that no record names into a recovered folder and
+    // says where on standard error. What cannot be moved stays where it is.
+    void recoverUnnamedWorkingCopies(const std::set<std::string>& named,
+        const std::optional<std::string>& unreadableArchive) const;
     std::set<std::string> internalNames() const;
     std::set<std::string> thumbnailNames() const;
+    void tellSaveFailure(const platform::Error& error) const;
 
     Dictionary dictionary_;
+    mutable bool saveFailureTold_ = false;
 };
 
 }  // namespace orvanta

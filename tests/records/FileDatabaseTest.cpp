@@ -1,6 +1,7 @@
 #include "records/RecordsFixture.h"
 
 #include "platform/base/EnvironmentOverride.h"
+#include "platform/ui/AlertController.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>
@@ -22,6 +23,17 @@ protected:
         for (int i = 0; i < times; ++i)
             out += text;
         return out;
+    }
+    // The folders of the database into which a launch set working copies aside.
+    static std::vector<std::string> recoveredFolders()
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(FileDatabase::databasePath())) {
+            if (entry.path().filename().string().starts_with("recovered-"))
+                found.push_back(entry.path().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
     }
     // stem0 to stem9 with the extension.
     static std::set<std::string> tenTaken(const std::string& stem, const std::string& extension)
@@ -137,7 +149,7 @@ TEST_F(FileDatabaseTest, RecentFilesPutTheLastLookupFirstAndFreshPathsAreStable)
     EXPECT_EQ(db->freshInternalPathBasedOn("Export.pdf"), FileDatabase::filesDir() + "/Export0.pdf");
 }
 
-TEST_F(FileDatabaseTest, RestoreKeepsWhatCanStillBeOpenedAndDeletesStrays)
+TEST_F(FileDatabaseTest, RestoreKeepsWhatCanStillBeOpenedAndSetsStraysAside)
 {
     auto db = database();
     auto cloud = db->stateForPath(std::make_shared<FakeAppFile>("Dropbox/Cloud.docx"));
@@ -152,7 +164,9 @@ TEST_F(FileDatabaseTest, RestoreKeepsWhatCanStillBeOpenedAndDeletesStrays)
     std::ofstream(inFiles("stray.docx")) << "x";
     std::ofstream(inThumbs("stray.png")) << "x";
 
+    testing::internal::CaptureStderr();
     auto restored = relaunch();
+    testing::internal::GetCapturedStderr();
     std::set<std::string> kept;
     for (const auto& record : restored->recentFiles())
         kept.insert(record->relativeInternalPath());
@@ -160,6 +174,7 @@ TEST_F(FileDatabaseTest, RestoreKeepsWhatCanStillBeOpenedAndDeletesStrays)
     EXPECT_FALSE(exists(inThumbs(deviceGone->thumbnailPath())));
     EXPECT_TRUE(exists(inThumbs(cloud->thumbnailPath())));
     EXPECT_FALSE(exists(inFiles("stray.docx")));
+    EXPECT_EQ(recoveredFolders().size(), 1u);
     EXPECT_FALSE(exists(inThumbs("stray.png")));
     EXPECT_TRUE(exists(inFiles("Kept0.docx")));
     EXPECT_EQ(restored->activeFiles().size(), 1u);
@@ -227,6 +242,90 @@ TEST_F(FileDatabaseTest, AnUnreadableArchiveIsKeptAsideWithItsWorkingCopies)
     relaunch();
     EXPECT_EQ(read(recovered + "/" + record->relativeInternalPath()), "pending edits");
     EXPECT_TRUE(exists(kept));
+}
+
+// A working copy that the archive does not name (its write failed, or another
+// program's) may hold the only copy of someone's edits: a launch moves it into
+// a recovered folder, never deletes it. The office's lock files and unnamed
+// temporary files hold nothing and go.
+TEST_F(FileDatabaseTest, ALaunchSetsUnnamedWorkingCopiesAsideAndDropsOfficeScratch)
+{
+    auto db = database();
+    auto record = db->stateForPath(document("Report.docx"));
+    std::ofstream(record->absoluteInternalPath()) << "named";
+    struct Entry {
+        const char* name;
+        bool recovered;
+    } entries[] = {
+        { "Budget0.xlsx", true },
+        { "Letter0.docx", true },
+        { ".hidden edits.odt", true },
+        { ".~lock.Report0.docx#", false },
+        { "lu12345abc.tmp", false },
+    };
+    for (const auto& entry : entries)
+        std::ofstream(inFiles(entry.name)) << "edits of " << entry.name;
+
+    testing::internal::CaptureStderr();
+    relaunch();
+    std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(read(record->absoluteInternalPath()), "named");
+    auto recovered = recoveredFolders();
+    ASSERT_EQ(recovered.size(), 1u);
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_FALSE(exists(inFiles(entry.name)));
+        if (entry.recovered)
+            EXPECT_EQ(read(recovered[0] + "/" + entry.name), std::string("edits of ") + entry.name);
+        else
+            EXPECT_FALSE(exists(recovered[0] + "/" + entry.name));
+    }
+    EXPECT_NE(said.find(recovered[0]), std::string::npos) << said;
+
+    // Nothing to set aside: no new folder, nothing said.
+    testing::internal::CaptureStderr();
+    relaunch();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(recoveredFolders().size(), 1u);
+}
+
+// The archive's write reports failure, and the user hears of it once, with
+// the reason, until a write succeeds again.
+TEST_F(FileDatabaseTest, AFailedWriteIsToldOnceWithItsReason)
+{
+    auto db = database();
+    db->stateForPath(document("Report.docx"));
+    ASSERT_TRUE(db->save());
+    std::filesystem::remove(FileDatabase::dictionaryFile());
+    std::filesystem::create_directory(FileDatabase::dictionaryFile());
+
+    // The titles of the alerts shown one over the other, which then go.
+    auto told = [this] {
+        platform::MainQueue::main().advance(1);
+        std::vector<std::string> titles;
+        for (auto shown = root->presentedViewController(); shown; shown = shown->presentedViewController()) {
+            auto alert = std::dynamic_pointer_cast<ui::AlertController>(shown);
+            titles.push_back(alert ? alert->title().value_or("") : "(not an alert)");
+        }
+        root->dismissViewController(false);
+        platform::MainQueue::main().advance(1);
+        return titles;
+    };
+    EXPECT_FALSE(db->save());
+    db->stateForPath(document("Other.docx"));
+    EXPECT_FALSE(db->save());
+    run();
+    EXPECT_EQ(told(), std::vector<std::string> { "Your list of documents could not be saved: A folder has that name." });
+
+    std::filesystem::remove(FileDatabase::dictionaryFile());
+    EXPECT_TRUE(db->save());
+    EXPECT_EQ(relaunch()->recentFiles().size(), 2u);
+    std::filesystem::remove(FileDatabase::dictionaryFile());
+    std::filesystem::create_directory(FileDatabase::dictionaryFile());
+    EXPECT_FALSE(database()->save());
+    run();
+    EXPECT_EQ(told().size(), 1u) << "a new failure after a good write is told again";
 }
 
 // A record whose working-copy or thumbnail name leads out of its folder is

@@ -1,10 +1,13 @@
 #include "platform/desktop/DesktopApplication.h"
 
+#include "platform/base/Directories.h"
+#include "platform/base/Error.h"
 #include "platform/base/MainQueue.h"
 #include "platform/desktop/Automation.h"
 #include "platform/desktop/CommandReader.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/Frontend.h"
+#include "platform/desktop/HomeLock.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "platform/desktop/LaunchArguments.h"
 #include "platform/desktop/SdlDisplay.h"
@@ -67,8 +70,31 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
         std::filesystem::create_directories(*args->home, ignored);
         setenv("ORVANTA_HOME", args->home->c_str(), 1);
     }
-    if (!args->files.empty() && InstanceChannel::forward(args->files))
-        return 0;
+    // One program per home: a second one hands its files to the first and ends,
+    // and never touches the first one's database or working copies.
+    HomeLock home;
+    switch (home.acquire(HomeLock::lockPath())) {
+    case HomeLock::Outcome::Held:
+        break;
+    case HomeLock::Outcome::Busy:
+        if (InstanceChannel::forward(args->files)) {
+            if (args->files.empty())
+                std::cerr << "orvanta: already running with the home " << platform::Directories::applicationHome() << "\n";
+            return 0;
+        }
+        std::cerr << "orvanta: another orvanta is running with the home " << platform::Directories::applicationHome()
+                  << " and does not answer; close it (or end it, if it hangs) and start again\n";
+        return 1;
+    case HomeLock::Outcome::Failed:
+        std::cerr << "orvanta: cannot lock the home " << platform::Directories::applicationHome() << " ("
+                  << HomeLock::lockPath() << ": " << home.error()->localizedDescription()
+                  << "), so another orvanta could be using it; check that folder and start again\n";
+        return 1;
+    }
+
+    // The documents folder is there from the start, for the user and for
+    // other programs to put files into.
+    platform::Directories::documents();
 
     std::signal(SIGPIPE, SIG_IGN);
     bool running = true;
@@ -77,6 +103,13 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
     auto& queue = platform::MainQueue::main();
     queue.reset(platform::MainQueue::ClockMode::Real);
     Frontend frontend;
+    // At once, so that a second start finds this program answering while it
+    // is still launching; the files wait on the main queue.
+    InstanceChannel channel;
+    channel.listen([&frontend](const std::string& file) {
+        if (!frontend.handIn(file))
+            std::cerr << "orvanta: cannot open " << file << "\n";
+    });
     ui::TextMetrics::setMeasure(&TextPainter::advance);
     ui::TextMetrics::setWrappedMeasure(
         [](const std::string& text, const ui::Font& font, double width) { return TextPainter::measure(text, font, width); });
@@ -106,9 +139,6 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
                 std::cerr << "orvanta: cannot open " << file << "\n";
         });
     }
-    InstanceChannel channel;
-    channel.listen([&frontend](const std::string& file) { frontend.handIn(file); });
-
     std::unique_ptr<Automation> automation;
     CommandReader commands;
     if (args->automation) {

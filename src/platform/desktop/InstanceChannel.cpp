@@ -8,12 +8,16 @@
 #include <cstring>
 #include <functional>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace desktop {
 
 namespace {
+
+// What the running program writes back once it has taken every file.
+constexpr char Answer[] = "ok\n";
 
 bool makeAddress(const std::string& path, sockaddr_un& address)
 {
@@ -63,30 +67,43 @@ InstanceChannel::~InstanceChannel()
 
 std::string InstanceChannel::socketPath()
 {
+    // A runtime folder this user cannot write (one inherited from another
+    // account) is passed over for the private temporary folder.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && *runtime ? runtime : platform::Directories::temporary();
-    auto key = std::hash<std::string>{}(platform::Directories::documents());
+    std::string folder = runtime && *runtime && access(runtime, W_OK | X_OK) == 0 ? runtime
+                                                                                 : platform::Directories::temporary();
+    // The home is where the file database lives.
+    auto key = std::hash<std::string>{}(platform::Directories::applicationSupport());
     char name[64];
     std::snprintf(name, sizeof name, "/orvanta-%016zx.sock", key);
     return folder + name;
 }
 
-bool InstanceChannel::forward(const std::vector<std::string>& files)
+bool InstanceChannel::forward(const std::vector<std::string>& files, double answerTimeout)
 {
     int fd = connectTo(socketPath());
     if (fd < 0)
         return false;
+    timeval limit {};
+    limit.tv_sec = static_cast<time_t>(answerTimeout);
+    limit.tv_usec = static_cast<suseconds_t>((answerTimeout - static_cast<double>(limit.tv_sec)) * 1e6);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::string message;
     for (const auto& file : files)
         message += file + "\n";
     bool sent = writeAll(fd, message);
     shutdown(fd, SHUT_WR);
-    // Wait for the running program to read everything before leaving.
-    char ack;
-    while (read(fd, &ack, 1) > 0) {
+    // The answer comes once the running program has read everything.
+    std::string answer;
+    char buffer[16];
+    ssize_t n;
+    while (sent && answer.size() < sizeof Answer && ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
+        if (n > 0)
+            answer.append(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
-    return sent;
+    return sent && answer == Answer;
 }
 
 bool InstanceChannel::listen(FileHandler handler)
@@ -125,6 +142,9 @@ void InstanceChannel::serve()
                 continue;
             return;  // the socket was shut down
         }
+        // A caller that never finishes its message does not hold up the next one.
+        timeval limit { 10, 0 };
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         std::string data;
         char buffer[4096];
         ssize_t n;
@@ -138,6 +158,7 @@ void InstanceChannel::serve()
             if (!file.empty())
                 platform::MainQueue::main().post([handler = handler_, file] { handler(file); });
         }
+        writeAll(client, Answer);
         close(client);
     }
 }

@@ -8,8 +8,9 @@
 namespace desktop {
 
 // Hands files given to a second start of the program to the one already
-// running, through a local socket in the runtime folder (one per documents
-// folder, so separate homes run separately).
+// running, through a local socket in the runtime folder (one per home, so
+// separate homes run separately). The running program answers once it has
+// taken every file; a program that does not answer in time counts as absent.
 class InstanceChannel {
 public:
     using FileHandler = std::function<void(const std::string& path)>;
@@ -20,8 +21,10 @@ public:
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
     static std::string socketPath();
-    // False when no running program listens.
-    static bool forward(const std::vector<std::string>& files);
+    // True once the running program has taken the files (none is fine: that
+    // only asks whether it answers). False when none listens or it does not
+    // answer within answerTimeout seconds.
+    static bool forward(const std::vector<std::string>& files, double answerTimeout = 10);
 
     // Listens for files; each arrives on the main queue. False when another
     // program already listens or the socket cannot be made.
