@@ -26,6 +26,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "services/ServiceSettings.h"
+#include "services/auth/OAuthError.h"
 #include "services/box/BoxClient.h"
 #include "services/dropbox/DropboxClient.h"
 #include "services/google/DriveService.h"
@@ -210,9 +211,14 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const ui::Laun
 bool AppDelegate::openURL(ui::Application&, const platform::Url& url, const ui::OpenUrlOptions& options)
 {
     if (auto result = services::dropbox::DropboxClient::shared().handleRedirectURL(url)) {
+        // A cancel is told as a cancel, which nobody shows as a failure; a
+        // failure keeps the reason the sign-in gave.
+        using services::auth::OAuthError;
         std::optional<platform::Error> error;
-        if (!result->isSuccess())
-            error = platform::Error::posix(13);
+        if (result->isCancel())
+            error = OAuthError::make(OAuthError::Cancelled);
+        else if (result->isError())
+            error = OAuthError::failed("Dropbox", result->errorDescription());
         if (dropboxAuthenticationCallback_)
             dropboxAuthenticationCallback_(error);
         return true;

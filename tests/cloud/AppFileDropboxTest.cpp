@@ -517,10 +517,19 @@ protected:
 
 TEST_F(DropboxSignInFixture, SignInThroughTheIncomingUrlRoadAndLogOut)
 {
+    // The user cancels on Dropbox's page (the OAuth guide: error=access_denied):
+    // a cancel, told as one, which nobody shows as a failure.
     auto refused = signIn("error=access_denied");
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->domain(), platform::Error::PosixDomain);
-    EXPECT_EQ(refused->code(), 13);
+    EXPECT_TRUE(services::auth::OAuthError::is(*refused, services::auth::OAuthError::Cancelled));
+    EXPECT_FALSE(DropboxClient::shared().isLinked());
+
+    // A code Dropbox does not take: the failure keeps the reason it gave.
+    auto failed = signIn("code=stale-code");
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(services::auth::OAuthError::is(*failed, services::auth::OAuthError::Failed));
+    EXPECT_EQ(failed->localizedDescription(),
+        "Signing in to Dropbox did not succeed. The sign-in is no longer valid. Please sign in again.");
     EXPECT_FALSE(DropboxClient::shared().isLinked());
 
     EXPECT_FALSE(signIn("code=good-code"));

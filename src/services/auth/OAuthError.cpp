@@ -15,8 +15,19 @@ platform::Error OAuthError::make(Code code)
     case InvalidResponse: text = "The service gave an answer that could not be read."; break;
     case NotSignedIn: text = "You are not signed in."; break;
     case CannotStart: text = "Signing in could not be started."; break;
+    case Failed: break;
     }
     return platform::Error(Domain, code, platform::localized(text));
+}
+
+platform::Error OAuthError::failed(const std::string& service, const std::string& reason)
+{
+    std::string text = platform::localized("Signing in to %@ did not succeed.");
+    if (auto at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, service);
+    if (!reason.empty())
+        text += " " + reason;
+    return platform::Error(Domain, Failed, text);
 }
 
 }  // namespace services::auth

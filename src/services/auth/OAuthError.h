@@ -2,6 +2,8 @@
 
 #include "platform/base/Error.h"
 
+#include <string>
+
 namespace services::auth {
 
 // Why a sign-in or a token refresh did not give a usable token. Transport
@@ -23,9 +25,14 @@ public:
         NotSignedIn = 6,
         // The redirect listener or the browser could not be started.
         CannotStart = 7,
+        // The sign-in ended unsuccessfully for the reason its text gives.
+        Failed = 8,
     };
 
     static platform::Error make(Code code);
+    // A sign-in to the service that failed, with the reason it gave (none
+    // when empty).
+    static platform::Error failed(const std::string& service, const std::string& reason);
     static bool is(const platform::Error& error, Code code) { return error.domain() == Domain && error.code() == code; }
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/base/Localization.h"
 #include "platform/ui/AlertController.h"
+#include "services/auth/OAuthError.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RefreshControl.h"
@@ -235,6 +236,30 @@ void DeviceFilesTableViewController::refresh()
 
 void DeviceFilesTableViewController::displayError(const platform::Error& error)
 {
+    using services::auth::OAuthError;
+    // A sign-in the user cancelled (in the browser, the service's page answers
+    // a cancel as access_denied) is no failure: there is nothing to tell.
+    if (OAuthError::is(error, OAuthError::Cancelled) || OAuthError::is(error, OAuthError::AccessDenied))
+        return;
+    // The service no longer takes the place's sign-in (a revoked grant): one
+    // message, which offers to sign in again.
+    if (OAuthError::is(error, OAuthError::InvalidGrant) && provider_) {
+        auto alert = ui::AlertController::make(withArgument(platform::localized("Signed out of %@"), provider_->name()),
+            error.localizedDescription(), ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::make(platform::localized("Sign In"), ui::AlertActionStyle::Default,
+            [weak = weakSelf(), place = provider_](ui::AlertAction&) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (self->currentDir_)
+                    self->refresh();
+                else
+                    self->openProvider(place);
+            }));
+        alert->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
+        presentViewController(alert, true);
+        return;
+    }
     auto alert = ui::AlertController::make(platform::localized("Error"), error.localizedDescription(),
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default));

@@ -15,6 +15,8 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
+#include "services/auth/OAuthError.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,6 +245,40 @@ TEST(DeviceFilesTableViewControllerTest, FailedOpeningOfAPlaceReturnsToTheListWi
         EXPECT_TRUE(browser.ui.chooseAlertAction(platform::localized("OK")));
         EXPECT_EQ(browser.ui.presentedAlert(), nullptr);
     }
+}
+
+TEST(DeviceFilesTableViewControllerTest, ACancelledSignInIsNoFailureAndARevokedOneOffersToSignInAgainOnce)
+{
+    using services::auth::OAuthError;
+    {
+        BrowserFixture browser;
+        browser.drive.signInError = OAuthError::make(OAuthError::Cancelled);
+        browser.tapRow(1);
+        browser.ui.runUntilIdle();
+        EXPECT_EQ(browser.table().explorerMode(), ExplorerModeProviders);
+        EXPECT_EQ(browser.ui.presentedAlert(), nullptr) << "a cancel is not an error";
+    }
+
+    BrowserFixture browser;
+    browser.drive.top->addChild("a.docx");
+    browser.drive.top->listingError = OAuthError::make(OAuthError::InvalidGrant);
+    browser.tapRow(1);
+    browser.ui.runUntilIdle();
+    auto alert = browser.ui.presentedAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Signed out of Google Drive");
+    EXPECT_EQ(alert->message(), OAuthError::make(OAuthError::InvalidGrant).localizedDescription());
+    ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[1]->title(), "Cancel");
+
+    browser.drive.top->listingError.reset();
+    browser.ui.advance(0.3);
+    EXPECT_TRUE(browser.ui.chooseAlertAction("Sign In"));
+    browser.ui.runUntilIdle();
+    EXPECT_EQ(browser.drive.signIns, 2);
+    EXPECT_EQ(browser.table().currentDir(), browser.drive.top);
+    EXPECT_EQ(browser.rowNames(), (std::vector<std::string> { "a.docx" }));
+    EXPECT_EQ(browser.ui.presentedAlert(), nullptr);
 }
 
 TEST(DeviceFilesTableViewControllerTest, PullToRefreshSignsInAgainAndOnFailureStaysInTheFolderWithTheWarning)
