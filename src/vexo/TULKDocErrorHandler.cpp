@@ -136,12 +136,16 @@ void TULKDocErrorHandler::askAboutChangedFile(const std::string& fileName, std::
     presentOverTop(viewController_, alert, 0);
 }
 
-void TULKDocErrorHandler::handlerError(int code, std::function<void()> acknowledged)
+void TULKDocErrorHandler::handlerError(int code, std::function<void()> acknowledged,
+    const std::optional<platform::Error>& reason)
 {
     auto viewController = viewController_.lock();
     if (!viewController)
         return;
-    auto alert = ui::AlertController::make(platform::localized("Document error"), messageForError(code),
+    auto message = messageForError(code);
+    if (reason)
+        message += " " + platform::failureReason(*reason, platform::FileAccess::Write);
+    auto alert = ui::AlertController::make(platform::localized("Document error"), message,
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default,
         [acknowledged = std::move(acknowledged)](ui::AlertAction&) {

@@ -25,7 +25,9 @@ public:
 
     // Presents the alert for the code; nothing when the screen is gone.
     // acknowledged, when given, runs once the user has closed the alert.
-    void handlerError(int code, std::function<void()> acknowledged = {});
+    // reason, when given, says why in plain words after the code's message.
+    void handlerError(int code, std::function<void()> acknowledged = {},
+        const std::optional<platform::Error>& reason = std::nullopt);
 
     // Saved changes that could not reach the user's file: says which file and
     // why, that the changes are kept, and either that they go there with the

@@ -12,6 +12,7 @@
 
 #include "platform/base/Image.h"
 #include "platform/base/FailureReason.h"
+#include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
 #include "platform/base/Path.h"
 #include "platform/ui/AlertAction.h"
@@ -593,6 +594,14 @@ void VEXODocumentViewController::showError(int code)
     errorHandler_->handlerError(code);
 }
 
+void VEXODocumentViewController::showSaveError(int code)
+{
+    auto path = session_->fileState()->absoluteInternalPath();
+    auto& files = platform::FileManager::defaultManager();
+    auto attributes = files.attributesOfItemAtPath(path, platform::FileManager::FollowLinks::Yes);
+    errorHandler_->handlerError(code, {}, files.whyWritingFails(path, attributes ? attributes->size : 0));
+}
+
 void VEXODocumentViewController::save()
 {
     if (session_->fileState()->isReadonly())
@@ -614,7 +623,7 @@ void VEXODocumentViewController::saveAndCopyBack(bool closeWhenCopied)
         // The screen stays when the changes did not reach the file, so the
         // user reads why and chooses again.
         if (result != SaveResultSaved)
-            self->showError(error);
+            self->showSaveError(error);
         else if (!copiedBack)
             self->showCopyBackFailure(closeWhenCopied);
         else if (closeWhenCopied)

@@ -138,6 +138,8 @@ private:
     void closeSession(bool discardChanges);
     void showLoadFailure();
     void showError(int code);
+    // A failed save of the working copy, with why when the file system shows it.
+    void showSaveError(int code);
     // Saves the working copy and copies it back to the user's file; with
     // closeWhenCopied the screen closes once the changes reached the file.
     void saveAndCopyBack(bool closeWhenCopied);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -268,6 +269,32 @@ std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(c
 bool FileManager::isWritableFileAtPath(const std::string& path) const
 {
     return !path.empty() && ::access(path.c_str(), W_OK) == 0;
+}
+
+std::optional<Error> FileManager::whyWritingFails(const std::string& path, std::int64_t size) const
+{
+    constexpr std::int64_t Margin = 1 << 20;
+    if (path.empty())
+        return Error::posix(ENOENT);
+    std::string folder = folderOf(path);
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0)
+        return Error::posix(errno);
+    if (!S_ISDIR(info.st_mode))
+        return Error::posix(ENOTDIR);
+    if (auto refusal = refusalToWriteFileAtPath(path))
+        return refusal;
+    if (::access(folder.c_str(), W_OK) != 0)
+        return Error::posix(errno);
+    struct statvfs room;
+    if (::statvfs(folder.c_str(), &room) == 0) {
+        if (room.f_flag & ST_RDONLY)
+            return Error::posix(EROFS);
+        auto available = std::int64_t(room.f_bavail) * std::int64_t(room.f_frsize);
+        if (available < std::max<std::int64_t>(size, 0) + Margin)
+            return Error::posix(ENOSPC);
+    }
+    return std::nullopt;
 }
 
 bool FileManager::makeWritableByOwner(const std::string& path)

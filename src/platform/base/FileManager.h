@@ -38,6 +38,11 @@ public:
     // a regular file, a read-only file (its mode, or a refusal to this process)
     // or a read-only disk. Nothing when it may, or when nothing is there.
     std::optional<Error> refusalToWriteFileAtPath(const std::string& path) const;
+    // For a writer that failed without a reason of its own (the office saving
+    // a document): why writing a file of about size bytes at the path fails,
+    // as far as the file system shows (its folder gone, no permission, a
+    // read-only disk or file, too little free room). Nothing when it shows none.
+    std::optional<Error> whyWritingFails(const std::string& path, std::int64_t size) const;
     // Adds the owner's write permission to the item's mode.
     bool makeWritableByOwner(const std::string& path);
 

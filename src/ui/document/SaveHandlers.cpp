@@ -111,7 +111,10 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
             if (isFailure(result)) {
                 if (dialog)
                     dialog->hideActivityIndicator();
-                SaveHandlers::showFailure(dialog, error);
+                auto path = record->absoluteInternalPath();
+                auto& files = FileManagerFactory::defaultManager();
+                auto attributes = files.attributesOfItemAtPath(path, platform::FileManager::FollowLinks::Yes);
+                SaveHandlers::showFailure(dialog, error, files.whyWritingFails(path, attributes ? attributes->size : 0));
                 return;
             }
             if (result != vexo::SaveResultSaved)
@@ -269,11 +272,14 @@ SaveHandlers::OpenUrlHandler SaveHandlers::openUrlHandler()
     };
 }
 
-void SaveHandlers::showFailure(const std::shared_ptr<SaveViewController>& dialog, int code)
+void SaveHandlers::showFailure(const std::shared_ptr<SaveViewController>& dialog, int code,
+    const std::optional<platform::Error>& reason)
 {
     auto message = platform::localized("Saving the file failed.\nError code OV%@");
     if (auto at = message.find("%@"); at != std::string::npos)
         message.replace(at, 2, std::to_string(code));
+    if (reason)
+        message += "\n" + platform::failureReason(*reason, platform::FileAccess::Write);
     showFailureMessage(dialog, message);
 }
 

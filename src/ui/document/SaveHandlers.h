@@ -28,8 +28,10 @@ public:
     static OpenUrlHandler openUrlHandler();
 
     // "File could not be saved" over the dialog, with the code on the message's
-    // second line; nothing without a dialog.
-    static void showFailure(const std::shared_ptr<SaveViewController>& dialog, int code);
+    // second line and the reason, when known, on the third; nothing without a
+    // dialog.
+    static void showFailure(const std::shared_ptr<SaveViewController>& dialog, int code,
+        const std::optional<platform::Error>& reason = std::nullopt);
     // The same alert when the engine saved but the copy to destination failed:
     // it names the file and says the changes wait for the next save of keptFor.
     static void showCopyBackFailure(const std::shared_ptr<SaveViewController>& dialog, const AppFileRef& destination,

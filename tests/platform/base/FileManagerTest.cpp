@@ -293,3 +293,27 @@ TEST_F(FileManagerTest, ReplacingCopyRemovesLeftoversOfCutOffWrites)
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
     EXPECT_TRUE(std::filesystem::is_directory(folder.file(".folder.tmp-Op56As")));
 }
+
+// A writer that fails without a reason of its own (the office) is told why
+// as far as the file system shows it.
+TEST_F(FileManagerTest, WhyWritingFailsNamesWhatTheFileSystemShows)
+{
+    write("plain.docx", "p");
+    write("locked.docx", "l");
+    std::filesystem::permissions(folder.file("locked.docx"), std::filesystem::perms(0444));
+    std::filesystem::create_directory(folder.file("folder.docx"));
+    using platform::Error;
+    namespace FileError = platform::FileError;
+    const std::pair<const char*, std::optional<Error>> cases[] = {
+        { "plain.docx", std::nullopt },
+        { "new.docx", std::nullopt },
+        { "gone/new.docx", Error::posix(ENOENT) },
+        { "plain.docx/new.docx", Error::posix(ENOTDIR) },
+        { "locked.docx", FileError::make(FileError::ReadOnlyFile) },
+        { "folder.docx", Error::posix(EISDIR) },
+    };
+    for (const auto& [name, reason] : cases)
+        EXPECT_EQ(fm.whyWritingFails(folder.file(name), 1000), reason) << name;
+    // More than any disk holds.
+    EXPECT_EQ(fm.whyWritingFails(folder.file("huge.docx"), std::int64_t(1) << 62), Error::posix(ENOSPC));
+}
