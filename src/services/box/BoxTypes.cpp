@@ -119,6 +119,16 @@ BoxError BoxError::fromResponse(const http::HttpResponse& response)
     if (auto json = response.json(); json && json->is_object()) {
         error.code = stringOf(*json, "code");
         message = stringOf(*json, "message");
+        // context_info.conflicts: an array of files, or (as the service also
+        // answers) one file object.
+        auto context = json->find("context_info");
+        if (context != json->end() && context->is_object() && context->contains("conflicts")) {
+            const auto& found = (*context)["conflicts"];
+            for (const auto& file : found.is_array() ? found : nlohmann::json::array({ found })) {
+                if (file.is_object() && stringOf(file, "type") == "file")
+                    error.conflicts.push_back({ stringOf(file, "id"), stringOf(file, "name"), stringOf(file, "sha1") });
+            }
+        }
     }
     std::string words = message;
     if (!error.code.empty())

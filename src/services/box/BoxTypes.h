@@ -64,6 +64,14 @@ struct BoxError {
     // otherwise one of Domain with the HTTP status as code, whose text gives the
     // service's own message and code.
     platform::Error error { Domain, 0, "" };
+    // The files in the way of a create refused as item_name_in_use, as the
+    // error's context_info names them (their SHA-1 in hex).
+    struct Conflict {
+        std::string id;
+        std::string name;
+        std::string sha1;
+    };
+    std::vector<Conflict> conflicts;
 
     // The error of an answer that was not a success.
     static BoxError fromResponse(const http::HttpResponse& response);

@@ -13,10 +13,16 @@
 #include "services/http/RetryPolicy.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace services::box {
 
@@ -31,6 +37,41 @@ void failSoon(Completion completion, BoxError error)
         else
             completion(std::nullopt, error);
     });
+}
+
+// The file's SHA-1 in lower-case hex, read a piece at a time.
+std::optional<std::string> sha1OfFile(const std::string& path)
+{
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!file || !context || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1)
+        return std::nullopt;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        EVP_DigestUpdate(context.get(), buffer.data(), read);
+        if (read < buffer.size())
+            break;
+    }
+    if (std::ferror(file.get()))
+        return std::nullopt;
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
+    static const char* hex = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
+}
+
+bool sameHex(const std::string& a, const std::string& b)
+{
+    return !a.empty() && a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(),
+            [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
 }
 
 }  // namespace
@@ -126,8 +167,34 @@ std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewFile(const std::string& 
     const std::string& name, FileCompletion completion, Progress progress)
 {
     nlohmann::json attributes = { { "name", name }, { "parent", { { "id", folderId } } } };
+    // A create refused because the name is taken by a file of exactly these
+    // bytes (its own earlier attempt, carried out although its answer was
+    // lost, and sent again) is done: that file is the one created.
+    auto done = [localPath, name, completion = std::move(completion)](std::optional<BoxItem> file,
+                    std::optional<BoxError> error) {
+        if (!file && error && error->status == 409 && error->code == "item_name_in_use") {
+            std::optional<std::string> digest;
+            for (const auto& conflict : error->conflicts) {
+                if (conflict.name != name || conflict.id.empty())
+                    continue;
+                if (!digest)
+                    digest = sha1OfFile(localPath);
+                if (digest && sameHex(*digest, conflict.sha1)) {
+                    BoxItem own;
+                    own.id = conflict.id;
+                    own.type = "file";
+                    own.name = name;
+                    std::error_code ignored;
+                    own.size = static_cast<std::int64_t>(std::filesystem::file_size(localPath, ignored));
+                    completion(std::move(own), std::nullopt);
+                    return;
+                }
+            }
+        }
+        completion(std::move(file), std::move(error));
+    };
     return upload(endpoints_.uploadUrl + "/2.0/files/content", attributes, localPath, name, "/2.0/files/upload_sessions",
-        { { "folder_id", folderId }, { "file_name", name } }, std::move(completion), std::move(progress));
+        { { "folder_id", folderId }, { "file_name", name } }, std::move(done), std::move(progress));
 }
 
 std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewVersion(const std::string& fileId, const std::string& localPath,

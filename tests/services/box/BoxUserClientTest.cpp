@@ -189,11 +189,14 @@ TEST_F(BoxUserClientTest, UploadsANewFileThenNewVersionsAndDeletes)
     EXPECT_EQ(created->name, "Plan \"Q3\".docx");
     EXPECT_EQ(created->content, "first");
 
-    // A second new file of that name is refused by the service.
+    // A second new file of that name, with other bytes, is refused by the service.
+    writeFile(source, "other");
     run([&](auto done) { account()->uploadNewFile(work, source, "Plan \"Q3\".docx", fileCompletion(done)); });
     EXPECT_FALSE(file);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, "item_name_in_use");
+    ASSERT_EQ(error->conflicts.size(), 1u);
+    EXPECT_EQ(fake.item(fake.idOf(work, "Plan \"Q3\".docx"))->content, "first");
 
     const auto id = fake.idOf(work, "Plan \"Q3\".docx");
     writeFile(source, "second");
@@ -218,6 +221,31 @@ TEST_F(BoxUserClientTest, UploadsANewFileThenNewVersionsAndDeletes)
     EXPECT_FALSE(fake.item(id));
     run([&](auto done) { account()->deleteFile(id, deleteCompletion(done)); });
     EXPECT_TRUE(deleteError);
+}
+
+// A create carried out by the service whose answer is lost (a 5xx in its
+// place) is sent again and meets its own file under its name: that is done,
+// with that file, and no second file is made.
+TEST_F(BoxUserClientTest, ACreateSentAgainAfterALostAnswerFindsItsOwnFileAndIsDone)
+{
+    auto source = folder.path() + "/source";
+    writeFile(source, "the plan");
+    fake.inject("upload", FakeBoxService::Fault::lostAnswer());
+    std::optional<BoxItem> file;
+    std::optional<BoxError> error;
+    run([&](auto done) {
+        account()->uploadNewFile("0", source, "Plan.docx", [&, done](std::optional<BoxItem> f, std::optional<BoxError> e) {
+            file = std::move(f);
+            error = std::move(e);
+            done();
+        });
+    });
+    ASSERT_TRUE(file) << error->error.localizedDescription();
+    EXPECT_EQ(file->id, fake.idOf("0", "Plan.docx"));
+    EXPECT_EQ(file->name, "Plan.docx");
+    EXPECT_EQ(file->size, 8);
+    EXPECT_EQ(fake.item(file->id)->content, "the plan");
+    EXPECT_EQ(fake.server.requestCount("/2.0/files/content"), 2u) << "sent again after the lost answer";
 }
 
 TEST_F(BoxUserClientTest, DownloadFaultsWaitWhenTheServiceSaysAndOtherwiseFailInItsWords)

@@ -45,7 +45,8 @@ namespace orvanta::test {
 //   reference/post-files-id-content, guides/uploads/direct): a multipart form
 //   whose "attributes" part (name, parent.id) comes before its "file" part;
 //   201 with {"total_count", "entries"}; a name already in the folder is 409
-//   item_name_in_use. The direct upload takes files up to 50 MB (guides/uploads).
+//   item_name_in_use, whose context_info.conflicts names the file in the way
+//   with its SHA-1 (reference/resources/conflict-error). The direct upload takes files up to 50 MB (guides/uploads).
 // - Chunked uploads (guides/uploads/chunked, reference/post-files-upload-sessions,
 //   reference/post-files-id-upload-sessions, reference/put-files-upload-sessions-id,
 //   reference/post-files-upload-sessions-id-commit): only for files of at least
@@ -84,6 +85,9 @@ public:
         // The route answers normally but its body stops short of its length.
         bool truncated = false;
         std::string contentType = "application/json";
+        // The route does its work, and then the fault answers in its place:
+        // an answer lost on its way back.
+        bool afterWork = false;
 
         static Fault error(int status, const std::string& code, const std::string& message)
         {
@@ -101,6 +105,13 @@ public:
             return fault;
         }
         static Fault cutShort() { return { 200, "", {}, true }; }
+        // A 5xx in place of the answer of a request the service carried out.
+        static Fault lostAnswer(int status = 503)
+        {
+            auto fault = error(status, "unavailable", "Unavailable");
+            fault.afterWork = true;
+            return fault;
+        }
         // What a proxy or load balancer in front of the service answers: an
         // HTML page, not Box's error object.
         static Fault htmlPage(int status)
@@ -175,7 +186,7 @@ public:
             if (parent == items_.end() || !parent->second.folder)
                 return notFound();
             if (!idOfLocked(parentId, name).empty())
-                return conflict();
+                return conflict(parentId, name);
             auto id = addLocked(parentId, Item { parentId, false, name, form->file, 1 });
             return created(id);
         });
@@ -353,12 +364,14 @@ private:
             fault = queued->second.front();
             queued->second.pop_front();
         }
-        if (fault && !fault->truncated) {
+        auto faultReply = [&fault] {
             FakeHttpServer::Reply reply = FakeHttpServer::Reply::json(fault->body, fault->status);
             reply.contentType = fault->contentType;
             reply.headers = fault->headers;
             return reply;
-        }
+        };
+        if (fault && !fault->truncated && !fault->afterWork)
+            return faultReply();
         if (failStatus_ != 0)
             return FakeHttpServer::Reply::json(errorJson(failStatus_, "internal_server_error", "Internal Server Error"),
                 failStatus_);
@@ -368,6 +381,8 @@ private:
             return reply;
         }
         auto reply = handler(request);
+        if (fault && fault->afterWork)
+            return faultReply();
         if (fault && reply.status == 200 && !reply.body.empty()) {
             reply.declaredLength = reply.body.size();
             reply.body.resize(reply.body.size() / 2);
@@ -451,9 +466,22 @@ private:
     {
         return FakeHttpServer::Reply::json(errorJson(400, code, message), 400);
     }
-    static FakeHttpServer::Reply conflict()
+    // The conflict error names the file in the way, with its SHA-1
+    // (reference/resources/conflict-error).
+    FakeHttpServer::Reply conflict(const std::string& parentId, const std::string& name) const
     {
-        return FakeHttpServer::Reply::json(errorJson(409, "item_name_in_use", "Item with the same name already exists"), 409);
+        auto body = nlohmann::json::parse(errorJson(409, "item_name_in_use", "Item with the same name already exists"));
+        const auto id = idOfLocked(parentId, name);
+        std::string hex;
+        for (unsigned char c : sha1(items_.at(id).content)) {
+            static const char* digits = "0123456789abcdef";
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        body["context_info"] = { { "conflicts",
+            { { { "type", "file" }, { "id", id }, { "name", name }, { "etag", "1" }, { "sequence_id", "1" },
+                { "sha1", hex } } } } };
+        return FakeHttpServer::Reply::json(body.dump(), 409);
     }
     static FakeHttpServer::Reply tooLarge()
     {
@@ -532,7 +560,7 @@ private:
             if (folder == items_.end() || !folder->second.folder)
                 return notFound();
             if (!idOfLocked(session.folderId, session.name).empty())
-                return conflict();
+                return conflict(session.folderId, session.name);
         }
         if (!body.contains("file_size") || !body["file_size"].is_number_integer())
             return badRequest("missing_file_size", "No file_size was provided");
