@@ -16,6 +16,8 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 
+#include <nlohmann/json.hpp>
+
 #include <link.h>
 
 #include <algorithm>
@@ -318,15 +320,27 @@ namespace {
 
 class LokDocument;
 
-// What the office thread's callbacks may touch: atomics and a weak link back.
+// What the office's callbacks for one view may touch, from the office's own
+// threads: a weak link back, and what the engine thread waits on.
 struct CallbackBridge {
     std::weak_ptr<LokDocument> document;
     std::atomic<std::int64_t> lastCallbackMs { 0 };
+    std::mutex mutex;
+    std::condition_variable reported;
     // The latest cell cursor, and how many have been reported.
-    std::mutex cellMutex;
     std::string cellCursor;
-    std::atomic<int> cellReports { 0 };
+    int cellReports = 0;
+
+    // Waits until done() holds (checked under the lock) or the time is up.
+    template <typename Done>
+    bool waitUntil(Clock::time_point deadline, Done done)
+    {
+        std::unique_lock lock(mutex);
+        return reported.wait_until(lock, deadline, done);
+    }
 };
+
+void officeCallback(int type, const char* payload, void* data);
 
 std::int64_t nowMs()
 {
@@ -349,6 +363,9 @@ struct EngineDocument {
     std::optional<CsvFile> csv;
     CsvFile::Cells csvCellsAsRead;
     std::optional<PlainTextFile> text;
+    // The callbacks of the views made to measure sheets; kept until the
+    // document closes, as the office may still be reporting to it.
+    std::unique_ptr<CallbackBridge> probe;
 
     ~EngineDocument() { close(); }
 
@@ -360,6 +377,7 @@ struct EngineDocument {
         delete doc;
         doc = nullptr;
         bridge.reset();
+        probe.reset();
     }
 
     void countPages()
@@ -395,15 +413,14 @@ struct EngineDocument {
 
     // A sheet's whole area is mostly empty cells, drawn so small that its
     // content cannot be read; a sheet shows its cells with content and a
-    // margin. Ctrl+End finds the last of them once; later the area grows to
-    // take in the cell cursor wherever the user moves or types.
+    // margin. The last of them is found once; later the area grows to take in
+    // the cell cursor wherever the user moves or types.
     PageRect sheetArea(int part, PageRect whole)
     {
         if (!usedAreas.count(part)) {
             PageRect used;
-            if (auto last = lastUsedCell())
+            if (auto last = lastUsedCell(part))
                 used = { 0, 0, last->x + last->width, last->y + last->height };
-            key(0, KeyHome | ModifierControl);
             usedAreas[part] = used;
         } else if (auto cell = LokPayload::rectangles(cellCursor()); !cell.empty() && part == doc->getPart()) {
             auto& used = usedAreas[part];
@@ -417,23 +434,50 @@ struct EngineDocument {
 
     std::string cellCursor()
     {
-        std::lock_guard lock(bridge->cellMutex);
+        std::lock_guard lock(bridge->mutex);
         return bridge->cellCursor;
     }
 
-    // Ctrl+End goes to the last cell with content; nothing when the cursor
-    // does not report where that is in time.
-    std::optional<PageRect> lastUsedCell()
+    // The last cell with content, found by going there (Ctrl+End) in a view
+    // made for this and closed again: the user's view, and the cell cursor the
+    // file keeps, stay where they are.
+    std::optional<PageRect> lastUsedCell(int part)
     {
-        int before = bridge->cellReports.load();
-        key(0, KeyEnd | ModifierControl);
-        auto deadline = Clock::now() + std::chrono::seconds(1);
-        while (Clock::now() < deadline && bridge->cellReports.load() == before)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        auto cell = LokPayload::rectangles(cellCursor());
+        int userView = doc->getView();
+        int probeView = doc->createView();
+        if (probeView < 0 || probeView == userView)
+            return std::nullopt;
+        doc->setView(probeView);
+        if (!probe)
+            probe = std::make_unique<CallbackBridge>();
+        {
+            std::lock_guard lock(probe->mutex);
+            probe->cellCursor.clear();
+            probe->cellReports = 0;
+        }
+        doc->registerCallback(&officeCallback, probe.get());
+        // A new view opens on the sheet shown; going to another is a move of
+        // its own that the office would report first.
+        if (doc->getPart() != part)
+            doc->setPart(part);
+        doc->postKeyEvent(LOK_KEYEVENT_KEYINPUT, 0, KeyEnd | ModifierControl);
+        doc->postKeyEvent(LOK_KEYEVENT_KEYUP, 0, KeyEnd | ModifierControl);
+        // The office reports the probe's cell cursor once it has taken the
+        // key, also when the cursor stood on that cell already.
+        probe->waitUntil(Clock::now() + std::chrono::seconds(2), [&] { return probe->cellReports > 0; });
+        auto cell = LokPayload::rectangles(probeCellCursor());
+        doc->destroyView(probeView);
+        doc->setView(userView);
         if (cell.empty())
             return std::nullopt;
         return cell[0];
+    }
+
+    // The current view's cell cursor, as the office tells it when asked.
+    std::string probeCellCursor()
+    {
+        auto reply = nlohmann::json::parse(takeString(doc->getCommandValues(".uno:CellCursor")), nullptr, false);
+        return reply.is_object() ? reply.value("commandValues", "") : "";
     }
 
     // Key and paste events run later on the office's own thread. Before reading
@@ -652,7 +696,7 @@ public:
             }
             ed.type = ed.doc->getDocumentType();
             ed.rememberImport(*engine);
-            ed.doc->registerCallback(&LokDocument::callback, ed.bridge.get());
+            ed.doc->registerCallback(&officeCallback, ed.bridge.get());
             ed.doc->initializeForRendering("{}");
             ed.bgra = ed.doc->getTileMode() != LOK_TILEMODE_RGBA;
             ed.countPages();
@@ -892,9 +936,12 @@ private:
         } else if (type == LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR || type == LOK_CALLBACK_CURSOR_VISIBLE
             || type == LOK_CALLBACK_TEXT_SELECTION || type == LOK_CALLBACK_CELL_CURSOR) {
             if (type == LOK_CALLBACK_CELL_CURSOR) {
-                std::lock_guard lock(bridge.cellMutex);
-                bridge.cellCursor = text;
-                ++bridge.cellReports;
+                {
+                    std::lock_guard lock(bridge.mutex);
+                    bridge.cellCursor = text;
+                    ++bridge.cellReports;
+                }
+                bridge.reported.notify_all();
             }
             toMain(bridge.document, [type, text](LokDocument& doc) { doc.officeMovedMarks(type, text); });
         }
@@ -969,6 +1016,7 @@ private:
         // they belong to the part left.
         caret_.reset();
         cellCursor_.reset();
+        cellCursorHidden_ = false;
         selection_.clear();
         publishMarks();
     }
@@ -987,7 +1035,11 @@ private:
             selection_ = rects;
             break;
         case LOK_CALLBACK_CELL_CURSOR:
-            cellCursor_ = rects.empty() ? std::nullopt : std::optional<PageRect>(rects.front());
+            // The office hides its cell cursor while a cell is edited; the
+            // frame stays on that cell (see publishMarks).
+            cellCursorHidden_ = rects.empty();
+            if (!rects.empty())
+                cellCursor_ = rects.front();
             break;
         }
         publishMarks();
@@ -1016,7 +1068,9 @@ private:
         EditMarks marks;
         if (caret_ && caretVisible_)
             marks.caret = toPageMark(*caret_);
-        if (cellCursor_)
+        // A cell being edited keeps its frame around the text cursor; without
+        // one, a hidden cell cursor means nothing is current (a shape is).
+        if (cellCursor_ && (!cellCursorHidden_ || marks.caret))
             marks.cellCursor = toPageMark(*cellCursor_);
         for (auto& rect : selection_) {
             if (auto mark = toPageMark(rect))
@@ -1136,6 +1190,7 @@ private:
     std::optional<PageRect> caret_;
     bool caretVisible_ = true;
     std::optional<PageRect> cellCursor_;
+    bool cellCursorHidden_ = false;
     std::vector<PageRect> selection_;
     EditMarks marks_;
     bool loaded_ = false;
@@ -1144,6 +1199,11 @@ private:
     bool closed_ = false;
     bool recountQueued_ = false;
 };
+
+void officeCallback(int type, const char* payload, void* data)
+{
+    LokDocument::callback(type, payload, data);
+}
 
 std::mutex sharedMutex;
 std::shared_ptr<LokBackend> sharedBackend;

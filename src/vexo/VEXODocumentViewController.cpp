@@ -35,6 +35,9 @@ constexpr double ToolbarHeight = 44;
 constexpr double PageGap = 12;
 constexpr double PixelScale = 2.0;
 constexpr double CaretWidth = 2;
+// The light band on each side of the dark caret, so that it shows on dark
+// backgrounds (a coloured title banner) as well as on white paper.
+constexpr double CaretHaloWidth = 1;
 // Room kept between the caret and the edge when the pages scroll to it.
 constexpr double FollowMargin = 24;
 
@@ -87,10 +90,13 @@ void VEXODocumentViewController::loadView()
     root->addSubview(pages_);
     caretView_ = makeMarkView("caret");
     caretView_->setBackgroundColor(ui::Color::white(0.1));
+    caretHaloView_ = makeMarkView("caretHalo");
+    caretHaloView_->setBackgroundColor(ui::Color::white(1.0, 0.9));
     cellCursorView_ = makeMarkView("cellCursor");
     cellCursorView_->layer().setBorderWidth(2);
     cellCursorView_->layer().setBorderColor(ui::Color::rgba(0.13, 0.45, 0.85));
     pages_->addSubview(cellCursorView_);
+    pages_->addSubview(caretHaloView_);
     pages_->addSubview(caretView_);
     toolbar_ = std::make_shared<ui::ToolbarRow>();
     toolbar_->setBackgroundColor(ui::Color::white(0.98));
@@ -355,7 +361,10 @@ void VEXODocumentViewController::layoutEditMarks()
     }
     place(*cellCursorView_, marks_.cellCursor, 0);
     place(*caretView_, marks_.caret, CaretWidth);
+    caretHaloView_->setHidden(caretView_->isHidden());
+    caretHaloView_->setFrame(caretView_->frame().insetBy({ -CaretHaloWidth, -CaretHaloWidth, -CaretHaloWidth, -CaretHaloWidth }));
     pages_->bringSubviewToFront(cellCursorView_);
+    pages_->bringSubviewToFront(caretHaloView_);
     pages_->bringSubviewToFront(caretView_);
 }
 

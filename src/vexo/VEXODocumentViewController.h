@@ -164,6 +164,7 @@ private:
     std::vector<std::shared_ptr<VEXOPageView>> pageViews_;
     EditMarks marks_;
     std::shared_ptr<ui::View> caretView_;
+    std::shared_ptr<ui::View> caretHaloView_;
     std::shared_ptr<ui::View> cellCursorView_;
     std::vector<std::shared_ptr<ui::View>> selectionViews_;
     // Once the user has typed or moved, the pages follow the caret.

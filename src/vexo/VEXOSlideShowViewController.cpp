@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -38,13 +39,21 @@ void VEXOSlideShowViewController::loadView()
     auto root = std::make_shared<ui::View>();
     root->setBackgroundColor(ui::Color::blackColor());
     root->setAccessibilityIdentifier("slideShow");
+    auto weak = std::weak_ptr<VEXOSlideShowViewController>(selfAs<VEXOSlideShowViewController>());
+    // A click anywhere but on the buttons goes on, as in any slide show.
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addTarget([weak](ui::GestureRecognizer&) {
+        if (auto self = weak.lock())
+            self->next();
+    });
+    root->addGestureRecognizer(tap);
     slide_ = std::make_shared<ui::ImageView>();
     slide_->setAccessibilityIdentifier("slide");
     root->addSubview(slide_);
     counter_ = std::make_shared<ui::Label>();
+    counter_->setAccessibilityIdentifier("slideCounter");
     counter_->setTextColor(ui::Color::whiteColor());
     root->addSubview(counter_);
-    auto weak = std::weak_ptr<VEXOSlideShowViewController>(selfAs<VEXOSlideShowViewController>());
     auto addButton = [&](const std::string& title, const std::string& identifier, void (VEXOSlideShowViewController::*action)()) {
         auto button = std::make_shared<ui::Button>();
         button->setTitle(platform::localized(title));
@@ -60,6 +69,52 @@ void VEXOSlideShowViewController::loadView()
     addButton("Next", "nextSlideButton", &VEXOSlideShowViewController::next);
     addButton("Close", "closeSlideShowButton", &VEXOSlideShowViewController::close);
     setView(root);
+}
+
+void VEXOSlideShowViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    becomeFirstResponder();
+}
+
+void VEXOSlideShowViewController::viewWillDisappear(bool animated)
+{
+    resignFirstResponder();
+    ui::ViewController::viewWillDisappear(animated);
+}
+
+bool VEXOSlideShowViewController::canBecomeFirstResponder() const
+{
+    return isViewLoaded() && slide_ && slide_->window() != nullptr;
+}
+
+void VEXOSlideShowViewController::insertText(const std::string& text)
+{
+    if (text == " ")
+        next();
+}
+
+bool VEXOSlideShowViewController::moveCaret(ui::CaretMovement movement, bool)
+{
+    switch (movement) {
+    case ui::CaretMovement::Right:
+    case ui::CaretMovement::Down:
+    case ui::CaretMovement::PageDown: next(); break;
+    case ui::CaretMovement::Left:
+    case ui::CaretMovement::Up:
+    case ui::CaretMovement::PageUp: previous(); break;
+    case ui::CaretMovement::LineStart:
+    case ui::CaretMovement::DocumentStart: first(); break;
+    case ui::CaretMovement::LineEnd:
+    case ui::CaretMovement::DocumentEnd: last(); break;
+    }
+    return true;
+}
+
+bool VEXOSlideShowViewController::accessibilityPerformEscape()
+{
+    close();
+    return true;
 }
 
 void VEXOSlideShowViewController::viewDidLayoutSubviews()
@@ -118,18 +173,31 @@ void VEXOSlideShowViewController::updatePageCount(std::int64_t pages, bool loadi
 
 void VEXOSlideShowViewController::next()
 {
-    if (current_ + 1 < pages_) {
-        ++current_;
-        show();
-    }
+    goTo(current_ + 1);
 }
 
 void VEXOSlideShowViewController::previous()
 {
-    if (current_ > 0) {
-        --current_;
-        show();
-    }
+    goTo(current_ - 1);
+}
+
+void VEXOSlideShowViewController::first()
+{
+    goTo(0);
+}
+
+void VEXOSlideShowViewController::last()
+{
+    goTo(pages_ - 1);
+}
+
+// Slides not reported yet cannot be shown; a step past either end does nothing.
+void VEXOSlideShowViewController::goTo(std::int64_t slide)
+{
+    if (slide < 0 || slide >= pages_ || slide == current_)
+        return;
+    current_ = slide;
+    show();
 }
 
 void VEXOSlideShowViewController::close()

@@ -15,7 +15,10 @@ namespace vexo {
 
 class VEXODocSession;
 
-// A presentation full screen, one slide at a time, letterboxed.
+// A presentation full screen, one slide at a time, letterboxed. It takes the
+// keys a presenter expects while it shows: Right, Down, Page Down, Space,
+// Return and a click on the slide go on; Left, Up, Page Up and Backspace go
+// back; Home and End go to the first and the last slide; Escape closes it.
 class VEXOSlideShowViewController : public ui::ViewController {
 public:
     static std::shared_ptr<VEXOSlideShowViewController> viewControllerForSession(const std::shared_ptr<VEXODocSession>& session);
@@ -28,13 +31,27 @@ public:
     std::int64_t slideCount() const { return pages_; }
     void next();
     void previous();
+    void first();
+    void last();
     void close();
 
     void loadView() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
+
+    bool canBecomeFirstResponder() const override;
+    bool canInsertText() const override { return true; }
+    // A space goes on; other typing does nothing.
+    void insertText(const std::string& text) override;
+    void deleteBackward() override { previous(); }
+    void returnKey() override { next(); }
+    bool moveCaret(ui::CaretMovement movement, bool extendSelection) override;
+    bool accessibilityPerformEscape() override;
 
 private:
     void show();
+    void goTo(std::int64_t slide);
     void fitSlide();
 
     std::shared_ptr<VEXODocSession> session_;

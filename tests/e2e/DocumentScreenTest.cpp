@@ -164,6 +164,68 @@ TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
     EXPECT_EQ(app.stop(), 0);
 }
 
+// Escape in a cell being edited cancels the edit: the frame stays on the cell
+// while it is edited, and Save keeps the cell's old value (the value typed
+// next, in another cell, is saved).
+TEST(DocumentScreenTest, EscapeCancelsACellEditAndSaveKeepsTheOldValue)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    auto prices = home.file("Documents/Prices.csv");
+    std::ofstream(prices) << "10,20\n30,40\n";
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(openFromDocuments(app, "Prices.csv"));
+    ASSERT_TRUE(app.tap({{"id", "page0"}}));
+    auto cell = waitForFrame(app, "cellCursor", [](auto& frame) { return frame[2] > 5; });
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "55"}})["ok"], true);
+    ASSERT_TRUE(waitForFrame(app, "caret", [](auto& frame) { return frame[3] > 4; })) << "no text cursor in the cell";
+    auto edited = viewsWithId(app, "cellCursor");
+    ASSERT_EQ(edited.size(), 1u) << "the cell being edited has no frame";
+    EXPECT_EQ(edited.front()["frame"].get<std::vector<double>>(), *cell);
+
+    key(app, "Escape");
+    key(app, "Return");
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "77"}})["ok"], true);
+    key(app, "Return");
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"id", "saveButton"}}));
+    ASSERT_TRUE(app.idle());
+    std::string saved;
+    for (int attempt = 0; attempt < 50 && saved.find("77") == std::string::npos; ++attempt) {
+        app.send({{"cmd", "wait"}, {"seconds", 0.1}});
+        saved = readFile(prices);
+    }
+    EXPECT_NE(saved.find("77"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("55"), std::string::npos) << saved;
+    EXPECT_EQ(saved.rfind("10,20", 0), 0u) << saved;
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// A spreadsheet opens with its cell cursor where the file keeps it: measuring
+// the sheet's cells with content does not move it.
+TEST(DocumentScreenTest, ASheetOpensWithTheCellCursorItWasSavedWith)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    ASSERT_TRUE(OfficeFixtures::writeSheetWithCursor(home.file("Documents/Budget.xlsx"), 2, 4));
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(openFromDocuments(app, "Budget.xlsx"));
+    auto cell = waitForFrame(app, "cellCursor", [](auto& frame) { return frame[2] > 5; });
+    ASSERT_TRUE(cell);
+    auto page = viewsWithId(app, "page0").front()["frame"].get<std::vector<double>>();
+    // C5: two cells' widths right of the page's edge, four cells' heights down.
+    EXPECT_NEAR((*cell)[0] - page[0], 2 * (*cell)[2], 3);
+    EXPECT_NEAR((*cell)[1] - page[1], 4 * (*cell)[3], 3);
+    EXPECT_EQ(app.stop(), 0);
+}
+
 // The preview of a thirty-row sheet shows its cells with content at a size
 // that can be read: thirty lines of text in the page, each line some ten
 // pixels or more apart, not the sheet's whole empty area with the data in a

@@ -127,4 +127,48 @@ bool OfficeFixtures::writeTruncated(const std::string& path)
     return writeFile(path, zip.substr(0, zip.size() * 3 / 5));
 }
 
+bool OfficeFixtures::writeSheetWithCursor(const std::string& path, int column, int row)
+{
+    const std::string types = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="xml" ContentType="application/xml"/>
+<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>
+<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>
+</Types>
+)";
+    const std::string rels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>
+</Relationships>
+)";
+    const std::string workbook = R"(<?xml version="1.0" encoding="UTF-8"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+ xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>
+)";
+    const std::string workbookRels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+</Relationships>
+)";
+    auto name = [](int c, int r) { return std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1); };
+    std::string rows;
+    for (int r = 0; r < 3; ++r) {
+        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (int c = 0; c < 3; ++c)
+            rows += "<c r=\"" + name(c, r) + "\"><v>" + std::to_string(r * 3 + c + 1) + "</v></c>";
+        rows += "</row>";
+    }
+    // Where the cell cursor stands is the sheet view's active cell.
+    auto cursor = name(column, row);
+    const std::string sheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetViews>
+<sheetView tabSelected="1" workbookViewId="0"><selection activeCell=")"
+        + cursor + "\" sqref=\"" + cursor + "\"/></sheetView></sheetViews><sheetData>" + rows + "</sheetData></worksheet>\n";
+    return writeFile(path,
+        storedZip({ { "[Content_Types].xml", types }, { "_rels/.rels", rels }, { "xl/workbook.xml", workbook },
+            { "xl/_rels/workbook.xml.rels", workbookRels }, { "xl/worksheets/sheet1.xml", sheet } }));
+}
+
 }  // namespace orvanta::test

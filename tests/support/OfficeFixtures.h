@@ -6,8 +6,8 @@
 
 namespace orvanta::test {
 
-// Office files that cannot be opened, made byte by byte for the tests that
-// need them.
+// Office files made byte by byte for the tests that need them: ones that
+// cannot be opened, and ones with a detail the office cannot be asked to write.
 class OfficeFixtures {
 public:
     using Members = std::vector<std::pair<std::string, std::string>>;
@@ -18,6 +18,9 @@ public:
     static bool writePasswordProtected(const std::string& path);
     // A word-processing document cut off in the middle of its archive.
     static bool writeTruncated(const std::string& path);
+    // A spreadsheet (.xlsx) of three rows of three numbers, saved with its cell
+    // cursor on the 0-based column and row given.
+    static bool writeSheetWithCursor(const std::string& path, int column, int row);
 };
 
 }  // namespace orvanta::test

@@ -352,6 +352,55 @@ TEST_F(LokBackendLokTest, CsvAndTextFilesKeepTheirFormAndUneditedBytes)
     }
 }
 
+// Measuring a sheet's cells with content leaves the cell cursor where the
+// file keeps it.
+TEST_F(LokBackendLokTest, OpeningASheetKeepsItsCellCursor)
+{
+    ASSERT_TRUE(orvanta::test::OfficeFixtures::writeSheetWithCursor(file("Cursor.xlsx"), 2, 4));
+    auto opened = open("Cursor.xlsx");
+    ASSERT_TRUE(opened->loaded);
+    EditMarks marks;
+    opened->session->setEditMarksHandler([&](const EditMarks& reported) { marks = reported; });
+    marks = opened->session->doc()->backendDocument().editMarks();
+    ASSERT_TRUE(waitFor([&] { return marks.cellCursor.has_value(); }));
+    // C5: two cells' widths from the left, four cells' heights from the top.
+    auto cell = marks.cellCursor->rect;
+    EXPECT_NEAR(cell.x, 2 * cell.width, 2);
+    EXPECT_NEAR(cell.y, 4 * cell.height, 2);
+    // The page still takes in the three rows and columns with content.
+    auto size = opened->session->doc()->getPage(0, nullptr).size;
+    EXPECT_GE(size.width, 3 * cell.width);
+    EXPECT_GE(size.height, 5 * cell.height);
+    EXPECT_LT(size.height, 40 * cell.height);
+}
+
+// While a cell is edited the office hides its cell cursor; the frame stays on
+// the cell with the text cursor in it, and Escape cancels the edit: the cell
+// keeps its value when the sheet is saved.
+TEST_F(LokBackendLokTest, EscapeCancelsACellEditThatKeepsItsFrame)
+{
+    std::ofstream(file("Escape.csv")) << "1,2\n3,4\n";
+    auto opened = open("Escape.csv");
+    ASSERT_TRUE(opened->loaded);
+    EditMarks marks;
+    opened->session->setEditMarksHandler([&](const EditMarks& reported) { marks = reported; });
+    auto& document = opened->session->doc()->backendDocument();
+    marks = document.editMarks();
+    document.tap(0, 10, 5);
+    ASSERT_TRUE(waitFor([&] { return marks.cellCursor.has_value(); }));
+    auto cell = marks.cellCursor->rect;
+    document.typeText("55");
+    ASSERT_TRUE(waitFor([&] { return marks.caret.has_value(); }));
+    ASSERT_TRUE(marks.cellCursor.has_value()) << "the cell being edited lost its frame";
+    EXPECT_EQ(marks.cellCursor->rect, cell);
+    document.pressKey(EditKey::Escape, false);
+    ASSERT_TRUE(waitFor([&] { return !marks.caret.has_value() && marks.cellCursor.has_value(); }));
+    document.pressKey(EditKey::Return, false);
+    auto result = wait([&](ResultCompletion done) { opened->session->saveTo(file("Escaped.csv"), done); });
+    ASSERT_EQ(result.first, SaveResultSaved);
+    EXPECT_EQ(read(file("Escaped.csv")), "1,2\n3,4\n");
+}
+
 TEST_F(LokBackendLokTest, DamagedProtectedAndMissingFilesGiveErrorCodes)
 {
     ASSERT_TRUE(orvanta::test::OfficeFixtures::writeTruncated(file("Truncated.docx")));

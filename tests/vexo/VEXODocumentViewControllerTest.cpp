@@ -15,6 +15,8 @@
 #include "platform/ui/ViewController.h"
 #include "support/UiTestSupport.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace vexo::test {
@@ -362,6 +364,17 @@ TEST_F(DocumentEditingTest, CaretFollowsTypingAndKeysAndShiftSelects)
     EXPECT_NEAR(caret.y(), page.y() + (ScriptedDocument::TextTop + ScriptedDocument::LineHeight) * scale, 0.01);
     EXPECT_NEAR(caret.height(), ScriptedDocument::LineHeight * scale, 0.01);
     EXPECT_GE(caret.width(), 1.0);
+    // A light band around the dark caret keeps it visible on dark backgrounds.
+    auto halo = frameOf("caretHalo");
+    EXPECT_NEAR(halo.x(), caret.x() - 1, 0.01);
+    EXPECT_NEAR(halo.width(), caret.width() + 2, 0.01);
+    EXPECT_NEAR(halo.height(), caret.height() + 2, 0.01);
+    auto haloView = ui.findView("caretHalo");
+    auto caretView = ui.findView("caret");
+    EXPECT_GT(haloView->backgroundColor()->red, 0.8);
+    EXPECT_LT(caretView->backgroundColor()->red, 0.2);
+    auto& order = ui.findView("documentPages")->subviews();
+    EXPECT_LT(std::find(order.begin(), order.end(), haloView), std::find(order.begin(), order.end(), caretView));
 
     struct Step {
         ui::CaretMovement movement;
@@ -503,7 +516,32 @@ TEST_F(DocumentEditingTest, CellCursorShowsAndThePagesFollowTheCaret)
     EXPECT_NEAR(cell.x(), page.x() + 10 * scale, 0.01);
     EXPECT_NEAR(cell.width(), 64 * scale, 0.01);
     EXPECT_TRUE(ui.findView("caret")->isHidden());
+    EXPECT_TRUE(ui.findView("caretHalo")->isHidden());
     EXPECT_TRUE(pages->bounds().contains({ cell.x(), cell.y() }));
+}
+
+// Escape belongs to the document only while a spreadsheet's cell is edited
+// (its frame and the text cursor both show); otherwise it goes on to whatever
+// else the screens have open.
+TEST_F(DocumentEditingTest, EscapeIsTakenOnlyWhileACellIsEdited)
+{
+    auto screen = presentText("55");
+    auto cell = PageMark { 0, { 72, 72, 64, 16 } };
+    auto caret = PageMark { 0, { 80, 74, 0, 12 } };
+    struct Case {
+        std::optional<PageMark> cellCursor;
+        std::optional<PageMark> caret;
+        bool taken;
+    };
+    for (auto& c : { Case { cell, caret, true }, Case { cell, std::nullopt, false }, Case { std::nullopt, caret, false } }) {
+        EditMarks marks;
+        marks.cellCursor = c.cellCursor;
+        marks.caret = c.caret;
+        document->reportMarks(marks);
+        ui.runUntilIdle();
+        EXPECT_EQ(frameOf("cellCursor").isEmpty(), !c.cellCursor);
+        EXPECT_EQ(screen->accessibilityPerformEscape(), c.taken) << bool(c.cellCursor) << bool(c.caret);
+    }
 }
 
 TEST_F(VEXODocumentViewControllerTest, SlideShowStepsWithinTheReportedSlides)
@@ -521,6 +559,54 @@ TEST_F(VEXODocumentViewControllerTest, SlideShowStepsWithinTheReportedSlides)
     EXPECT_EQ(show->currentSlide(), 2);
     show->previous();
     EXPECT_EQ(show->currentSlide(), 1);
+}
+
+// The slide show takes the keys a presenter expects, as the keyboard hands
+// them to the first responder, and a click on the slide; steps past either end
+// stay put; Escape closes it.
+TEST_F(VEXODocumentViewControllerTest, SlideShowTakesThePresenterKeysAClickAndEscape)
+{
+    ScriptedDocumentScript script;
+    script.pageCount = 5;
+    ui.show(root);
+    auto show = VEXOSlideShowViewController::viewControllerForSession(open(script));
+    root->presentViewController(show, false);
+    ui.runUntilIdle();
+    show->updatePageCount(5, true);
+    ASSERT_EQ(ui::Responder::currentFirstResponder(), show);
+    auto keys = ui::Responder::currentFirstResponder();
+    using M = ui::CaretMovement;
+    struct Step {
+        std::function<void()> press;
+        std::int64_t slide;
+        const char* name;
+    };
+    auto move = [&](M movement) { return [&, movement] { EXPECT_TRUE(keys->moveCaret(movement, false)); }; };
+    const Step steps[] = {
+        { move(M::Right), 1, "Right" },
+        { move(M::Down), 2, "Down" },
+        { move(M::PageDown), 3, "Page Down" },
+        { [&] { keys->insertText(" "); }, 4, "Space" },
+        { move(M::Right), 4, "Right on the last slide" },
+        { move(M::Left), 3, "Left" },
+        { move(M::Up), 2, "Up" },
+        { move(M::PageUp), 1, "Page Up" },
+        { move(M::LineEnd), 4, "End" },
+        { move(M::LineStart), 0, "Home" },
+        { move(M::PageUp), 0, "Page Up on the first slide" },
+        { [&] { EXPECT_TRUE(ui.window()->tapAt(ui.findView("slide")->convertPointToView({ 10, 10 }, nullptr))); }, 1,
+            "a click on the slide" },
+        { [&] { EXPECT_TRUE(ui.tap(ui.findView("nextSlideButton"))); }, 2, "Next" },
+        { [&] { keys->insertText("x"); }, 2, "another letter" },
+    };
+    for (auto& step : steps) {
+        step.press();
+        EXPECT_EQ(show->currentSlide(), step.slide) << step.name;
+    }
+    EXPECT_TRUE(keys->accessibilityPerformEscape());
+    ui.advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_NE(ui::Responder::currentFirstResponder(), show);
 }
 
 // A 4:3 slide keeps its proportions in any window, and every control of the
