@@ -311,6 +311,25 @@ TEST_F(AppFileGoogleDriveTest, FirstUploadCreatesThenUpdates)
     }
 }
 
+// A create whose content arrived but whose answer was lost (a 503 in its
+// place) sends the content again to its upload session, which answers with
+// the file it made: one file, and the upload is done.
+TEST_F(AppFileGoogleDriveTest, ACreateWhoseAnswerIsLostMakesOneFile)
+{
+    FakeGoogleDriveService::Fault lost;
+    lost.status = 503;
+    lost.afterWork = true;
+    lost.pathPrefix = "/upload/session/";
+    fake.failNext(lost);
+    auto child = std::dynamic_pointer_cast<AppFileGoogleDrive>(AppFileGoogleDrive::root()->childWithName("Report.docx"));
+    ASSERT_EQ(upload(*child, "first"), TransferStateSucceeded);
+    EXPECT_EQ(waits.size(), 1u) << "the content went twice";
+    auto children = list(*AppFileGoogleDrive::root());
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(drive(children[0]).pathIDs().back(), child->pathIDs().back());
+    EXPECT_EQ(fake.item(child->pathIDs().back())->content, "first");
+}
+
 TEST_F(AppFileGoogleDriveTest, GoogleDocumentsUploadAsTheirExportType)
 {
     fake.add("g1", { "Memo", GoogleDocument, "root", "memo", false });

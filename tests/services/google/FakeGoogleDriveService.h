@@ -57,6 +57,11 @@ public:
         // An HTML page, as a proxy or load balancer in front of the service
         // answers, in place of Drive's error object.
         bool html = false;
+        // The request is carried out, and the fault answers in place of its
+        // answer: an answer lost on its way back.
+        bool afterWork = false;
+        // When set, the fault waits for a request whose path starts so.
+        std::string pathPrefix;
     };
 
     // Gives the fake's token, as a signed-in user's authorizer does.
@@ -117,9 +122,16 @@ public:
             auto number = std::stoul(idIn(request.path, 3));
             if (number >= sessions_.size())
                 return error(404, "notFound", "Upload session not found.");
-            auto [id, metadata] = sessions_[number];
+            // A session that completed answers with its file again (the
+            // resumable upload guide: a finished upload answers 200 or 201
+            // with the file), so content sent twice makes one file.
+            if (!sessions_[number].created.empty())
+                return FakeHttpServer::Reply::json(nlohmann::json { { "id", sessions_[number].created } }.dump());
+            auto id = sessions_[number].fileId;
+            auto metadata = sessions_[number].metadata;
             if (id.empty())
                 id = "new-" + std::to_string(++created_);
+            sessions_[number].created = id;
             auto& item = items_[id];
             if (metadata.contains("name"))
                 item.name = metadata["name"].get<std::string>();
@@ -194,9 +206,11 @@ private:
             FakeHttpServer::Reply reply;
             if (request.header("authorization") != std::string("Bearer ") + AccessToken) {
                 reply = error(401, "authError", "Invalid Credentials");
-            } else if (!faults_.empty()) {
+            } else if (!faults_.empty() && request.path.starts_with(faults_.front().pathPrefix)) {
                 auto fault = faults_.front();
                 faults_.pop_front();
+                if (fault.afterWork)
+                    handler(request);
                 if (fault.truncate) {
                     reply = FakeHttpServer::Reply::truncated(std::string(4096, 'x'), 1000);
                 } else if (fault.html) {
@@ -289,7 +303,7 @@ private:
         auto metadata = nlohmann::json::parse(request.body, nullptr, false);
         if (!metadata.is_object())
             return error(400, "parseError", "Parse Error");
-        sessions_.emplace_back(id, metadata);
+        sessions_.push_back({ id, metadata, {} });
         auto reply = FakeHttpServer::Reply::text("");
         reply.headers.emplace_back("Location", server.url("/upload/session/" + std::to_string(sessions_.size() - 1)));
         return reply;
@@ -345,7 +359,13 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, Item> items_;
-    std::vector<std::pair<std::string, nlohmann::json>> sessions_;
+    struct Session {
+        std::string fileId;
+        nlohmann::json metadata;
+        // The file the session's content made, once it has.
+        std::string created;
+    };
+    std::vector<Session> sessions_;
     std::deque<Fault> faults_;
     int created_ = 0;
     int failStatus_ = 0;
