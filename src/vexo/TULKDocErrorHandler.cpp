@@ -4,7 +4,6 @@
 
 #include "platform/base/FailureReason.h"
 #include "platform/base/Localization.h"
-#include "platform/base/MainQueue.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 
@@ -12,24 +11,16 @@ namespace vexo {
 
 namespace {
 
-// A presentation or dismissal in flight refuses another one, so the alert
-// waits for it to end instead of being dropped.
+// Over whatever the screen shows; one on its way in or out is waited for by
+// the toolkit, so the alert is never dropped.
 void presentOverTop(const std::weak_ptr<ui::ViewController>& weakScreen,
-    const std::shared_ptr<ui::AlertController>& alert, int attempt)
+    const std::shared_ptr<ui::AlertController>& alert)
 {
     auto host = weakScreen.lock();
     if (!host)
         return;
-    while (auto presented = host->presentedViewController()) {
-        if (presented->isBeingDismissed() || presented->isBeingPresented()) {
-            if (attempt < 10) {
-                platform::MainQueue::main().after(ui::ViewController::modalTransitionDuration,
-                    [weakScreen, alert, attempt] { presentOverTop(weakScreen, alert, attempt + 1); });
-            }
-            return;
-        }
+    while (auto presented = host->presentedViewController())
         host = presented;
-    }
     host->presentViewController(alert, true);
 }
 
@@ -111,7 +102,7 @@ void TULKDocErrorHandler::handleCopyBackFailure(const std::string& fileName, con
             [saveAs = std::move(saveAs)](ui::AlertAction&) { saveAs(); }));
     }
     alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Cancel));
-    presentOverTop(viewController_, alert, 0);
+    presentOverTop(viewController_, alert);
 }
 
 void TULKDocErrorHandler::askAboutChangedFile(const std::string& fileName, std::function<void()> overwrite,
@@ -133,7 +124,7 @@ void TULKDocErrorHandler::askAboutChangedFile(const std::string& fileName, std::
                 saveAs();
         }));
     alert->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
-    presentOverTop(viewController_, alert, 0);
+    presentOverTop(viewController_, alert);
 }
 
 void TULKDocErrorHandler::handlerError(int code, std::function<void()> acknowledged,

@@ -338,6 +338,47 @@ TEST_F(AppDelegateTest, AHandInWhileTheDocumentAsksIsAskedAboutOverTheQuestion)
     EXPECT_TRUE(first->session()->isClosed());
 }
 
+// A file handed in while the document's "Save changes?" is on its way out
+// (Done, then Cancel) is asked about once that alert has gone, and every
+// answer leaves the home screen showing once the document screen goes.
+TEST_F(AppDelegateTest, AHandInWhileAnAlertGoesAwayIsAskedAboutAndTheHomeShowsAfterwards)
+{
+    for (const char* answer : { "Continue with existing edit session", "Open document in new edit session" }) {
+        SCOPED_TRACE(answer);
+        deliver(handIn("Draft.docx"));
+        settle();
+        auto first = documentScreen();
+        ASSERT_TRUE(first);
+        backend->lastDocument()->setModified(true);
+        settle();
+        first->done();
+        settle();
+        chooseInQuestion("Cancel");
+        deliver(handIn("Arriving.docx"));
+        settle();
+        auto asked = question();
+        ASSERT_TRUE(asked) << "the hand-in is not dropped";
+        EXPECT_EQ(asked->title(), "Edit session in progress");
+        chooseInQuestion(answer);
+        settle();
+        settle();
+        auto screen = documentScreen();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen == first, std::string(answer) == "Continue with existing edit session");
+        EXPECT_FALSE(root->view()->isHidden());
+
+        // Done, Discard: the home screen is what shows.
+        backend->lastDocument()->setModified(true);
+        screen->done();
+        settle();
+        chooseInQuestion("Discard");
+        settle();
+        EXPECT_FALSE(documentScreen());
+        EXPECT_FALSE(root->view()->isHidden());
+        EXPECT_EQ(root->view()->window(), window);
+    }
+}
+
 TEST_F(AppDelegateTest, LaunchRestoreReopensWhatTheEngineSavedOrWhatAwaitsItsCopyBack)
 {
     struct Case {

@@ -53,5 +53,64 @@ TEST(HandInTest, AFileUrlOpensFromACopyAndLeavesTheOriginal)
     EXPECT_EQ(read(original), before);
 }
 
+bool shows(const nlohmann::json& tree, const std::string& key, const std::string& value)
+{
+    bool found = false;
+    AutomatedProgram::visitShown(tree, [&](const nlohmann::json& node) {
+        if (node.value(key, "") == value)
+            found = true;
+    });
+    return found;
+}
+
+// A file handed in while the document's "Save changes?" is going away (Done,
+// then Cancel) is asked about once it has gone, not dropped; after keeping
+// the old document and leaving it with Done and Discard, the home screen shows.
+TEST(HandInTest, AFileHandedInWhileAnAlertGoesAwayIsAskedAbout)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    TemporaryFolder elsewhere;
+    std::filesystem::create_directories(home.file("Documents"));
+    std::ofstream(home.file("Documents/Notes.txt")) << "alpha\n";
+    std::ofstream(elsewhere.file("Other.txt")) << "other\n";
+
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"label", "Device Files"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"label", "Notes.txt"}}));
+    ASSERT_NE(app.treeHolding("\"previewPage0\"").find("\"previewPage0\""), std::string::npos);
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"id", "previewPage0"}}));
+    ASSERT_NE(app.treeHolding("\"page0\"").find("\"page0\""), std::string::npos);
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"id", "page0"}}));
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "Zebra"}})["ok"], true);
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"label", "Cancel"}}));
+    auto handed = app.send({{"cmd", "open"}, {"path", elsewhere.file("Other.txt")}});
+    ASSERT_EQ(handed["ok"], true) << handed.dump();
+    ASSERT_TRUE(app.idle());
+    auto tree = app.send({{"cmd", "tree"}})["tree"];
+    ASSERT_TRUE(shows(tree, "label", "Edit session in progress")) << tree.dump();
+    ASSERT_TRUE(app.tap({{"label", "Continue with existing edit session"}}));
+    ASSERT_TRUE(app.idle());
+
+    ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"label", "Discard"}}));
+    ASSERT_TRUE(app.idle());
+    tree = app.send({{"cmd", "tree"}})["tree"];
+    EXPECT_FALSE(shows(tree, "id", "documentScreen")) << tree.dump();
+    EXPECT_TRUE(shows(tree, "id", "deviceFilesButton")) << "the home screen shows: " << tree.dump();
+    EXPECT_FALSE(std::filesystem::exists(home.file("Documents/Inbox/Other.txt"))) << "the declined copy left the inbox";
+    EXPECT_EQ(app.stop(), 0);
+}
+
 }  // namespace
 }  // namespace orvanta::test

@@ -32,6 +32,24 @@ bool coversPresenter(ModalPresentationStyle style)
     return style == ModalPresentationStyle::FullScreen || style == ModalPresentationStyle::CurrentContext;
 }
 
+// A presentation that waited for a transition goes over whatever shows from
+// the controller it waited on once that has ended.
+void presentOverTop(std::shared_ptr<ViewController> host, const std::shared_ptr<ViewController>& controller,
+    bool animated, ViewController::Completion completion)
+{
+    if (controller->presentingViewController() || controller->parentViewController()) {
+        warn("a waiting presentation of " + controller->className() + " is dropped: it shows already");
+        return;
+    }
+    while (auto presented = host->presentedViewController())
+        host = presented;
+    try {
+        host->presentViewController(controller, animated, std::move(completion));
+    } catch (const platform::Exception& exception) {
+        warn("a waiting presentation of " + controller->className() + " failed: " + exception.reason());
+    }
+}
+
 }  // namespace
 
 ViewController::ViewController() = default;
@@ -265,6 +283,27 @@ std::shared_ptr<ViewController> ViewController::presentingViewController() const
 
 void ViewController::validatePresentation(const ViewController&) const {}
 
+std::shared_ptr<ViewController> ViewController::transitionUnderWay()
+{
+    if (transitioning_)
+        return self();
+    if (beingPresented_ || beingDismissed_) {
+        if (auto presenter = presenting_.lock(); presenter && presenter->transitioning_)
+            return presenter;
+    }
+    return nullptr;
+}
+
+void ViewController::runAfterTransition()
+{
+    auto keepAlive = self();
+    while (!transitioning_ && !afterTransition_.empty()) {
+        auto next = std::move(afterTransition_.front());
+        afterTransition_.pop_front();
+        next();
+    }
+}
+
 void ViewController::setPreferredContentSize(Size size)
 {
     preferredContentSize_ = size;
@@ -312,12 +351,14 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     auto host = topOfParentChain();
     if (!controller)
         return;
-    if (host->presented_) {
-        warn("attempt to present " + controller->className() + " on " + host->className() + " which is already presenting");
+    if (auto busy = host->transitionUnderWay()) {
+        busy->afterTransition_.push_back([busy, controller, animated, completion] {
+            presentOverTop(busy, controller, animated, completion);
+        });
         return;
     }
-    if (host->transitioning_) {
-        warn("attempt to present " + controller->className() + " while a presentation is in progress");
+    if (host->presented_) {
+        warn("attempt to present " + controller->className() + " on " + host->className() + " which is already presenting");
         return;
     }
     auto window = host->view_ ? host->view_->window() : nullptr;
@@ -358,6 +399,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
                 host->beginAppearanceTransition(true, false);
                 host->endAppearanceTransition();
             }
+            host->runAfterTransition();
             return;
         }
         if (covers && host->view_)
@@ -367,6 +409,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
             host->endAppearanceTransition();
         if (completion)
             completion();
+        host->runAfterTransition();
     };
     auto context = std::make_shared<TransitionContext>(window, host, controller, fromView, toView, animated, std::move(finish));
 
@@ -406,7 +449,9 @@ void ViewController::dismissViewController(bool animated, Completion completion)
         return;
     }
     if (presenter->transitioning_) {
-        warn("attempt to dismiss " + target->className() + " while a transition is in progress");
+        presenter->afterTransition_.push_back([keepAlive = self(), animated, completion] {
+            keepAlive->dismissViewController(animated, completion);
+        });
         return;
     }
     // Whatever the target itself presents goes at once, top first.
@@ -458,6 +503,7 @@ void ViewController::dismissViewController(bool animated, Completion completion)
         target->endAppearanceTransition();
         if (completion)
             completion();
+        presenter->runAfterTransition();
     };
     auto context = std::make_shared<TransitionContext>(window, target, presenter, fromView, toView, animated, std::move(finish));
 

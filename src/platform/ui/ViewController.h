@@ -5,6 +5,7 @@
 #include "platform/ui/TraitCollection.h"
 
 #include <any>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,8 +38,11 @@ using Sender = std::any;
 //
 // Presentation. A controller presents from the top of its parent chain, one
 // presented controller at a time; a second request while one is presented, or
-// while a presentation or dismissal runs, or from a controller whose view is
-// not in a window, is ignored (its completion is not called). Styles FullScreen
+// from a controller whose view is not in a window, is ignored (its completion
+// is not called). A presentation or dismissal asked for while one runs there
+// (the controller presenting or dismissing, or being presented or dismissed
+// itself) waits for it to end, then takes place in the order asked; a waiting
+// presentation goes over whatever shows by then. Styles FullScreen
 // and CurrentContext cover the presenter: it gets viewWillDisappear and
 // viewDidDisappear, its view leaves the window until the dismissal begins, and
 // it gets viewWillAppear and viewDidAppear again then. Other styles (popover,
@@ -183,6 +187,12 @@ private:
     void notifyTraitChange(const TraitCollection& previous);
     void forwardMemoryWarning();
     std::shared_ptr<ViewController> topOfParentChain();
+    // The controller whose presentation or dismissal a request here has to
+    // wait for: this one while it presents or dismisses, or the presenter of
+    // this one while it is being presented or dismissed; null when none runs.
+    std::shared_ptr<ViewController> transitionUnderWay();
+    // Runs the requests that waited for this controller's transition.
+    void runAfterTransition();
     void runEmbedSegues();
     Rect presentedFrame(const ViewController& presenter) const;
     friend class Application;
@@ -201,6 +211,7 @@ private:
     std::shared_ptr<ViewController> presented_;
     std::weak_ptr<ViewController> presenting_;
     bool transitioning_ = false;
+    std::deque<std::function<void()>> afterTransition_;
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;

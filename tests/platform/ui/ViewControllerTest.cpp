@@ -116,6 +116,61 @@ TEST_F(Fixture, PopoverLeavesThePresenterAloneAndOnlyOnePresentationAtATime)
     EXPECT_EQ(log, (Log{"P willDisappear", "P didDisappear"}));
 }
 
+// A request made while a presentation or dismissal runs is never dropped: it
+// takes place, in the order asked, once that transition has ended, and a
+// presentation goes over whatever shows then.
+TEST_F(Fixture, RequestsDuringATransitionWaitForItsEnd)
+{
+    struct Case {
+        const char* name;
+        bool bShownFirst;       // B is up before the transition starts
+        bool transitionPresents;  // the transition presents B (else dismisses it)
+        const char* requestOn;  // "A" or "B": who is asked
+        bool requestPresents;   // present C (else dismiss)
+        const char* cPresenter; // who presents C in the end ("" for nobody)
+        bool bShownAtEnd;
+    };
+    const Case cases[] = {
+        { "present during a presentation", false, true, "A", true, "B", true },
+        { "present during a dismissal", true, false, "A", true, "A", false },
+        { "present on the controller going away", true, false, "B", true, "A", false },
+        { "present on the controller coming in", false, true, "B", true, "B", true },
+        { "dismiss during a presentation", false, true, "B", false, "", false },
+        { "dismiss during a dismissal", true, false, "A", false, "", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = make("A");
+        auto b = make("B");
+        auto other = make("C");
+        ui.show(a);
+        if (c.bShownFirst) {
+            a->presentViewController(b, false);
+            ui.runUntilIdle();
+        }
+        if (c.transitionPresents)
+            a->presentViewController(b, true);
+        else
+            a->dismissViewController(true);
+        auto asked = std::string(c.requestOn) == "A" ? a : b;
+        bool completed = false;
+        if (c.requestPresents)
+            asked->presentViewController(other, true, [&] { completed = true; });
+        else
+            asked->dismissViewController(true, [&] { completed = true; });
+        EXPECT_FALSE(completed);
+        EXPECT_FALSE(other->presentingViewController()) << "nothing more happens before the transition ends";
+        ui.advance(1);
+        ui.advance(1);
+        EXPECT_TRUE(completed);
+        auto cPresenter = other->presentingViewController();
+        EXPECT_EQ(cPresenter ? (cPresenter == a ? "A" : "B") : "", std::string(c.cPresenter));
+        EXPECT_EQ(b->presentingViewController() != nullptr, c.bShownAtEnd);
+        a->dismissViewController(false);
+        ui.runUntilIdle();
+    }
+}
+
 TEST_F(Fixture, PresentingFromAChildUsesTheTopOfItsParentChain)
 {
     auto root = make("R");
