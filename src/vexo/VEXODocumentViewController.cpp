@@ -656,11 +656,14 @@ void VEXODocumentViewController::done()
     }
     // Saved changes still waiting for their copy back count as changes: closing
     // keeps them, but only the question's Save retries sending them to the file.
-    // A read-only document cannot keep its changes here, so the question only
-    // offers to drop them (or to stay and save them elsewhere).
+    // A read-only document (a new one from a template or a blank, or one handed
+    // in) has no file of its own to save into, whether its changes were saved
+    // into its working copy or not: the question says so and offers Save As.
     bool readonly = session_->fileState()->isReadonly();
     auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
-    auto message = documentHasBeenModified()
+    auto message = readonly
+        ? platform::localized("The document has no file of its own yet. Save it as a new file to keep its changes.")
+        : documentHasBeenModified()
         ? platform::localized("The document has changes that have not been saved.")
         : platform::localized("The document has saved changes that have not yet been copied back to its file.");
     auto alert = ui::AlertController::make(platform::localized("Save changes?"), message, ui::AlertControllerStyle::Alert);
@@ -673,6 +676,16 @@ void VEXODocumentViewController::done()
         auto save = ui::AlertAction::make(platform::localized("Save"), ui::AlertActionStyle::Default, saveAndClose);
         alert->addAction(save);
         alert->setPreferredAction(save);
+    } else if (saveAsHandler_) {
+        // The save dialog comes up over the screen, which stays until the
+        // user has saved and pressed Done again.
+        auto saveAs = ui::AlertAction::make(platform::localized("Save As"), ui::AlertActionStyle::Default,
+            [weak](ui::AlertAction&) {
+                if (auto self = weak.lock())
+                    self->saveAs();
+            });
+        alert->addAction(saveAs);
+        alert->setPreferredAction(saveAs);
     }
     alert->addAction(ui::AlertAction::make(platform::localized("Discard"), ui::AlertActionStyle::Destructive,
         [weak](ui::AlertAction&) {

@@ -174,33 +174,72 @@ TEST_F(VEXODocumentViewControllerTest, FailedCopyBackIsToldEveryTimeAndKeepsTheS
 }
 
 // Typing reaches the document through the first responder once a page is
-// tapped; a read-only document's Done question can only drop the changes.
-TEST_F(VEXODocumentViewControllerTest, TappedPageTakesTypingAndReadonlyDoneOffersDiscard)
+// tapped. Done asks truthfully: a read-only document (new from a template, or
+// handed in, restored or not) has no file of its own, so its question offers
+// Save As, which brings up the save dialog; others offer Save.
+TEST_F(VEXODocumentViewControllerTest, DoneAsksTruthfullyAndOffersSaveAsForADocumentWithoutAFileOfItsOwn)
 {
-    fileState->readonly = true;
-    auto session = open();
-    auto screen = present(session);
-    screen->resignFirstResponder();
-    ASSERT_TRUE(ui.tap(ui.findView("page0")));
-    auto responder = ui::Responder::currentFirstResponder();
-    ASSERT_EQ(responder, screen);
-    ASSERT_TRUE(responder->canInsertText());
-    responder->insertText(" there");
-    EXPECT_TRUE(screen->documentHasBeenModified());
+    struct Case {
+        const char* name;
+        bool readonly;
+        bool typed;  // else a save into the working copy waits for its copy back
+        const char* message;
+        std::vector<std::string> actions;
+    };
+    const std::string noFile = "The document has no file of its own yet. Save it as a new file to keep its changes.";
+    const Case cases[] = {
+        { "new, typed", true, true, noFile.c_str(), { "Save As", "Discard", "Cancel" } },
+        { "new, restored with saved changes", true, false, noFile.c_str(), { "Save As", "Discard", "Cancel" } },
+        { "own file, typed", false, true, "The document has changes that have not been saved.",
+            { "Save", "Discard", "Cancel" } },
+        { "own file, copy back pending", false, false,
+            "The document has saved changes that have not yet been copied back to its file.",
+            { "Save", "Discard", "Cancel" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fileState = std::make_shared<FakeFileState>(workingCopy);
+        fileState->readonly = c.readonly;
+        fileState->copyBackPending = !c.typed;
+        saveAsNames.clear();
+        auto session = open();
+        auto screen = present(session);
+        if (c.typed) {
+            screen->resignFirstResponder();
+            ASSERT_TRUE(ui.tap(ui.findView("page0")));
+            auto responder = ui::Responder::currentFirstResponder();
+            ASSERT_EQ(responder, screen);
+            ASSERT_TRUE(responder->canInsertText());
+            responder->insertText(" there");
+            EXPECT_TRUE(screen->documentHasBeenModified());
+        }
 
-    ui.tap(ui.findView("doneButton"));
-    ui.advance(1);
-    auto alert = ui.presentedAlert();
-    ASSERT_TRUE(alert);
-    std::vector<std::string> titles;
-    for (auto& action : alert->actions())
-        titles.push_back(action->title());
-    EXPECT_EQ(titles, (std::vector<std::string> { "Discard", "Cancel" }));
-    ASSERT_TRUE(ui.chooseAlertAction("Discard"));
-    ui.runUntilIdle();
-    EXPECT_TRUE(session->isClosed());
-    EXPECT_EQ(ui::Responder::currentFirstResponder(), nullptr);
-    EXPECT_EQ(read(workingCopy), "hello");
+        ui.tap(ui.findView("doneButton"));
+        ui.advance(1);
+        auto alert = ui.presentedAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), c.message);
+        std::vector<std::string> titles;
+        for (auto& action : alert->actions())
+            titles.push_back(action->title());
+        EXPECT_EQ(titles, c.actions);
+        ASSERT_TRUE(alert->preferredAction());
+        EXPECT_EQ(alert->preferredAction()->title(), c.actions.front()) << "Return saves";
+        if (c.readonly) {
+            ASSERT_TRUE(ui.chooseAlertAction("Save As"));
+            ui.advance(1);
+            EXPECT_EQ(saveAsNames, std::vector<std::string> { "Working.docx" }) << "the save dialog comes up";
+            EXPECT_FALSE(session->isClosed()) << "the screen waits for the save";
+            ui.tap(ui.findView("doneButton"));
+            ui.advance(1);
+        }
+        ASSERT_TRUE(ui.chooseAlertAction("Discard"));
+        ui.runUntilIdle();
+        EXPECT_TRUE(session->isClosed());
+        EXPECT_EQ(ui::Responder::currentFirstResponder(), nullptr);
+        EXPECT_EQ(read(workingCopy), "hello");
+        ui.advance(1);
+    }
 }
 
 TEST_F(VEXODocumentViewControllerTest, SaveFailureShowsTheEngineError)
