@@ -338,6 +338,10 @@ struct CallbackBridge {
         std::unique_lock lock(mutex);
         return reported.wait_until(lock, deadline, done);
     }
+    // In a presentation: the selected shape ("EMPTY" for none, guarded by
+    // mutex), and whether text is being edited with its cursor shown.
+    std::string shapeSelection = "EMPTY";
+    std::atomic<bool> textCursorShown { false };
 };
 
 void officeCallback(int type, const char* payload, void* data);
@@ -620,6 +624,16 @@ struct EngineDocument {
         return true;
     }
 
+    bool shapeSelected()
+    {
+        std::lock_guard lock(bridge->mutex);
+        return !LokPayload::rectangles(bridge->shapeSelection.substr(0, bridge->shapeSelection.find('{'))).empty();
+    }
+
+    // Whether typing on the shown slide goes anywhere: into text being
+    // edited, or into the selected shape, which the office then enters.
+    bool slideTakesTyping() { return bridge->textCursorShown || shapeSelected(); }
+
     bool saveAs(const std::string& target, const std::string& extension, std::string& error, lok::Office* office)
     {
         if (doc->saveAs(fileUrl(target).c_str(), extension.c_str(), nullptr))
@@ -804,13 +818,15 @@ public:
         auto code = codes.find(key);
         if (closed_ || code == codes.end())
             return;
-        if (key == EditKey::Return || key == EditKey::Tab || key == EditKey::Backspace || key == EditKey::Delete)
-            edited();
         int keyCode = code->second.second | (extendSelection ? ModifierShift : 0);
-        onEngine([charCode = code->second.first, keyCode](EngineDocument& ed) {
+        auto work = [charCode = code->second.first, keyCode](EngineDocument& ed) {
             if (ed.doc)
                 ed.key(charCode, keyCode);
-        });
+        };
+        if (key == EditKey::Return || key == EditKey::Tab || key == EditKey::Backspace || key == EditKey::Delete)
+            editOnEngine(std::move(work));
+        else
+            onEngine(std::move(work));
     }
 
     const EditMarks& editMarks() const override { return marks_; }
@@ -819,8 +835,7 @@ public:
     {
         if (utf8.empty())
             return;
-        edited();
-        onEngine([points = decodeUtf8(utf8)](EngineDocument& ed) {
+        editOnEngine([points = decodeUtf8(utf8)](EngineDocument& ed) {
             if (!ed.doc)
                 return;
             for (auto point : points) {
@@ -838,8 +853,7 @@ public:
     {
         if (count <= 0)
             return;
-        edited();
-        onEngine([count](EngineDocument& ed) {
+        editOnEngine([count](EngineDocument& ed) {
             for (int i = 0; ed.doc && i < count; ++i)
                 ed.key(8, KeyBackspace);
         });
@@ -885,8 +899,7 @@ public:
     {
         if (utf8.empty())
             return;
-        edited();
-        onEngine([utf8](EngineDocument& ed) {
+        editOnEngine([utf8](EngineDocument& ed) {
             if (!ed.doc)
                 return;
             ed.doc->paste("text/plain;charset=utf-8", utf8.data(), utf8.size());
@@ -923,7 +936,10 @@ private:
     {
         bridge.lastCallbackMs = nowMs();
         std::string text = payload ? payload : "";
-        if (type == LOK_CALLBACK_STATE_CHANGED) {
+        if (type == LOK_CALLBACK_GRAPHIC_SELECTION) {
+            std::lock_guard lock(bridge.mutex);
+            bridge.shapeSelection = text;
+        } else if (type == LOK_CALLBACK_STATE_CHANGED) {
             if (auto modified = LokPayload::modifiedStatus(text))
                 toMain(bridge.document, [modified = *modified](LokDocument& doc) { doc.officeReportedModified(modified); });
         } else if (type == LOK_CALLBACK_HYPERLINK_CLICKED) {
@@ -943,6 +959,8 @@ private:
                 }
                 bridge.reported.notify_all();
             }
+            if (type == LOK_CALLBACK_CURSOR_VISIBLE)
+                bridge.textCursorShown = LokPayload::cursorVisible(text);
             toMain(bridge.document, [type, text](LokDocument& doc) { doc.officeMovedMarks(type, text); });
         }
     }
@@ -961,6 +979,29 @@ private:
             } catch (...) {
                 engineFailed(weak, failureCode, "unknown failure");
             }
+        });
+    }
+
+    // Work that changes the document. A slide takes it only where text is
+    // edited or a shape is selected; elsewhere the keys go nowhere, and the
+    // document is not marked as changed.
+    void editOnEngine(std::function<void(EngineDocument&)> work)
+    {
+        if (closed_)
+            return;
+        if (type_ != LOK_DOCTYPE_PRESENTATION) {
+            edited();
+            onEngine(std::move(work));
+            return;
+        }
+        onEngine([weak = weak_from_this(), work = std::move(work)](EngineDocument& ed) {
+            if (!ed.doc)
+                return;
+            ed.settle();
+            if (!ed.slideTakesTyping())
+                return;
+            work(ed);
+            toMain(weak, [](LokDocument& doc) { doc.edited(); });
         });
     }
 

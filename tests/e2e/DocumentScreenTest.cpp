@@ -411,5 +411,54 @@ TEST(DocumentScreenTest, EditedCsvAndTextFilesKeepEveryOtherByte)
     }
 }
 
+// Typing after a tap on an empty slide goes nowhere: Save stays as it was,
+// and the file does not get the text.
+TEST(DocumentScreenTest, TypingThatNoSlideTakesLeavesSaveAsItWas)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    auto path = home.file("Documents/Box.odp");
+    // The second slide is empty.
+    const std::string content = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2">
+ <office:automatic-styles>
+  <style:style style:name="box" style:family="graphic"><style:graphic-properties draw:fill="none" draw:stroke="none"
+   draw:textarea-vertical-align="top" draw:auto-grow-height="false"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:presentation>
+  <draw:page draw:name="One"><draw:frame draw:style-name="box" svg:x="2cm" svg:y="2cm" svg:width="24cm" svg:height="14cm">
+   <draw:text-box><text:p>First slide</text:p></draw:text-box></draw:frame></draw:page>
+  <draw:page draw:name="Two"/>
+ </office:presentation></office:body></office:document-content>
+)";
+    const std::string manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
+ <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
+ <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
+</manifest:manifest>
+)";
+    std::ofstream(path, std::ios::binary) << OfficeFixtures::storedZip({ { "mimetype", "application/vnd.oasis.opendocument.presentation" },
+        { "content.xml", content }, { "META-INF/manifest.xml", manifest } });
+    auto original = readFile(path);
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(openFromDocuments(app, "Box.odp"));
+    ASSERT_EQ(app.send({{"cmd", "tap"}, {"target", {{"id", "page1"}}}})["ok"], true);
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "Lost"}})["ok"], true);
+    ASSERT_TRUE(app.idle());
+    auto save = viewsWithId(app, "saveButton");
+    ASSERT_FALSE(save.empty());
+    EXPECT_EQ(save.front().value("enabled", true), false) << "Save offered for typing that went nowhere";
+    EXPECT_EQ(app.stop(), 0);
+    EXPECT_EQ(readFile(path), original);
+}
+
 }  // namespace
 }  // namespace orvanta::test
