@@ -50,6 +50,18 @@ void abandon(const std::shared_ptr<SaveViewController>& dialog)
     dialog->dismissViewController(true);
 }
 
+// Save As writes where the user chose: a file of that name was asked about
+// already, so even the document's own file, changed by another program, is
+// written over. Another destination leaves the own file's check in place for
+// when the record points back at it.
+void pointAt(AppFileState& record, const AppFileRef& destination)
+{
+    bool same = AppFileEqual {}(record.relativeUserPath(), destination);
+    record.setRelativeUserPath(destination);
+    if (same)
+        record.sessionOverwritesChangedFile();
+}
+
 // Copies the freshly re-pointed working copy to the record's new user file.
 // When that fails the record goes back to the previous file.
 void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>& record, const AppFileRef& previous,
@@ -94,7 +106,7 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
     AppFileRef previous = record->relativeUserPath();
     if (!session->doc() || !session->doc()->hasBeenModified()) {
         // The working copy already holds the document as last saved.
-        record->setRelativeUserPath(destination);
+        pointAt(*record, destination);
         copyBack(weakDialog, record, previous, true);
         return;
     }
@@ -119,7 +131,7 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
             }
             if (result != vexo::SaveResultSaved)
                 return;
-            record->setRelativeUserPath(destination);
+            pointAt(*record, destination);
             copyBack(weakDialog, record, previous, false);
         });
 }

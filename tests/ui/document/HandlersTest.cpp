@@ -498,3 +498,55 @@ TEST_F(HandlersTest, ShareSheetIsAnchoredOnTheButtonAndAlwaysTellsTheEngine)
     settle();
     EXPECT_EQ(done, 1);
 }
+
+// Save As and Save as PDF given the name of a folder refuse it, offer no
+// overwrite, and keep the folder with all it holds and the dialog open.
+TEST_F(HandlersTest, NamesOfFoldersAreRefusedBySaveAsAndSaveAsPdf)
+{
+    openScreen("Minutes.docx", edited());
+    for (bool pdf : { false, true }) {
+        SCOPED_TRACE(pdf ? "Save as PDF" : "Save As");
+        std::string folder = pdf ? "Minutes copy.pdf" : "Minutes copy.docx";
+        document(folder + "/inside.txt", "kept");
+        if (pdf)
+            screen->savePdf();
+        else
+            screen->saveAs();
+        settle();
+        confirm(documents(), "Minutes copy");
+        settle();
+        ASSERT_TRUE(alert());
+        EXPECT_EQ(alert()->title(), "A folder has that name");
+        EXPECT_FALSE(alert()->actionWithTitle("Overwrite"));
+        choose("Continue");
+        EXPECT_EQ(read(AppFileLocal::documentsPath() + "/" + folder + "/inside.txt"), "kept");
+        ASSERT_TRUE(dialog()) << "the dialog stays for another name";
+        EXPECT_TRUE(record->relativeUserPath()->isEqual(*file));
+        dialog()->dismissViewController(false);
+        settle();
+    }
+}
+
+// The document's file deleted by another program: Save refuses to bring it
+// back unasked and says why; Save As to the same name is the user's choice
+// and writes it.
+TEST_F(HandlersTest, SaveAsWritesTheOwnFileThatSaveRefusedToRecreate)
+{
+    openScreen("Gone.docx", edited());
+    std::filesystem::remove(file->url()->path());
+    screen->save();
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(file->url()->path()));
+    EXPECT_EQ(record->copyBackError(), platform::Error::posix(ENOENT));
+    auto told = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(told);
+    EXPECT_NE(told->message()->find("use Save As"), std::string::npos) << *told->message();
+    ASSERT_TRUE(told->chooseAction(told->actionWithTitle("Save As")));
+    settle();
+
+    confirm(documents(), "Gone");
+    settle();
+    EXPECT_FALSE(dialog()) << "the dialog closed after the copy";
+    EXPECT_EQ(read(file->url()->path()), "edited");
+    EXPECT_FALSE(record->requiresCopyBack());
+}
