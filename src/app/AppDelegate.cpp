@@ -281,23 +281,37 @@ void AppDelegate::initFileDatabase()
         if (record != reopen && !record->requiresCopyBack())
             record->sessionDidClose();
     }
+    // A reopening that fails keeps its working copy, whatever it holds.
     bool pending = reopen && reopen->requiresCopyBack();
-    if (reopen && !openDocument(reopen->relativeUserPath(), DocumentSettingsFactory::defaultDocumentSettings()))
-        reopen->sessionDidClose();
-    else if (reopen && !pending && sameContent(reopen->absoluteInternalPath(), reopen->relativeUserPath()))
+    if (reopen && openDocument(reopen->relativeUserPath(), DocumentSettingsFactory::defaultDocumentSettings()) && !pending
+        && sameContent(reopen->absoluteInternalPath(), reopen->relativeUserPath()))
         reopen->setRequiresCopyBack(false);
     initFileDatabaseDone_ = true;
 }
 
 bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings)
 {
+    if (!file)
+        return false;
     auto record = FileDatabase::sharedFileDatabase()->stateForPath(file);
+    if (!record)
+        return false;
     // The block keeps the record, the settings and the delegate until the working
-    // copy is ready; only a success goes on, and nothing is shown otherwise.
+    // copy is ready. A working copy that cannot be made is told with its reason;
+    // the record, and a working copy it already has, stay.
     record->prepareInternalFileWithProgress(
         [record, settings, self = shared_from_this()](double, TransferState state) {
-            if (state != TransferStateSucceeded)
+            if (state == TransferStateInProgress)
                 return;
+            if (state == TransferStateFailed) {
+                if (record->relativeUserPath()->url())
+                    record->onOpenFailed();
+                else
+                    record->onDownloadFailed();
+                return;
+            }
+            // Without a session the engine could not be made, which it has told
+            // once; a document it cannot load is told by its screen.
             auto session = record->createSession(settings);
             auto screen = AppDocumentViewController::viewControllerForSession(session, 0);
             auto root = rootScreen();
@@ -311,7 +325,9 @@ bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::
             // the document is never dropped.
             presentationHost()->presentViewController(screen, false, [root] { root->view()->setHidden(false); });
         });
-    return record != nullptr;
+    // Nothing to open: no working copy, and no file on this computer to make
+    // one from (the preparation tells why).
+    return record->isActive() || !file->url() || file->exists();
 }
 
 void AppDelegate::dropHandIn(const std::shared_ptr<AppFile>& file)

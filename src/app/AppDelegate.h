@@ -63,8 +63,10 @@ public:
     void willTerminate(ui::Application& application) override;
 
     void initFileDatabase();
-    // Whether the file's record was found or made; the opening then goes on
-    // once the working copy is ready.
+    // Whether the opening goes on, once the working copy is ready; false when
+    // there is nothing to open (no file, or a file on this computer that is
+    // gone and has no working copy). A failure to make the working copy is told
+    // with its reason.
     bool openDocument(const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings);
     // NO when a document screen already showing took the request over.
     bool openDocument(const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings,

@@ -154,7 +154,8 @@ void VEXODocumentViewController::viewDidAppear(bool animated)
 }
 
 // A document that never loaded leaves nothing to show: the user hears why,
-// and the screen closes with the alert.
+// and the screen closes with the alert. Nothing was edited here, so saved
+// changes still waiting for their copy back stay with the working copy.
 void VEXODocumentViewController::showLoadFailure()
 {
     auto error = session_->lastError();
@@ -164,7 +165,7 @@ void VEXODocumentViewController::showLoadFailure()
     auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
     errorHandler_->handlerError(*error, [weak] {
         if (auto self = weak.lock(); self && !self->session_->isClosed())
-            self->closeSession(true);
+            self->closeSession(false);
     });
 }
 

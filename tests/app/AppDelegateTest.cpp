@@ -17,6 +17,7 @@
 #include "services/google/GoogleUser.h"
 #include "services/helpdesk/HelpDeskClient.h"
 #include "services/telemetry/CrashReporter.h"
+#include "vexo/TULKDocErrorHandler.h"
 #include "vexo/VEXODocSession.h"
 #include "vexo/VEXODocumentViewController.h"
 
@@ -573,6 +574,50 @@ TEST_F(AppDelegateTest, TheDocumentOnScreenAtACrashReopensAndAPreviewDoesNot)
             EXPECT_TRUE(database()->activeFiles().empty());
         }
     }
+}
+
+// A document reopened at launch that the engine cannot load is told with the
+// reason, and its working copy, with the edits it holds, stays for a later try.
+TEST_F(AppDelegateTest, ARestoreThatCannotOpenItsDocumentTellsWhyAndKeepsTheWorkingCopy)
+{
+    auto record = database()->stateForPath(document("Report.docx"));
+    std::ofstream(record->absoluteInternalPath()) << "pending edits";
+    record->sessionDidSaveDoc(nullptr);
+    database()->save();
+    relaunch();
+    vexo::ScriptedDocumentScript damaged;
+    damaged.openError = vexo::ErrorCannotOpen;
+    backend->script(record->absoluteInternalPath(), damaged);
+
+    auto launched = std::make_shared<AppDelegate>();
+    launched->setWindow(window);
+    launched->didFinishLaunchingWithOptions(ui::Application::shared(), {});
+    settle();
+    auto screen = documentScreen();
+    ASSERT_TRUE(screen);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), vexo::TULKDocErrorHandler::messageForError(vexo::ErrorCannotOpen));
+    ASSERT_TRUE(alert->chooseAction(alert->actions()[0]));
+    settle();
+
+    EXPECT_EQ(read(record->absoluteInternalPath()), "pending edits");
+    ASSERT_EQ(database()->activeFiles().size(), 1u);
+    EXPECT_TRUE(database()->activeFiles()[0]->requiresCopyBack());
+}
+
+// Opening a file on this computer that is gone, with no working copy, does not
+// go on and says why.
+TEST_F(AppDelegateTest, OpeningAFileThatIsGoneSaysWhy)
+{
+    auto gone = AppFileLocal::documentFilePath("Gone.docx");
+    EXPECT_FALSE(delegate->openDocument(gone, DocumentSettingsFactory::defaultDocumentSettings()));
+    settle();
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(root->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Cannot open document");
+    EXPECT_NE(alert->message().value_or("").find("Gone.docx"), std::string::npos);
+    EXPECT_NE(alert->message().value_or("").find("no longer there"), std::string::npos) << *alert->message();
 }
 
 TEST_F(AppDelegateTest, AfterTheLibraryFailedNothingOpensAndNothingMoreIsShown)
