@@ -50,6 +50,14 @@ void abandon(const std::shared_ptr<SaveViewController>& dialog)
     dialog->dismissViewController(true);
 }
 
+// Why the office could not write a file there, as far as the disk shows.
+std::optional<platform::Error> whyWritingFails(const std::string& path)
+{
+    auto& files = FileManagerFactory::defaultManager();
+    auto attributes = files.attributesOfItemAtPath(path, platform::FileManager::FollowLinks::Yes);
+    return files.whyWritingFails(path, attributes ? attributes->size : 0);
+}
+
 // Save As writes where the user chose: a file of that name was asked about
 // already, so even the document's own file, changed by another program, is
 // written over. Another destination leaves the own file's check in place for
@@ -123,10 +131,7 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
             if (isFailure(result)) {
                 if (dialog)
                     dialog->hideActivityIndicator();
-                auto path = record->absoluteInternalPath();
-                auto& files = FileManagerFactory::defaultManager();
-                auto attributes = files.attributesOfItemAtPath(path, platform::FileManager::FollowLinks::Yes);
-                SaveHandlers::showFailure(dialog, error, files.whyWritingFails(path, attributes ? attributes->size : 0));
+                SaveHandlers::showFailure(dialog, error, whyWritingFails(record->absoluteInternalPath()));
                 return;
             }
             if (result != vexo::SaveResultSaved)
@@ -161,7 +166,7 @@ void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const
             return;
         }
         if (isFailure(result)) {
-            SaveHandlers::showFailure(dialog, error);
+            SaveHandlers::showFailure(dialog, error, whyWritingFails(temporary));
             return;
         }
         if (result != vexo::SaveResultSaved)
