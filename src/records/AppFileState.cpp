@@ -346,8 +346,12 @@ std::optional<platform::Error> AppFileState::userFileRefusal() const
     if (!local || !userFileStamp_ || !AppFileEqual {}(stampedFile_, relativeUserPath_))
         return std::nullopt;
     auto now = local->contentStamp();
-    if (!now)
-        return platform::Error::posix(ENOENT);
+    if (!now) {
+        auto folder = platform::Path::deletingLastPathComponent(local->url()->path());
+        if (!files().fileExistsAtPath(folder))
+            return platform::Error::posix(ENOENT);
+        return platform::FileError::make(platform::FileError::FileGone);
+    }
     if (*now != *userFileStamp_)
         return platform::FileError::make(platform::FileError::ChangedByAnotherProgram);
     return std::nullopt;

@@ -81,7 +81,7 @@ std::string TULKDocErrorHandler::messageForCopyBackFailure(const std::string& fi
 {
     auto message = fill(platform::localized("Your changes could not be copied to \u201c%@\u201d."), fileName) + " ";
     if (reason)
-        message += platform::failureReason(*reason) + " ";
+        message += platform::failureReason(*reason, platform::FileAccess::Write) + " ";
     if (!keptForName.empty() && keptForName != fileName)
         return message
             + fill(platform::localized("Orvanta keeps them and copies them back to \u201c%@\u201d the next time you save."),

@@ -133,6 +133,43 @@ TEST(SavingSafelyTest, AReadOnlyFileIsEditedAndSavedAsAnotherFile)
     EXPECT_EQ(app.stop(), 0);
 }
 
+// A folder that refuses writes to an ordinary user: Save names that cause,
+// and since every later Save would meet it too, it promises no later copy
+// back but offers Save As, which keeps the typing elsewhere.
+TEST(SavingSafelyTest, SaveIntoAFolderThatRefusesWritesSaysSoAndOffersSaveAs)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    auto letter = AutomatedProgram::builtInDocument("document-letter.docx");
+    auto shared = home.file("Documents/Shared");
+    fs::create_directories(shared);
+    fs::copy_file(letter, shared + "/Letter.docx");
+    auto user = AutomatedProgram::unprivilegedUser();
+    giveTo(home.path(), user);
+    fs::permissions(shared, fs::perms(0555));
+    AutomatedProgram app(program, home.path(), {}, user);
+    ASSERT_TRUE(app.idle() && app.tap({{"label", "Device Files"}}) && app.idle() && app.tap({{"label", "Shared"}}));
+    ASSERT_TRUE(app.idle() && app.tap({{"label", "Letter.docx"}}));
+    ASSERT_NE(app.treeHolding("\"previewPage0\"").find("\"previewPage0\""), std::string::npos);
+    ASSERT_TRUE(app.idle() && app.tap({{"id", "previewPage0"}}));
+    ASSERT_NE(app.treeHolding("\"page0\"").find("\"page0\""), std::string::npos);
+    ASSERT_TRUE(app.idle() && app.tap({{"id", "page0"}}));
+    ASSERT_TRUE(ok(app.send({{"cmd", "type"}, {"text", "Zebra"}})));
+    ASSERT_TRUE(app.idle() && app.tap({{"id", "saveButton"}}) && app.idle());
+
+    auto tree = app.treeHolding("File could not be saved");
+    EXPECT_NE(tree.find("You do not have permission to write there."), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("the next time you save"), std::string::npos) << "no empty promise: " << tree;
+    ASSERT_TRUE(app.tap({{"label", "Save As"}}));
+    chooseName(app, "Letter mine");
+    EXPECT_NE(bodyOf(home.file("Documents/Letter mine.docx")).find("Zebra"), std::string::npos);
+    EXPECT_EQ(bodyOf(shared + "/Letter.docx"), bodyOf(letter));
+    EXPECT_EQ(app.stop(), 0);
+    fs::permissions(shared, fs::perms(0755));
+}
+
 // Another program replaces the open file: Save asks first, Cancel keeps
 // their file, Replace writes the edits over it. The hidden leftover of a copy
 // back cut off earlier in that folder goes with that save.

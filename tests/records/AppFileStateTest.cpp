@@ -460,7 +460,8 @@ TEST_F(AppFileStateTest, ACopyBackNeverWritesOverAFileAnotherProgramChanged)
              fs::last_write_time(path + ".new", fs::last_write_time(path));
              fs::rename(path + ".new", path);
          }, changed },
-        { "deleted", [](const std::string& path) { fs::remove(path); }, platform::Error::posix(ENOENT) },
+        { "deleted", [](const std::string& path) { fs::remove(path); },
+            platform::FileError::make(platform::FileError::FileGone) },
     };
     for (bool relaunched : { false, true }) {
         for (const auto& c : cases) {

@@ -16,6 +16,8 @@ Error FileError::make(Code code)
         return Error(Domain, code, "Not a regular file");
     case ChangedByAnotherProgram:
         return Error(Domain, code, "The file was changed by another program");
+    case FileGone:
+        return Error(Domain, code, "The file is no longer there");
     }
     return Error(Domain, code, "File error");
 }
@@ -105,6 +107,8 @@ std::string failureReason(const Error& error, FileAccess access)
             return localized("It is not a regular file.");
         case FileError::ChangedByAnotherProgram:
             return localized("Another program changed the file since it was opened or last saved here.");
+        case FileError::FileGone:
+            return localized("The file is no longer there.");
         default:
             break;
         }

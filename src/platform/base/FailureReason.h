@@ -18,6 +18,9 @@ enum Code : long {
     // Another program changed or replaced the file since this one last read
     // or wrote it; writing now would throw that change away.
     ChangedByAnotherProgram = 3,
+    // The file this program read is gone from its folder (deleted or moved
+    // away by another program), though the folder is there.
+    FileGone = 4,
 };
 Error make(Code code);
 }  // namespace FileError

@@ -34,6 +34,9 @@ TEST(FailureReasonTest, FileSystemFailuresAreToldInPlainWords)
         { FileError::make(FileError::NotRegularFile), FileAccess::Read, "It is not a regular file." },
         { Error::posix(EEXIST), FileAccess::Write, "Something of that name is already there." },
         { Error::posix(EIO), FileAccess::Read, "The disk could not be read or written." },
+        { FileError::make(FileError::FileGone), FileAccess::Write, "The file is no longer there." },
+        { FileError::make(FileError::ChangedByAnotherProgram), FileAccess::Write,
+            "Another program changed the file since it was opened or last saved here." },
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureReason(c.error, c.access), c.reason) << c.error.domain() << " " << c.error.code();
@@ -48,4 +51,18 @@ TEST(FailureReasonTest, OtherFailuresKeepTheirOwnWordsAsASentence)
     // A number the table does not name falls back to the system's text.
     EXPECT_EQ(failureReason(Error::posix(EDOM)), Error::posix(EDOM).localizedDescription() + ".");
     EXPECT_EQ(failureReason(Error("Elsewhere", 1, "")), "The operation failed.");
+}
+
+// A later save is promised only where trying again can pass.
+TEST(FailureReasonTest, OnlyPassingCausesMayPassLater)
+{
+    for (int code : { ENOSPC, EDQUOT, EIO, EBUSY })
+        EXPECT_TRUE(platform::failureMayPassLater(Error::posix(code))) << code;
+    for (int code : { EACCES, EPERM, EROFS, ENOENT, EISDIR, ENAMETOOLONG })
+        EXPECT_FALSE(platform::failureMayPassLater(Error::posix(code))) << code;
+    for (auto code : { FileError::ReadOnlyFile, FileError::NotRegularFile, FileError::ChangedByAnotherProgram,
+             FileError::FileGone })
+        EXPECT_FALSE(platform::failureMayPassLater(FileError::make(code))) << code;
+    // A service's failure (a dropped connection, a rate limit) may pass.
+    EXPECT_TRUE(platform::failureMayPassLater(Error("DropboxErrorDomain", 503, "Service unavailable")));
 }

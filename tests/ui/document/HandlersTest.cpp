@@ -9,6 +9,7 @@
 #include "engine/DocumentSettingsFactory.h"
 #include "engine/Settings.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/Localization.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
@@ -537,7 +538,7 @@ TEST_F(HandlersTest, SaveAsWritesTheOwnFileThatSaveRefusedToRecreate)
     screen->save();
     settle();
     EXPECT_FALSE(std::filesystem::exists(file->url()->path()));
-    EXPECT_EQ(record->copyBackError(), platform::Error::posix(ENOENT));
+    EXPECT_EQ(record->copyBackError(), platform::FileError::make(platform::FileError::FileGone));
     auto told = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
     ASSERT_TRUE(told);
     EXPECT_NE(told->message()->find("use Save As"), std::string::npos) << *told->message();
