@@ -395,6 +395,13 @@ void AppFileState::remove()
 void AppFileState::setRelativeUserPath(AppFileRef file)
 {
     auto keepAlive = shared_from_this();
+    // A file moved or renamed is the same file under its new name: the check
+    // against other programs' changes follows it.
+    if (userFileStamp_ && AppFileEqual {}(stampedFile_, relativeUserPath_) && file && !AppFileEqual {}(file, stampedFile_)) {
+        auto moved = std::dynamic_pointer_cast<AppFileLocal>(file);
+        if (moved && moved->contentStamp() == userFileStamp_)
+            stampedFile_ = file->copy();
+    }
     if (auto db = database_.lock()) {
         db->dictionary().erase(relativeUserPath_);
         db->dictionary().erase(file);

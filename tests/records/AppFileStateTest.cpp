@@ -530,3 +530,29 @@ TEST_F(AppFileStateTest, AReadOnlyFileIsEditedButNotWrittenOver)
     EXPECT_TRUE(record->requiresCopyBack());
     EXPECT_EQ(read(record->absoluteInternalPath()), "typed");
 }
+
+// A renamed file is still checked for other programs' changes under its new name.
+TEST_F(AppFileStateTest, TheCheckFollowsARenamedFile)
+{
+    for (bool changed : { false, true }) {
+        SCOPED_TRACE(changed ? "changed after the rename" : "unchanged");
+        auto name = std::string(changed ? "Changed" : "Kept");
+        auto file = document(name + ".docx", "original");
+        auto record = database()->stateForPath(file);
+        record->prepareInternalFileWithProgress([](double, TransferState) { });
+        run();
+        std::ofstream(record->absoluteInternalPath()) << "mine";
+        record->sessionDidSaveDoc(nullptr);
+        auto renamed = AppFileLocal::documentFilePath(name + " renamed.docx");
+        std::filesystem::rename(file->url()->path(), renamed->url()->path());
+        record->setRelativeUserPath(renamed);
+        if (changed)
+            std::ofstream(renamed->url()->path()) << "theirs, longer";
+
+        std::vector<bool> results;
+        record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+        run();
+        EXPECT_EQ(results, (std::vector<bool> { !changed }));
+        EXPECT_EQ(read(renamed->url()->path()), changed ? "theirs, longer" : "mine");
+    }
+}
