@@ -16,7 +16,6 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 
-#include <nlohmann/json.hpp>
 
 #include <link.h>
 
@@ -480,8 +479,7 @@ struct EngineDocument {
     // The current view's cell cursor, as the office tells it when asked.
     std::string probeCellCursor()
     {
-        auto reply = nlohmann::json::parse(takeString(doc->getCommandValues(".uno:CellCursor")), nullptr, false);
-        return reply.is_object() ? reply.value("commandValues", "") : "";
+        return LokPayload::commandValues(takeString(doc->getCommandValues(".uno:CellCursor")));
     }
 
     // Key and paste events run later on the office's own thread. Before reading

@@ -84,4 +84,10 @@ bool LokPayload::cursorVisible(const std::string& payload)
     return payload != "false";
 }
 
+std::string LokPayload::commandValues(const std::string& reply)
+{
+    auto json = object(reply);
+    return json ? textMember(*json, "commandValues").value_or("") : "";
+}
+
 }  // namespace vexo

@@ -26,6 +26,8 @@ public:
     static std::string hyperlink(const std::string& payload);
     // Whether the text cursor shows: "true"/"false", or a JSON object's "visible".
     static bool cursorVisible(const std::string& payload);
+    // The "commandValues" text of the office's answer to a command-values query.
+    static std::string commandValues(const std::string& reply);
 };
 
 }  // namespace vexo

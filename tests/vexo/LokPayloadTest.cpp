@@ -44,6 +44,9 @@ TEST(LokPayloadTest, FieldsOfAnotherTypeOrBrokenJsonReadAsNothing)
         EXPECT_EQ(LokPayload::hyperlink(c.payload), c.link);
         EXPECT_EQ(LokPayload::cursorVisible(c.payload), c.cursorVisible);
     }
+    EXPECT_EQ(LokPayload::commandValues("{\"commandValues\": \"0, 0, 1280, 255\"}"), "0, 0, 1280, 255");
+    for (const char* reply : { "{\"commandValues\": 3}", "{\"commandValues\": null}", "[1]", "", "{oops" })
+        EXPECT_EQ(LokPayload::commandValues(reply), "") << reply;
     auto rects = LokPayload::rectangles("{\"rectangle\": \"1, 2, 3, 4\"}");
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0], (PageRect { 1, 2, 3, 4 }));
