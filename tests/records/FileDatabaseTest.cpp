@@ -1,10 +1,13 @@
 #include "records/RecordsFixture.h"
 
 #include "platform/base/EnvironmentOverride.h"
+#include "platform/base/FailureReason.h"
 #include "platform/ui/AlertController.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <set>
 
 using namespace orvanta;
@@ -328,6 +331,48 @@ TEST_F(FileDatabaseTest, AFailedWriteIsToldOnceWithItsReason)
     EXPECT_EQ(told().size(), 1u) << "a new failure after a good write is told again";
 }
 
+// An unreadable archive whose working copies cannot be set aside (an ordinary
+// user's database folder that takes no new entries) leaves them where they
+// are: the working-copy folder would let them be deleted, and nothing is.
+TEST_F(FileDatabaseTest, AnUnreadableArchivesCopiesStayWhenTheyCannotBeSetAside)
+{
+    namespace fs = std::filesystem;
+    auto db = database();
+    auto record = db->stateForPath(document("Report.docx"));
+    std::ofstream(record->absoluteInternalPath()) << "pending edits";
+    db->save();
+    std::ofstream(FileDatabase::dictionaryFile()) << "not an archive";
+
+    bool root = ::geteuid() == 0;
+    uid_t user = root ? 65534 : ::geteuid();
+    if (root) {
+        // The account must reach the database through the test's home.
+        for (auto folder = fs::path(FileDatabase::databasePath()).parent_path();
+             folder.string().size() >= TestEnvironment::home().size(); folder = folder.parent_path())
+            fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+        for (const auto& entry : fs::recursive_directory_iterator(FileDatabase::databasePath()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0);
+        ASSERT_EQ(::chown(FileDatabase::databasePath().c_str(), user, user), 0);
+    }
+    fs::permissions(FileDatabase::databasePath(), fs::perms(0555));
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
+            ::_exit(2);
+        FileDatabase::resetSharedForTesting();
+        FileDatabase::sharedFileDatabase();
+        ::_exit(0);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    fs::permissions(FileDatabase::databasePath(), fs::perms(0755));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(read(record->absoluteInternalPath()), "pending edits");
+    EXPECT_TRUE(recoveredFolders().empty());
+    EXPECT_EQ(read(FileDatabase::dictionaryFile()), "not an archive");
+}
+
 // A record whose working-copy or thumbnail name leads out of its folder is
 // dropped before anything is read, written or deleted there.
 TEST_F(FileDatabaseTest, RecordsWhoseNamesLeaveTheirFoldersAreDropped)
@@ -435,6 +480,8 @@ TEST_F(FileDatabaseTest, PendingEditsOfADeletedFileStayWithItsRecord)
 {
     auto db = database();
     auto record = db->stateForPath(document("Report.docx", "the report"));
+    record->prepareInternalFileWithProgress([](double, TransferState) { });
+    run();
     std::ofstream(record->absoluteInternalPath()) << "pending edits";
     record->sessionDidSaveDoc(nullptr);
     db->save();
@@ -448,7 +495,17 @@ TEST_F(FileDatabaseTest, PendingEditsOfADeletedFileStayWithItsRecord)
     EXPECT_FALSE(kept->relativeUserPath()->exists());
     EXPECT_TRUE(kept->requiresCopyBack());
     EXPECT_EQ(read(kept->absoluteInternalPath()), "pending edits");
+
+    // The next save says the file is gone (the user is offered Save As) and
+    // puts nothing in its place or over the newcomer.
+    std::vector<bool> results;
+    kept->sessionRequestedCopyBackOnCompletion([&results](bool ok) { results.push_back(ok); });
+    run();
+    EXPECT_EQ(results, std::vector<bool> { false });
+    EXPECT_EQ(kept->copyBackError(), platform::FileError::make(platform::FileError::FileGone));
+    EXPECT_FALSE(exists(AppFileLocal::documentsPath() + "/Report.docx"));
     EXPECT_EQ(read(AppFileLocal::documentsPath() + "/Holiday.docx"), "someone else's file");
+    EXPECT_TRUE(kept->requiresCopyBack());
 }
 
 TEST_F(FileDatabaseTest, RecordArchiveRoundTrip)
