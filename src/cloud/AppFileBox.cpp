@@ -2,6 +2,7 @@
 
 #include "cloud/AppFileBoxFactory.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
 #include "platform/base/MainQueue.h"
@@ -26,6 +27,21 @@ BoxUserClient::Progress reportingProgress(const TransferProgress& progress)
     return [progress](std::int64_t transferred, std::int64_t expected) {
         progress(transferPercent(transferred, expected), TransferStateInProgress);
     };
+}
+
+// An upload refused because the file changed or went away on Box is told
+// so, in Box's words: a version refused for a stale precondition (412), a
+// name taken by a file made meanwhile (409), a file no longer there (404).
+platform::Error uploadError(const BoxError& error)
+{
+    using platform::FileError::onService;
+    if (error.kind == BoxError::Kind::Http) {
+        if (error.status == 412 || (error.status == 409 && error.code == "item_name_in_use"))
+            return onService(platform::FileError::ChangedOnService, error.error.localizedDescription());
+        if (error.status == 404)
+            return onService(platform::FileError::GoneFromService, error.error.localizedDescription());
+    }
+    return error.error;
 }
 
 std::shared_ptr<BoxUserClient> signedInClient()
@@ -144,7 +160,7 @@ void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgr
             id, localPath,
             [weak = weak_from_this(), progress](std::optional<BoxItem>, std::optional<BoxError> error) {
                 if (auto self = weak.lock(); self && error)
-                    self->setLastTransferError(error->error);
+                    self->setLastTransferError(uploadError(*error));
                 progress(100, error ? TransferStateFailed : TransferStateSucceeded);
             },
             reportingProgress(progress)));
@@ -155,15 +171,31 @@ void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgr
     // final report comes even when the object is gone.
     auto finish = [weak = weak_from_this(), progress](std::optional<BoxItem> file, std::optional<BoxError> error) {
         if (auto self = weak.lock()) {
-            if (!error && file)
+            if (!error && file) {
                 self->pathIDs_ = appended(withoutLast(self->pathIDs_), file->id);
-            else if (error)
-                self->setLastTransferError(error->error);
+                self->conflictingId_.clear();
+            } else if (error) {
+                self->setLastTransferError(uploadError(*error));
+                self->conflictingId_ = error->conflicts.empty() ? std::string() : error->conflicts.front().id;
+            }
         }
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
     };
     const std::string name = pathNames_->empty() ? std::string() : pathNames_->back();
     transfers_.add(client->uploadNewFile(parentId, localPath, name, std::move(finish), reportingProgress(progress)));
+}
+
+void AppFileBox::overwriteOnNextCopyIn()
+{
+    const auto& why = lastTransferError();
+    if (!why || why->domain() != platform::FileError::Domain || pathIDs_->empty())
+        return;
+    // A file gone from Box is made again in its folder; a name taken by a
+    // file made meanwhile gets this content as that file's new version.
+    if (why->code() == platform::FileError::GoneFromService)
+        pathIDs_ = appended(withoutLast(pathIDs_), InvalidId);
+    else if (why->code() == platform::FileError::ChangedOnService && !conflictingId_.empty())
+        pathIDs_ = appended(withoutLast(pathIDs_), conflictingId_);
 }
 
 void AppFileBox::deleteFileOnCompletion(DeleteCompletion completion)

@@ -45,6 +45,7 @@ public:
     void copyToLocalFile(const std::string& localPath, TransferProgress progress) override;
     void deleteFileOnCompletion(DeleteCompletion completion) override;
     void cancelTransfers() override { transfers_.cancelAll(); }
+    void overwriteOnNextCopyIn() override;
 
     AppFileType type() const override { return AppFileTypeBox; }
     std::string typeStr() const override { return "box"; }
@@ -81,6 +82,8 @@ private:
     std::int64_t fileSize_ = 0;
     std::optional<platform::Date> modDate_;
     RunningTransfers transfers_;
+    // The item that took this one's name, from the last refused creation.
+    std::string conflictingId_;
 };
 
 }  // namespace orvanta

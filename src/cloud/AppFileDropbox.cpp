@@ -2,6 +2,7 @@
 
 #include "cloud/AppFileDropboxFactory.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
 #include "platform/base/MainQueue.h"
@@ -134,21 +135,35 @@ void AppFileDropbox::transfer(bool upload, const std::string& localPath, Transfe
     // The object is held weakly; the caller's progress block strongly, so the
     // final report comes even when the object is gone.
     setLastTransferError(std::nullopt);
-    auto finish = [weak = weak_from_this(), progress](std::optional<DropboxMetadata> metadata,
+    auto finish = [weak = weak_from_this(), progress, upload](std::optional<DropboxMetadata> metadata,
                       std::optional<DropboxError> error) {
         if (!metadata) {
-            // Why, in Dropbox's words, for the alert the caller shows.
-            if (auto self = weak.lock(); self && error)
-                self->setLastTransferError(error->error);
+            // Why, in Dropbox's words, for the alert the caller shows. An
+            // upload refused for a conflict (another revision there, or a
+            // file where none was expected) is told as the file having
+            // changed on Dropbox.
+            if (auto self = weak.lock(); self && error) {
+                if (upload && error->isRouteError() && error->summary.starts_with("path/conflict"))
+                    self->setLastTransferError(platform::FileError::onService(platform::FileError::ChangedOnService,
+                        error->error.localizedDescription()));
+                else
+                    self->setLastTransferError(error->error);
+            }
             progress(100, TransferStateFailed);
             return;
         }
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->rev_ = metadata->rev;
+            if (upload)
+                self->overwriteNext_ = false;
+        }
         progress(100, TransferStateSucceeded);
     };
     if (upload) {
-        auto mode = rev_ ? DropboxWriteMode::update(*rev_) : DropboxWriteMode::add();
+        // After a conflict the user chose to replace what Dropbox holds.
+        auto mode = overwriteNext_ ? DropboxWriteMode::overwrite()
+            : rev_                 ? DropboxWriteMode::update(*rev_)
+                                   : DropboxWriteMode::add();
         transfers_.add(client_->upload(path(), mode, localPath, std::move(finish), reportingProgress(progress)));
     } else {
         transfers_.add(

@@ -56,6 +56,8 @@ public:
     void copyToLocalFile(const std::string& localPath, TransferProgress progress) override;
     void deleteFileOnCompletion(DeleteCompletion completion) override;
     void cancelTransfers() override { transfers_.cancelAll(); }
+    // The next upload overwrites whatever Dropbox holds at the path.
+    void overwriteOnNextCopyIn() override { overwriteNext_ = true; }
 
     AppFileType type() const override { return AppFileTypeDropbox; }
     std::string typeStr() const override { return "dropbox"; }
@@ -92,6 +94,7 @@ private:
     std::optional<std::string> rev_;
     TransferProgress updateFromLocalBlock_;
     RunningTransfers transfers_;
+    bool overwriteNext_ = false;
 };
 
 }  // namespace orvanta

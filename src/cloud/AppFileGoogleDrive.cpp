@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "cloud/AppFileGoogleDriveFactory.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
@@ -284,7 +285,13 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
     };
     // The new id is written through a weak reference; the final report comes
     // even when the object is gone.
-    auto finish = [weak = weak_from_this(), progress](std::optional<DriveFile> file, std::optional<platform::Error> error) {
+    const bool creating = fileId() == InvalidId;
+    auto finish = [weak = weak_from_this(), progress, creating](std::optional<DriveFile> file,
+                      std::optional<platform::Error> error) {
+        // An update of a file Drive no longer has (deleted, or trashed and
+        // emptied) is told as the file gone from Drive, in Drive's words.
+        if (error && !creating && error->domain() == services::http::HttpError::StatusDomain && error->code() == 404)
+            error = platform::FileError::onService(platform::FileError::GoneFromService, error->localizedDescription());
         if (auto self = weak.lock())
             self->setLastTransferError(error);
         if (!error && file && file->id) {
@@ -298,11 +305,24 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
         }
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
     };
-    if (fileId() == InvalidId) {
+    if (creating) {
         metadata.parents = { pathIDs_.size() < 2 ? std::string("root") : pathIDs_[pathIDs_.size() - 2] };
         transfers_.add(service->createFile(metadata, media, "id", std::move(finish), std::move(report)));
     } else {
         transfers_.add(service->updateFile(fileId(), metadata, media, std::move(finish), std::move(report)));
+    }
+}
+
+void AppFileGoogleDrive::overwriteOnNextCopyIn()
+{
+    // Drive keeps no revision to refuse an update for; only a file that went
+    // away is put back, as a new file in the same folder.
+    const auto& why = lastTransferError();
+    if (why && why->domain() == platform::FileError::Domain && why->code() == platform::FileError::GoneFromService
+        && !pathIDs_.empty()) {
+        auto ids = pathIDs_;
+        ids.back() = InvalidId;
+        pathIDs_ = std::move(ids);
     }
 }
 

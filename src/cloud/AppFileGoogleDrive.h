@@ -73,6 +73,7 @@ public:
     void copyToLocalFile(const std::string& localPath, TransferProgress progress) override;
     void deleteFileOnCompletion(DeleteCompletion completion) override;
     void cancelTransfers() override { transfers_.cancelAll(); }
+    void overwriteOnNextCopyIn() override;
 
     AppFileType type() const override { return AppFileTypeGoogleDrive; }
     std::string typeStr() const override { return "googledocs"; }

@@ -331,6 +331,11 @@ void AppFileState::sessionOverwritesChangedFile()
 {
     stampedFile_.reset();
     userFileStamp_.reset();
+    // A cloud file that changed or went away on its service is replaced (or
+    // put back) by the next copy back.
+    if (copyBackError_)
+        relativeUserPath_->overwriteOnNextCopyIn();
+    copyBackError_.reset();
 }
 
 void AppFileState::takeUserFileStamp()
@@ -342,6 +347,13 @@ void AppFileState::takeUserFileStamp()
 
 std::optional<platform::Error> AppFileState::userFileRefusal() const
 {
+    // The service refused the last copy back because the file changed or went
+    // away there: the same copy back would only meet the same refusal, so it
+    // waits until the user chooses to overwrite (or saves elsewhere).
+    if (copyBackError_ && copyBackError_->domain() == platform::FileError::Domain
+        && (copyBackError_->code() == platform::FileError::ChangedOnService
+            || copyBackError_->code() == platform::FileError::GoneFromService))
+        return copyBackError_;
     auto local = std::dynamic_pointer_cast<AppFileLocal>(relativeUserPath_);
     if (!local || !userFileStamp_ || !AppFileEqual {}(stampedFile_, relativeUserPath_))
         return std::nullopt;
@@ -410,6 +422,8 @@ void AppFileState::setRelativeUserPath(AppFileRef file)
     relativeUserPath_ = std::move(file);
     hasChanges_ = true;
     ++changeGeneration_;
+    // What the old file's service refused says nothing of the new one.
+    copyBackError_.reset();
 }
 
 void AppFileState::encodeWithCoder(platform::KeyedArchiver& coder) const

@@ -45,7 +45,10 @@ using DeleteCompletion = std::function<void(bool ok)>;
 //   replace an item there, a cloud place may overwrite it.
 // - A copy in replaces content the object read or wrote itself. A cloud place
 //   that guards against overwriting someone else's change (Dropbox, by revision)
-//   refuses to replace an existing file through an object that has not.
+//   refuses to replace an existing file through an object that has not. A copy
+//   in refused because the file changed or went away on the service fails
+//   with platform::FileError::ChangedOnService or GoneFromService, in the
+//   service's words; overwriteOnNextCopyIn lets the next one go ahead.
 // - Objects are values: equal objects (same type and identifying path) hash
 //   alike, and copy() makes an equal, independent object. They are the keys of
 //   the file database, which copies each key it stores.
@@ -70,6 +73,11 @@ public:
     // service answered may still have taken effect there. Device files copy at
     // once and have nothing to stop.
     virtual void cancelTransfers() { }
+    // The user chose to replace what the storage now holds at this place: the
+    // next copy in goes ahead although the file changed there since this
+    // object last read or wrote it, and puts back a file that went away.
+    // Storages that never refuse a copy in for that have nothing to do.
+    virtual void overwriteOnNextCopyIn() { }
 
     virtual AppFileType type() const = 0;
     virtual std::string typeStr() const = 0;

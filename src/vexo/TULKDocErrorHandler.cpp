@@ -127,6 +127,54 @@ void TULKDocErrorHandler::askAboutChangedFile(const std::string& fileName, std::
     presentOverTop(viewController_, alert);
 }
 
+bool TULKDocErrorHandler::isChangedOnService(const std::optional<platform::Error>& reason)
+{
+    return reason && reason->domain() == platform::FileError::Domain
+        && (reason->code() == platform::FileError::ChangedOnService
+            || reason->code() == platform::FileError::GoneFromService);
+}
+
+std::string TULKDocErrorHandler::messageForChangedOnService(const std::string& fileName, const platform::Error& reason)
+{
+    const bool gone = reason.code() == platform::FileError::GoneFromService;
+    auto message = fill(gone ? platform::localized("\u201c%@\u201d is no longer on its storage service, so your "
+                                                   "changes could not be copied to it.")
+                             : platform::localized("\u201c%@\u201d changed on its storage service since it was "
+                                                   "opened or last saved here, so your changes could not be copied "
+                                                   "to it."),
+        fileName);
+    message += " " + platform::failureReason(reason) + " ";
+    message += gone ? platform::localized("Orvanta keeps your changes: save them as a new file, or overwrite to put "
+                                          "the file back with your version.")
+                    : platform::localized("Orvanta keeps your changes: save them as a new file, or overwrite the "
+                                          "file on the service with your version.");
+    return message;
+}
+
+void TULKDocErrorHandler::askAboutChangedOnService(const std::string& fileName, const platform::Error& reason,
+    std::function<void()> overwrite, std::function<void()> saveAs)
+{
+    const bool gone = reason.code() == platform::FileError::GoneFromService;
+    auto alert = ui::AlertController::make(
+        platform::localized(gone ? "File no longer on the service" : "File changed on the service"),
+        messageForChangedOnService(fileName, reason), ui::AlertControllerStyle::Alert);
+    auto saveAsAction = ui::AlertAction::make(platform::localized("Save As"), ui::AlertActionStyle::Default,
+        [saveAs = std::move(saveAs)](ui::AlertAction&) {
+            if (saveAs)
+                saveAs();
+        });
+    alert->addAction(saveAsAction);
+    alert->addAction(ui::AlertAction::make(platform::localized("Overwrite"), ui::AlertActionStyle::Destructive,
+        [overwrite = std::move(overwrite)](ui::AlertAction&) {
+            if (overwrite)
+                overwrite();
+        }));
+    alert->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
+    // Saving elsewhere loses nothing, so it is what Return chooses.
+    alert->setPreferredAction(saveAsAction);
+    presentOverTop(viewController_, alert);
+}
+
 void TULKDocErrorHandler::handlerError(int code, std::function<void()> acknowledged,
     const std::optional<platform::Error>& reason)
 {

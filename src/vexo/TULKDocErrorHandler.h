@@ -40,6 +40,14 @@ public:
     // asks whether to write over it, save as another file, or do nothing.
     void askAboutChangedFile(const std::string& fileName, std::function<void()> overwrite,
         std::function<void()> saveAs);
+    // The file's cloud service refused the changes because the file changed
+    // or went away there (reason: FileError::ChangedOnService or
+    // GoneFromService, in the service's words): says so, keeps the changes,
+    // and asks whether to save them as another file or overwrite the file.
+    void askAboutChangedOnService(const std::string& fileName, const platform::Error& reason,
+        std::function<void()> overwrite, std::function<void()> saveAs);
+    static bool isChangedOnService(const std::optional<platform::Error>& reason);
+    static std::string messageForChangedOnService(const std::string& fileName, const platform::Error& reason);
 
     // The message for a code: a clear one for each known code, a generic one otherwise.
     static std::string messageForError(int code);

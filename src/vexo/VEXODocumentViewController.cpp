@@ -723,6 +723,18 @@ void VEXODocumentViewController::showCopyBackFailure(bool closeWhenCopied)
     };
     auto fileState = session_->fileState();
     auto reason = fileState->copyBackError();
+    if (TULKDocErrorHandler::isChangedOnService(reason)) {
+        errorHandler_->askAboutChangedOnService(fileState->displayPath(), *reason,
+            [weak, closeWhenCopied] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                self->session_->fileState()->sessionOverwritesChangedFile();
+                self->saveAndCopyBack(closeWhenCopied);
+            },
+            saveAs);
+        return;
+    }
     if (reason && reason->domain() == platform::FileError::Domain
         && reason->code() == platform::FileError::ChangedByAnotherProgram) {
         errorHandler_->askAboutChangedFile(fileState->displayPath(),

@@ -1,6 +1,7 @@
 #include "cloud/AppFileDropbox.h"
 
 #include "app/AppDelegate.h"
+#include "platform/base/FailureReason.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
 #include "platform/base/MainQueue.h"
@@ -344,7 +345,9 @@ TEST_F(AppFileDropboxTest, ACancelledDownloadStopsAndWritesNothingAtTheDestinati
     Reports download;
     file->copyToLocalFile(destination, download.progress());
     download.returned = true;
-    ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return !download.calls.empty(); }, Timeout))
+    ASSERT_TRUE(platform::MainQueue::main().runUntil(
+        [&] { return fake.stalledAnswers() > 0 && !download.calls.empty(); },
+        Timeout))
         << "the first half never arrived";
     file->cancelTransfers();
     download.wait();
@@ -429,6 +432,25 @@ TEST_F(AppFileDropboxTest, AFailedTransferKeepsTheRevision)
     ASSERT_TRUE(file->lastTransferError());
     EXPECT_NE(file->lastTransferError()->localizedDescription().find("path/conflict/file/"), std::string::npos)
         << "the alert can say why, in Dropbox's words";
+    EXPECT_EQ(file->lastTransferError()->domain(), platform::FileError::Domain);
+    EXPECT_EQ(file->lastTransferError()->code(), platform::FileError::ChangedOnService);
+
+    // The user chose to overwrite what changed on Dropbox: the next upload
+    // replaces it, and the one after goes back to guarding the new revision.
+    file->overwriteOnNextCopyIn();
+    Reports overwrite;
+    file->updateFromLocalFile(folder.file("mine.docx"), overwrite.progress());
+    overwrite.wait();
+    EXPECT_EQ(overwrite.final(), TransferStateSucceeded);
+    EXPECT_EQ(uploadMode(), nlohmann::json({ { ".tag", "overwrite" } }).dump());
+    EXPECT_EQ(fake.item("/a.docx")->content, "mine");
+    const auto overwritten = fake.item("/a.docx")->rev;
+    Reports after;
+    file->updateFromLocalFile(folder.file("mine.docx"), after.progress());
+    after.wait();
+    EXPECT_EQ(uploadMode(), nlohmann::json({ { ".tag", "update" }, { "update", overwritten } }).dump())
+        << "after the overwrite the revision guards again";
+    EXPECT_EQ(after.final(), TransferStateSucceeded);
 
     Reports missing;
     dropboxFile({ "missing.docx" })->copyToLocalFile(folder.file("out.docx"), missing.progress());

@@ -18,8 +18,19 @@ Error FileError::make(Code code)
         return Error(Domain, code, "The file was changed by another program");
     case FileGone:
         return Error(Domain, code, "The file is no longer there");
+    case ChangedOnService:
+        return Error(Domain, code, "The file changed on its storage service");
+    case GoneFromService:
+        return Error(Domain, code, "The file is no longer on its storage service");
     }
     return Error(Domain, code, "File error");
+}
+
+Error FileError::onService(Code code, const std::string& serviceWords)
+{
+    if (serviceWords.empty())
+        return make(code);
+    return Error(Domain, code, serviceWords);
 }
 
 namespace {
@@ -109,6 +120,10 @@ std::string failureReason(const Error& error, FileAccess access)
             return localized("Another program changed the file since it was opened or last saved here.");
         case FileError::FileGone:
             return localized("The file is no longer there.");
+        case FileError::ChangedOnService:
+        case FileError::GoneFromService:
+            // The service's own words.
+            return asSentence(error.localizedDescription());
         default:
             break;
         }

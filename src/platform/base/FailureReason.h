@@ -21,8 +21,17 @@ enum Code : long {
     // The file this program read is gone from its folder (deleted or moved
     // away by another program), though the folder is there.
     FileGone = 4,
+    // A cloud service refused to take the file because it changed there
+    // since this program last read or wrote it (another revision, a name
+    // now in use); the error's text carries the service's own words.
+    ChangedOnService = 5,
+    // The file is no longer on its cloud service; the text carries the
+    // service's words.
+    GoneFromService = 6,
 };
 Error make(Code code);
+// One of the service codes above with the service's words as its text.
+Error onService(Code code, const std::string& serviceWords);
 }  // namespace FileError
 
 // What the failed operation was doing, so that a refusal reads right.
