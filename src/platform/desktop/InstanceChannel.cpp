@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -72,8 +73,10 @@ std::string InstanceChannel::socketPath()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime && *runtime && access(runtime, W_OK | X_OK) == 0 ? runtime
                                                                                  : platform::Directories::temporary();
-    // The home is where the file database lives.
-    auto key = std::hash<std::string>{}(platform::Directories::applicationSupport());
+    // The home is where the file database lives, however a link leads there.
+    std::error_code ignored;
+    auto home = std::filesystem::weakly_canonical(platform::Directories::applicationSupport(), ignored).string();
+    auto key = std::hash<std::string>{}(home.empty() ? platform::Directories::applicationSupport() : home);
     char name[64];
     std::snprintf(name, sizeof name, "/orvanta-%016zx.sock", key);
     return folder + name;
