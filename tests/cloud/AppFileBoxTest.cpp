@@ -2,6 +2,7 @@
 
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/FailureReason.h"
 #include "platform/base/MainQueue.h"
 #include "services/ServiceSettings.h"
 #include "services/auth/SecretStore.h"
@@ -247,9 +248,19 @@ TEST_F(AppFileBoxTest, AFirstUploadCreatesTheFileAndLaterOnesAddVersions)
         EXPECT_EQ(fake.item(id)->versions, 2);
         EXPECT_EQ(fake.idOf(parentId, "new.docx"), id);
 
-        // The twin still has the placeholder, and the name is taken now.
+        // The twin still has the placeholder, and the name is taken now: told
+        // as the file changed on Box, in Box's words.
         EXPECT_EQ(upload(*twin, "three"), TransferStateFailed);
         EXPECT_EQ(twin->pathIDs().back(), AppFileBox::InvalidId);
+        ASSERT_TRUE(twin->lastTransferError());
+        EXPECT_EQ(twin->lastTransferError()->code(), platform::FileError::ChangedOnService);
+        EXPECT_NE(twin->lastTransferError()->localizedDescription().find("item_name_in_use"), std::string::npos);
+        // Overwriting makes it a new version of the file that holds the name.
+        twin->overwriteOnNextCopyIn();
+        EXPECT_EQ(upload(*twin, "three"), TransferStateSucceeded);
+        EXPECT_EQ(twin->pathIDs().back(), id);
+        EXPECT_EQ(fake.item(id)->content, "three");
+        EXPECT_EQ(fake.item(id)->versions, 3);
     }
 }
 

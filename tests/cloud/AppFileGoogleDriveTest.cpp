@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
+#include "platform/base/FailureReason.h"
 #include "platform/base/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "records/RecordsFixture.h"
@@ -328,6 +329,32 @@ TEST_F(AppFileGoogleDriveTest, ACreateWhoseAnswerIsLostMakesOneFile)
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(drive(children[0]).pathIDs().back(), child->pathIDs().back());
     EXPECT_EQ(fake.item(child->pathIDs().back())->content, "first");
+}
+
+// An update of a file deleted on Drive meanwhile (the reference's 404 "File
+// not found") is told as the file gone from Drive, in Drive's words; the user
+// may choose to put it back, which makes it anew in its folder.
+TEST_F(AppFileGoogleDriveTest, AFileGoneFromDriveIsToldAndCanBePutBack)
+{
+    auto child = std::dynamic_pointer_cast<AppFileGoogleDrive>(AppFileGoogleDrive::root()->childWithName("Gone.docx"));
+    ASSERT_EQ(upload(*child, "first"), TransferStateSucceeded);
+    const auto id = child->pathIDs().back();
+    bool deleted = false;
+    child->deleteFileOnCompletion([&](bool ok) { deleted = ok; });
+    ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return deleted; }, 10));
+
+    EXPECT_EQ(upload(*child, "edited"), TransferStateFailed);
+    ASSERT_TRUE(child->lastTransferError());
+    EXPECT_EQ(child->lastTransferError()->domain(), platform::FileError::Domain);
+    EXPECT_EQ(child->lastTransferError()->code(), platform::FileError::GoneFromService);
+    EXPECT_NE(child->lastTransferError()->localizedDescription().find(id), std::string::npos)
+        << child->lastTransferError()->localizedDescription();
+
+    child->overwriteOnNextCopyIn();
+    ASSERT_EQ(upload(*child, "edited"), TransferStateSucceeded);
+    EXPECT_NE(child->pathIDs().back(), id);
+    EXPECT_EQ(fake.item(child->pathIDs().back())->content, "edited");
+    EXPECT_EQ(fake.item(child->pathIDs().back())->parent, "root");
 }
 
 TEST_F(AppFileGoogleDriveTest, GoogleDocumentsUploadAsTheirExportType)

@@ -278,6 +278,40 @@ TEST_F(AppFileStateTest, EngineEventsAndCopyBack)
 
 // A failed copy back keeps the flag, in memory and in the archive, so that a
 // relaunch still knows the working copy holds changes the file lacks.
+// A copy back the service refused because the file changed there is not sent
+// again with the same stale revision at the next save: it is refused at once,
+// with the same reason, until the user chooses to overwrite.
+TEST_F(AppFileStateTest, ACopyBackRefusedForAChangeOnTheServiceWaitsForTheUsersChoice)
+{
+    auto record = database()->stateForPath(std::make_shared<FakeAppFile>("Dropbox/Sheet.xlsx"));
+    std::ofstream(record->absoluteInternalPath()) << "edited";
+    record->sessionDidSaveDoc(nullptr);
+    FakeAppFile::store().failTransfers = true;
+    FakeAppFile::store().failure = platform::FileError::onService(platform::FileError::ChangedOnService,
+        "Dropbox answered: path/conflict/file/..");
+
+    std::vector<bool> results;
+    for (int save = 0; save < 2; ++save) {
+        record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+        run();
+        ASSERT_TRUE(record->copyBackError());
+        EXPECT_EQ(record->copyBackError()->code(), platform::FileError::ChangedOnService);
+        EXPECT_EQ(record->copyBackError()->localizedDescription(), "Dropbox answered: path/conflict/file/..");
+    }
+    EXPECT_EQ(results, (std::vector<bool> { false, false }));
+    EXPECT_EQ(FakeAppFile::store().uploads, 1) << "the second save sent nothing";
+    EXPECT_TRUE(record->requiresCopyBack());
+
+    FakeAppFile::store().failTransfers = false;
+    record->sessionOverwritesChangedFile();
+    record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+    run();
+    EXPECT_EQ(results.back(), true);
+    EXPECT_EQ(FakeAppFile::store().uploads, 2);
+    EXPECT_EQ(FakeAppFile::store().contents["Dropbox/Sheet.xlsx"], "edited");
+    EXPECT_FALSE(record->requiresCopyBack());
+}
+
 TEST_F(AppFileStateTest, FailedCopyBackKeepsTheFlagAcrossARelaunch)
 {
     auto record = database()->stateForPath(std::make_shared<FakeAppFile>("Dropbox/Sheet.xlsx"));
