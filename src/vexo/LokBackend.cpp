@@ -340,10 +340,20 @@ struct CallbackBridge {
     // In a presentation: the selected shape ("EMPTY" for none, guarded by
     // mutex), and whether text is being edited with its cursor shown.
     std::string shapeSelection = "EMPTY";
+    std::atomic<int> shapeReports { 0 };
     std::atomic<bool> textCursorShown { false };
 };
 
 void officeCallback(int type, const char* payload, void* data);
+
+// Kinds of shape (the office's object kinds) that hold no text of their own:
+// groups, lines, connectors, dimension lines, pictures, embedded objects,
+// media and tables.
+bool holdsText(int kind)
+{
+    static const std::vector<int> textless { 1, 2, 9, 10, 12, 22, 23, 24, 26, 34, 35 };
+    return std::find(textless.begin(), textless.end(), kind) == textless.end();
+}
 
 std::int64_t nowMs()
 {
@@ -355,6 +365,12 @@ struct EngineDocument {
     std::string path;
     lok::Document* doc = nullptr;
     int type = LOK_DOCTYPE_OTHER;
+    // A presentation's slides other than the one shown are drawn in a view of
+    // their own: showing another slide in the user's view, even for a moment,
+    // ends the editing of a text box there and drops the shape selected, and
+    // the typing that follows goes nowhere.
+    int userView = -1;
+    int slidesView = -1;
     bool bgra = true;
     std::vector<PageRect> pages;  // in twips
     // Per sheet, the cells with content as far as known, in twips.
@@ -383,6 +399,54 @@ struct EngineDocument {
         probe.reset();
     }
 
+    // While it lives, calls go to the presentation's slides view.
+    struct SlidesView {
+        explicit SlidesView(EngineDocument& ed)
+            : ed(ed)
+        {
+            if (ed.slidesView >= 0)
+                ed.doc->setView(ed.slidesView);
+        }
+        ~SlidesView()
+        {
+            if (ed.slidesView >= 0)
+                ed.doc->setView(ed.userView);
+        }
+        EngineDocument& ed;
+    };
+
+    // The office makes a view it has just made the current one again as it
+    // shows it, some time later; input goes to the user's view.
+    void toUserView()
+    {
+        if (slidesView >= 0 && doc->getView() != userView)
+            doc->setView(userView);
+    }
+
+    void openSlidesView()
+    {
+        if (type != LOK_DOCTYPE_PRESENTATION)
+            return;
+        userView = doc->getView();
+        int view = doc->createView();
+        doc->setView(userView);
+        if (view >= 0 && view != userView)
+            slidesView = view;
+    }
+
+    void paintPart(unsigned char* pixels, std::int64_t part, int pixelWidth, int pixelHeight, int x, int y, int width,
+        int height)
+    {
+        if (slidesView >= 0 && part != doc->getPart()) {
+            SlidesView slides(*this);
+            if (doc->getPart() != part)
+                doc->setPart(static_cast<int>(part));
+            doc->paintPartTile(pixels, static_cast<int>(part), pixelWidth, pixelHeight, x, y, width, height);
+            return;
+        }
+        doc->paintPartTile(pixels, static_cast<int>(part), pixelWidth, pixelHeight, x, y, width, height);
+    }
+
     void countPages()
     {
         pages.clear();
@@ -399,6 +463,16 @@ struct EngineDocument {
             return;
         }
         int parts = doc->getParts();
+        if (type == LOK_DOCTYPE_PRESENTATION) {
+            // Every slide of a presentation has the presentation's one size;
+            // the slide shown is left as it is.
+            long width = 0, height = 0;
+            doc->getDocumentSize(&width, &height);
+            for (int part = 0; part < parts; ++part)
+                pages.push_back({ 0, 0, std::clamp(double(width), 1.0, double(MaxPartTwips)),
+                    std::clamp(double(height), 1.0, double(MaxPartTwips)) });
+            return;
+        }
         int current = doc->getPart();
         for (int part = 0; part < parts; ++part) {
             doc->setPart(part);
@@ -500,6 +574,7 @@ struct EngineDocument {
     {
         if (point.page < 0 || point.page >= static_cast<std::int64_t>(pages.size()))
             return;
+        toUserView();
         int x = static_cast<int>(pages[point.page].x + point.x * TwipsPerPoint);
         int y = static_cast<int>(pages[point.page].y + point.y * TwipsPerPoint);
         doc->postMouseEvent(type, x, y, 1, 1, modifiers);
@@ -508,6 +583,7 @@ struct EngineDocument {
 
     void key(int charCode, int keyCode)
     {
+        toUserView();
         doc->postKeyEvent(LOK_KEYEVENT_KEYINPUT, charCode, keyCode);
         doc->postKeyEvent(LOK_KEYEVENT_KEYUP, charCode, keyCode);
         inputPending = true;
@@ -632,6 +708,73 @@ struct EngineDocument {
     // edited, or into the selected shape, which the office then enters.
     bool slideTakesTyping() { return bridge->textCursorShown || shapeSelected(); }
 
+    struct Shape {
+        PageRect rect;  // in twips
+        int kind = 0;
+    };
+
+    std::optional<Shape> selectedShape()
+    {
+        std::string payload;
+        {
+            std::lock_guard lock(bridge->mutex);
+            payload = bridge->shapeSelection;
+        }
+        auto rects = LokPayload::rectangles(payload.substr(0, payload.find('{')));
+        if (rects.empty())
+            return std::nullopt;
+        Shape shape { rects.front() };
+        if (auto kind = payload.find("\"type\":"); kind != std::string::npos)
+            shape.kind = std::atoi(payload.c_str() + kind + 7);
+        return shape;
+    }
+
+    void tabToNextShape()
+    {
+        int before = bridge->shapeReports.load();
+        key(9, KeyTab);
+        auto deadline = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < deadline && bridge->shapeReports.load() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    // The office takes a tap inside a text box but beside its text for a tap
+    // on nothing. As in other presentation programs, the box is taken: the
+    // slide's shapes are visited with Tab, and the topmost one that holds
+    // text and whose frame takes in the point is selected, for typing to
+    // enter.
+    void selectShapeAt(PagePoint point)
+    {
+        settle();
+        if (slideTakesTyping())
+            return;
+        double x = point.x * TwipsPerPoint, y = point.y * TwipsPerPoint;
+        constexpr int MostShapes = 100;
+        std::vector<PageRect> seen;
+        int match = -1;
+        for (int visit = 0; visit < MostShapes; ++visit) {
+            tabToNextShape();
+            auto shape = selectedShape();
+            // Past the last shape, Tab selects the first again or nothing.
+            if (!shape || (!seen.empty() && shape->rect == seen.front()))
+                break;
+            seen.push_back(shape->rect);
+            auto& r = shape->rect;
+            if (holdsText(shape->kind) && x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height)
+                match = static_cast<int>(seen.size()) - 1;
+        }
+        // From nothing selected, Tab selects the first shape.
+        key(27, KeyEscape);
+        if (match < 0)
+            return;
+        for (int visit = 0; visit <= match; ++visit)
+            tabToNextShape();
+        auto shape = selectedShape();
+        if (!shape || shape->rect != seen[match])
+            key(27, KeyEscape);
+    }
+
+
     bool saveAs(const std::string& target, const std::string& extension, std::string& error, lok::Office* office)
     {
         if (doc->saveAs(fileUrl(target).c_str(), extension.c_str(), nullptr))
@@ -710,6 +853,7 @@ public:
             ed.rememberImport(*engine);
             ed.doc->registerCallback(&officeCallback, ed.bridge.get());
             ed.doc->initializeForRendering("{}");
+            ed.openSlidesView();
             ed.bgra = ed.doc->getTileMode() != LOK_TILEMODE_RGBA;
             ed.countPages();
             postPages(weak, ed, true);
@@ -750,7 +894,7 @@ public:
                     if (ed.type == LOK_DOCTYPE_TEXT)
                         ed.doc->paintTile(pixels.data(), pixelWidth, pixelHeight, x, y, width, height);
                     else
-                        ed.doc->paintPartTile(pixels.data(), static_cast<int>(page), pixelWidth, pixelHeight, x, y, width, height);
+                        ed.paintPart(pixels.data(), page, pixelWidth, pixelHeight, x, y, width, height);
                     toStraightRgba(pixels, ed.bgra);
                     image = std::make_shared<platform::Image>(pixelWidth, pixelHeight, std::move(pixels));
                 }
@@ -799,6 +943,8 @@ public:
             if (to.page != from.page || to.x != from.x || to.y != from.y)
                 ed.mouse(LOK_MOUSEEVENT_MOUSEMOVE, to);
             ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, to);
+            if (ed.type == LOK_DOCTYPE_PRESENTATION && to.page == from.page && to.x == from.x && to.y == from.y)
+                ed.selectShapeAt(from);
         });
     }
 
@@ -862,6 +1008,7 @@ public:
         onEngine([](EngineDocument& ed) {
             if (!ed.doc)
                 return;
+            ed.toUserView();
             ed.doc->postUnoCommand(".uno:SelectAll");
             ed.inputPending = true;
         });
@@ -878,6 +1025,7 @@ public:
             try {
                 if (ed.doc) {
                     ed.settle();
+                    ed.toUserView();
                     char* selection = ed.doc->getTextSelection("text/plain;charset=utf-8");
                     if (selection)
                         text = takeString(selection);
@@ -900,6 +1048,7 @@ public:
         editOnEngine([utf8](EngineDocument& ed) {
             if (!ed.doc)
                 return;
+            ed.toUserView();
             ed.doc->paste("text/plain;charset=utf-8", utf8.data(), utf8.size());
             ed.inputPending = true;
         });
@@ -937,6 +1086,7 @@ private:
         if (type == LOK_CALLBACK_GRAPHIC_SELECTION) {
             std::lock_guard lock(bridge.mutex);
             bridge.shapeSelection = text;
+            ++bridge.shapeReports;
         } else if (type == LOK_CALLBACK_STATE_CHANGED) {
             if (auto modified = LokPayload::modifiedStatus(text))
                 toMain(bridge.document, [modified = *modified](LokDocument& doc) { doc.officeReportedModified(modified); });
@@ -1366,3 +1516,4 @@ std::string LokBackend::installPath()
 }
 
 }  // namespace vexo
+

@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/ZipEntry.h"
 
 #include "platform/base/Image.h"
 #include "support/OfficeFixtures.h"
@@ -411,9 +412,11 @@ TEST(DocumentScreenTest, EditedCsvAndTextFilesKeepEveryOtherByte)
     }
 }
 
-// Typing after a tap on an empty slide goes nowhere: Save stays as it was,
-// and the file does not get the text.
-TEST(DocumentScreenTest, TypingThatNoSlideTakesLeavesSaveAsItWas)
+// Typing after a tap on an empty slide goes nowhere: Save stays as it was.
+// A tap inside a text box but away from its one line of text, then typing,
+// puts the text into the box, draws it and saves it, also while other slides
+// are drawn beside it.
+TEST(DocumentScreenTest, TypingAfterATapInsideASlidesTextBoxReachesTheBox)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
     if (auto missing = AutomatedProgram::missingForOfficeTest(program))
@@ -421,6 +424,8 @@ TEST(DocumentScreenTest, TypingThatNoSlideTakesLeavesSaveAsItWas)
     TemporaryFolder home;
     std::filesystem::create_directories(home.file("Documents"));
     auto path = home.file("Documents/Box.odp");
+    // The box covers the first slide's middle, where the tap lands, and has
+    // no fill: the office by itself takes a tap there for a tap on nothing.
     // The second slide is empty.
     const std::string content = R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -456,8 +461,23 @@ TEST(DocumentScreenTest, TypingThatNoSlideTakesLeavesSaveAsItWas)
     auto save = viewsWithId(app, "saveButton");
     ASSERT_FALSE(save.empty());
     EXPECT_EQ(save.front().value("enabled", true), false) << "Save offered for typing that went nowhere";
+
+    auto page = viewsWithId(app, "page0").front()["frame"].get<std::vector<double>>();
+    auto shot = home.file("slide.png");
+    ASSERT_EQ(app.send({{"cmd", "screenshot"}, {"path", shot}})["ok"], true);
+    int before = darkPixels(*platform::Image::fromPngFile(shot), int(page[1]), int(page[1] + page[3]));
+    ASSERT_EQ(app.send({{"cmd", "tap"}, {"target", {{"id", "page0"}}}})["ok"], true);
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "Zebra"}})["ok"], true);
+    ASSERT_TRUE(app.idle());
+    ASSERT_EQ(app.send({{"cmd", "screenshot"}, {"path", shot}})["ok"], true);
+    EXPECT_GT(darkPixels(*platform::Image::fromPngFile(shot), int(page[1]), int(page[1] + page[3])), before + 20)
+        << "the typing is not drawn";
+    saveAndRead(app, path, original);
+    auto saved = readZipEntry(path, "content.xml");
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->find("First slideZebra"), std::string::npos);
+    EXPECT_EQ(saved->find("Lost"), std::string::npos);
     EXPECT_EQ(app.stop(), 0);
-    EXPECT_EQ(readFile(path), original);
 }
 
 }  // namespace
