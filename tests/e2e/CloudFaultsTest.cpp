@@ -166,5 +166,54 @@ TEST(CloudFaultsTest, ASaveThatMeetsAChangedFileIsToldAndSavedAsANewFile)
     EXPECT_EQ(app.stop(), 0);
 }
 
+// A sign-in the user cancels in the browser is no failure: the program goes
+// back to the places without an error. Later, the user disconnects the app on
+// Dropbox: the next listing says so once, in one message that offers to sign
+// in again, and signing in lists the folder again.
+TEST(CloudFaultsTest, ACancelledSignInIsQuietAndARevokedOneOffersToSignInAgainOnce)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (program.empty())
+        GTEST_SKIP() << "the orvanta program is not built";
+    TemporaryFolder home;
+    FakeDropboxService dropbox;
+    dropbox.addFile("/report.docx", "content");
+    configure(home, dropbox);
+    Browser browser(home.path());
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle());
+
+    ASSERT_TRUE(app.tap("Dropbox"));
+    auto page = browser.openedPage();
+    ASSERT_TRUE(page && StandInBrowser::cancel(*page));
+    ASSERT_TRUE(app.idle());
+    auto tree = app.send({ { "cmd", "tree" } }).dump();
+    EXPECT_EQ(tree.find("\"Error\""), std::string::npos) << "a cancel is not an error: " << tree;
+    EXPECT_EQ(tree.find("Permission denied"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("Device Files"), std::string::npos) << "back at the places: " << tree;
+
+    browser.forget();
+    ASSERT_TRUE(app.tap("Dropbox"));
+    ASSERT_TRUE(browser.approve());
+    ASSERT_NE(app.treeHolding("report.docx").find("report.docx"), std::string::npos);
+    ASSERT_TRUE(app.idle());
+
+    dropbox.revoke();
+    ASSERT_TRUE(ok(app.send({ { "cmd", "pull" }, { "target", "report.docx" } })));
+    tree = app.treeHolding("Signed out of Dropbox");
+    EXPECT_NE(tree.find("Signed out of Dropbox"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("\"Error\""), std::string::npos) << "one message, not two: " << tree;
+    EXPECT_NE(tree.find("Sign In"), std::string::npos) << tree;
+
+    browser.forget();
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({ { "label", "Sign In" } }));
+    ASSERT_TRUE(browser.approve());
+    tree = app.treeHolding("report.docx");
+    EXPECT_NE(tree.find("report.docx"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Signed out of Dropbox"), std::string::npos) << tree;
+    EXPECT_EQ(app.stop(), 0);
+}
+
 }  // namespace
 }  // namespace orvanta::test

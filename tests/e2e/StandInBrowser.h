@@ -50,16 +50,28 @@ public:
     // Comes back from the page to its loopback redirect address with the code.
     static bool approve(const platform::Url& page, const std::string& code)
     {
+        return comeBack(page, "code=" + platform::Url::percentEncode(code, ""));
+    }
+
+    // The user cancels on the page: the service comes back with
+    // error=access_denied (RFC 6749, 4.1.2.1).
+    static bool cancel(const platform::Url& page) { return comeBack(page, "error=access_denied"); }
+
+    // Forgets the page opened last, so that openedPage waits for the next one.
+    void forget() const { std::filesystem::remove(opened_); }
+
+private:
+    static bool comeBack(const platform::Url& page, const std::string& query)
+    {
         auto redirect = platform::Url::parse(page.queryValue("redirect_uri").value_or(""));
         if (!redirect || redirect->host() != "127.0.0.1")
             return false;
         httplib::Client listener("127.0.0.1", redirect->port().value_or(80));
-        auto answer = listener.Get(redirect->path() + "?code=" + platform::Url::percentEncode(code, "")
+        auto answer = listener.Get(redirect->path() + "?" + query
             + "&state=" + platform::Url::percentEncode(page.queryValue("state").value_or(""), ""));
         return answer && answer->status == 200;
     }
 
-private:
     std::string bin_;
     std::string opened_;
     std::string oldPath_;

@@ -193,6 +193,8 @@ public:
                         return refused("invalid_request");
                     if (request.param("code") != "good-code")
                         return refused("invalid_grant");
+                    // A new grant: the app is connected again.
+                    revoked->store(false);
                 } else if (grant == "refresh_token") {
                     // A refresh token of an app the user disconnected is
                     // refused like an unknown one (the OAuth guide: invalid_grant).
@@ -379,13 +381,12 @@ public:
         return gate_->stalled;
     }
     // The user disconnected the app: its tokens are refused, the refresh token
-    // included.
+    // included, until a new sign-in grants access again.
     void revoke()
     {
         revoked_->store(true);
         std::lock_guard lock(mutex_);
         failStatus_ = 0;
-        revokedTokens_ = true;
     }
     void setPageSize(std::size_t size)
     {
@@ -526,7 +527,7 @@ private:
     std::optional<FakeHttpServer::Reply> refusedHeaders(const FakeHttpServer::Request& request,
         const std::string& route, Style style) const
     {
-        if (request.header("authorization") != std::string("Bearer ") + AccessToken || revokedTokens_)
+        if (request.header("authorization") != std::string("Bearer ") + AccessToken || revoked_->load())
             return FakeHttpServer::Reply::json(nlohmann::json { { "error_summary", "invalid_access_token/.." },
                 { "error", { { ".tag", "invalid_access_token" } } } }
                                                    .dump(),
@@ -654,7 +655,6 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<StallGate> gate_ = std::make_shared<StallGate>();
     std::shared_ptr<std::atomic<bool>> revoked_ = std::make_shared<std::atomic<bool>>(false);
-    bool revokedTokens_ = false;
     std::map<std::string, Item> items_;
     std::vector<std::string> deleted_;
     std::map<std::string, std::deque<Fault>> faults_;
