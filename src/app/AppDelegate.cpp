@@ -322,8 +322,22 @@ bool AppDelegate::openDocument(const std::shared_ptr<AppFile>& file, const std::
             if (auto window = self->window())
                 window->makeKeyAndVisible();
             // Over whatever else shows (the support screen, an alert), so that
-            // the document is never dropped.
-            presentationHost()->presentViewController(screen, false, [root] { root->view()->setHidden(false); });
+            // the document is never dropped. An alert showing there (a notice
+            // that came up while the document was prepared) would be hidden
+            // under it: it is taken down and shown again over the document.
+            auto host = presentationHost();
+            std::shared_ptr<ui::ViewController> lifted;
+            if (std::dynamic_pointer_cast<ui::AlertController>(host) && host->presentingViewController()) {
+                lifted = host;
+                host = lifted->presentingViewController();
+                host->dismissViewController(false);
+            }
+            std::weak_ptr<ui::ViewController> weakScreen = screen;
+            host->presentViewController(screen, false, [root, weakScreen, lifted] {
+                root->view()->setHidden(false);
+                if (auto shown = weakScreen.lock(); shown && lifted)
+                    shown->presentViewController(lifted, true);
+            });
         });
     // Nothing to open: no working copy, and no file on this computer to make
     // one from (the preparation tells why).

@@ -683,3 +683,23 @@ TEST_F(AppDelegateTest, GoogleSignInResultsGoToTheLatestRequester)
     settle();
     EXPECT_FALSE(root->presentedViewController());
 }
+
+// The list of documents cannot be saved while a handed-in file opens: the
+// notice is not left hidden under the document but shows over it.
+TEST_F(AppDelegateTest, ANoticeThatComesUpWhileADocumentOpensShowsOverIt)
+{
+    std::filesystem::remove(FileDatabase::dictionaryFile());
+    std::filesystem::create_directory(FileDatabase::dictionaryFile());
+    deliver(handIn("A.docx"));
+    settle();
+    settle();
+    auto screen = documentScreen();
+    ASSERT_TRUE(screen);
+    auto notice = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->title(), "Your list of documents could not be saved: A folder has that name.");
+    ASSERT_TRUE(notice->chooseAction(notice->actions()[0]));
+    settle();
+    EXPECT_EQ(documentScreen(), screen);
+    EXPECT_FALSE(screen->presentedViewController());
+}
