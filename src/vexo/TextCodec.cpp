@@ -35,6 +35,62 @@ void appendUtf8(std::string& out, std::uint32_t point)
     }
 }
 
+// UTF-16 after its byte order mark to UTF-8; nothing for a broken surrogate
+// pair or an odd length.
+std::optional<std::string> decodeUtf16(const std::string& bytes, bool bigEndian)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    auto unit = [&](std::size_t i) {
+        auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<std::uint32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    };
+    std::string out;
+    for (std::size_t i = 2; i < bytes.size(); i += 2) {
+        std::uint32_t point = unit(i);
+        if (point >= 0xD800 && point <= 0xDBFF) {
+            if (i + 2 >= bytes.size())
+                return std::nullopt;
+            std::uint32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return std::nullopt;
+            point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        } else if (point >= 0xDC00 && point <= 0xDFFF) {
+            return std::nullopt;
+        }
+        appendUtf8(out, point);
+    }
+    return out;
+}
+
+std::string encodeUtf16(const std::string& utf8, bool bigEndian)
+{
+    std::string out;
+    auto append = [&](std::uint32_t unit) {
+        char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    append(0xFEFF);
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
+        for (int k = 1; k < length && i + k < utf8.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (point >= 0x10000) {
+            point -= 0x10000;
+            append(0xD800 + (point >> 10));
+            append(0xDC00 + (point & 0x3FF));
+        } else {
+            append(point);
+        }
+    }
+    return out;
+}
+
 bool startsWith(const std::string& bytes, const std::string& prefix)
 {
     return bytes.compare(0, prefix.size(), prefix) == 0;
@@ -116,9 +172,16 @@ std::optional<TextCodec::Decoded> TextCodec::decode(const std::string& bytes)
             return Decoded { rest, Encoding::Utf8, true };
         return Decoded { decodeWindows1252(bytes), Encoding::Windows1252, false };
     }
-    if (startsWith(bytes, std::string("\xFF\xFE", 2)) || startsWith(bytes, std::string("\xFE\xFF", 2))
-        || startsWith(bytes, std::string("\0\0\xFE\xFF", 4)))
+    if (startsWith(bytes, std::string("\xFF\xFE\0\0", 4)) || startsWith(bytes, std::string("\0\0\xFE\xFF", 4)))
         return std::nullopt;
+    for (bool bigEndian : { false, true }) {
+        if (startsWith(bytes, bigEndian ? "\xFE\xFF" : "\xFF\xFE")) {
+            auto text = decodeUtf16(bytes, bigEndian);
+            if (!text)
+                return std::nullopt;
+            return Decoded { *text, bigEndian ? Encoding::Utf16BigEndian : Encoding::Utf16LittleEndian, true };
+        }
+    }
     if (isValidUtf8(bytes))
         return Decoded { bytes, Encoding::Utf8, false };
     return Decoded { decodeWindows1252(bytes), Encoding::Windows1252, false };
@@ -126,6 +189,8 @@ std::optional<TextCodec::Decoded> TextCodec::decode(const std::string& bytes)
 
 std::string TextCodec::encode(const std::string& utf8, Encoding encoding, bool byteOrderMark)
 {
+    if (encoding == Encoding::Utf16LittleEndian || encoding == Encoding::Utf16BigEndian)
+        return encodeUtf16(utf8, encoding == Encoding::Utf16BigEndian);
     if (encoding == Encoding::Windows1252) {
         if (auto bytes = encodeWindows1252(utf8))
             return *bytes;

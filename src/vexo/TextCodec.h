@@ -6,13 +6,14 @@
 namespace vexo {
 
 // The encodings a plain text or CSV file is read and written back in: UTF-8,
-// with or without a byte order mark, and Windows-1252 for anything that is not
-// valid UTF-8 (the usual export of older spreadsheet programs). Windows-1252's
-// five unassigned bytes stand for the control characters of the same number,
-// so every byte string decodes and encodes back to itself.
+// with or without a byte order mark, UTF-16 announced by its byte order mark,
+// and Windows-1252 for anything else that is not valid UTF-8 (the usual export
+// of older spreadsheet programs). Windows-1252's five unassigned bytes stand
+// for the control characters of the same number, so every byte string decodes
+// and encodes back to itself.
 class TextCodec {
 public:
-    enum class Encoding { Utf8, Windows1252 };
+    enum class Encoding { Utf8, Windows1252, Utf16LittleEndian, Utf16BigEndian };
 
     struct Decoded {
         std::string utf8;
@@ -20,13 +21,14 @@ public:
         bool byteOrderMark = false;
     };
 
-    // Nothing for a file that announces another encoding with its byte order
-    // mark (UTF-16 or UTF-32): such files are left to the office as they are.
+    // Nothing for a file that announces UTF-32 with its byte order mark, or
+    // UTF-16 and is not: such files are left to the office as they are.
     static std::optional<Decoded> decode(const std::string& bytes);
 
-    // The text in the encoding, with a byte order mark when asked. Text that
-    // Windows-1252 cannot hold is written as UTF-8 with a byte order mark, so
-    // nothing typed is lost and the file still says what it is.
+    // The text in the encoding, with a byte order mark when asked (UTF-16
+    // always has one). Text that Windows-1252 cannot hold is written as UTF-8
+    // with a byte order mark, so nothing typed is lost and the file still says
+    // what it is.
     static std::string encode(const std::string& utf8, Encoding encoding, bool byteOrderMark);
 
     static bool isValidUtf8(const std::string& bytes);

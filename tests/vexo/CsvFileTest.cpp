@@ -55,6 +55,8 @@ TEST(CsvFileTest, ReadsEncodingLineEndDelimiterAndFields)
             { { "a", "b", "" }, { "" }, { "c", "", "d" } } },
         { "one field per line", "alpha\rbeta\r", ',', Encoding::Utf8, false, "\r", true, { { "alpha" }, { "beta" } } },
         { "empty file", "", ',', Encoding::Utf8, false, "\n", true, {} },
+        { "UTF-16, little endian", std::string("\xFF\xFE" "a\0;\0\xAC\x20\n\0", 10), ';', Encoding::Utf16LittleEndian, true,
+            "\n", true, { { "a", "\xE2\x82\xAC" } } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +68,8 @@ TEST(CsvFileTest, ReadsEncodingLineEndDelimiterAndFields)
         EXPECT_EQ(file.endsWithLineEnd(), c.finalLineEnd);
         EXPECT_EQ(valuesOf(file), c.values);
     }
-    EXPECT_FALSE(CsvFile::read(std::string("\xFF\xFE" "a\0,\0b\0", 8))) << "UTF-16 is left to the office";
+    EXPECT_FALSE(CsvFile::read(std::string("\xFF\xFE\0\0" "a\0\0\0", 8))) << "UTF-32 is left to the office";
+    EXPECT_FALSE(CsvFile::read(std::string("\xFE\xFF\xDC\x00", 4))) << "broken UTF-16 is left to the office";
 }
 
 TEST(CsvFileTest, UnchangedValuesWriteBackTheSameBytes)
@@ -78,6 +81,7 @@ TEST(CsvFileTest, UnchangedValuesWriteBackTheSameBytes)
              std::string("na\xEFve;\x80;\x81\x8D\x8F\x90\x9D\r\nlast;;"),
              std::string("ragged,row\nshort\n\n,\n"),
              std::string("\"unterminated,\nquote"),
+             std::string("\xFE\xFF\0a\0,\xD8\x3D\xDE\x00\0\r\0\n", 14),
          }) {
         SCOPED_TRACE(bytes);
         auto file = read(bytes);
@@ -113,6 +117,8 @@ TEST(CsvFileTest, EditedValuesAloneAreWrittenFromTheOffice)
             { { "caf\xC3\xA9", "1" } },
             { { "caf\xC3\xA9", "\xE5\x8C\x97" } },
             "\xEF\xBB\xBF" "caf\xC3\xA9,\xE5\x8C\x97\n" },
+        { "UTF-16 stays so", std::string("\xFF\xFE" "a\0,\0b\0", 8), { { "a", "b" } }, { { "a", "\xC3\xA9" } },
+            std::string("\xFF\xFE" "a\0,\0\xE9\0", 8) },
         { "a quoted field stays quoted", "\"a\",\"b\"\n", { { "a", "b" } }, { { "a", "c" } }, "\"a\",\"c\"\n" },
         { "new column and new row, no final line end", "a,b\nc,d",
             { { "a", "b" }, { "c", "d" } }, { { "a", "b", "x" }, { "c", "d", "" }, { "e", "", "" } }, "a,b,x\nc,d\ne" },

@@ -330,6 +330,8 @@ TEST_F(LokBackendLokTest, CsvAndTextFilesKeepTheirFormAndUneditedBytes)
         { "Latin.csv", "Caf\xE9;Menge\nCr\xE8me br\xFBl\xE9\x65;0012\nNa\xEFve;3\n", { EditKey::Down, EditKey::Down, EditKey::Right },
             "\xE2\x82\xAC" "5\n", "Caf\xE9;Menge\nCr\xE8me br\xFBl\xE9\x65;0012\nNa\xEFve;\x80" "5\n" },
         { "Crlf.txt", "alpha beta\r\ngamma\r\nlast line", {}, "Zebra ", "Zebra alpha beta\r\ngamma\r\nlast line" },
+        { "Wide.csv", std::string("\xFF\xFE" "a\0,\0" "1\0\r\0\n\0" "b\0,\0" "2\0\r\0\n\0", 22), { EditKey::Down, EditKey::Right },
+            "3\n", std::string("\xFF\xFE" "a\0,\0" "1\0\r\0\n\0" "b\0,\0" "3\0\r\0\n\0", 22) },
         { "Latin.txt", "caf\xE9\ncr\xE8me\n", { EditKey::Down, EditKey::LineEnd }, "!", "caf\xE9\ncr\xE8me!\n" },
     };
     for (auto& c : cases) {

@@ -30,6 +30,8 @@ TEST(PlainTextFileTest, WritesTheOfficesTextInTheFilesOwnForm)
         { "Windows-1252 that cannot hold the new text", "caf\xE9\n", bom + "caf\xC3\xA9\n", bom + "\xE5\x8C\x97\n",
             bom + "\xE5\x8C\x97\n" },
         { "empty", "", bom, bom + "\n", "" },
+        { "UTF-16, big endian", std::string("\xFE\xFF\0a\0\r\0\n", 8), bom + "a\n", bom + "ab\n",
+            std::string("\xFE\xFF\0a\0b\0\r\0\n", 10) },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,7 +43,7 @@ TEST(PlainTextFileTest, WritesTheOfficesTextInTheFilesOwnForm)
         auto unchanged = file->officeText() + (file->endsWithLineEnd() || c.bytes.empty() ? "" : "\n");
         EXPECT_EQ(file->fromOfficeText(unchanged), c.bytes);
     }
-    EXPECT_FALSE(PlainTextFile::read(std::string("\xFE\xFF\0a", 4))) << "UTF-16 is left to the office";
+    EXPECT_FALSE(PlainTextFile::read(std::string("\0\0\xFE\xFF\0\0\0a", 8))) << "UTF-32 is left to the office";
 }
 
 TEST(PlainTextFileTest, EveryWindows1252ByteRoundTripsAndOnlyValidUtf8IsUtf8)
