@@ -70,6 +70,9 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
         std::filesystem::create_directories(*args->home, ignored);
         setenv("ORVANTA_HOME", args->home->c_str(), 1);
     }
+    // A peer that closes its end must not end this program.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // One program per home: a second one hands its files to the first and ends,
     // and never touches the first one's database or working copies.
     HomeLock home;
@@ -96,7 +99,6 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
     // other programs to put files into.
     platform::Directories::documents();
 
-    std::signal(SIGPIPE, SIG_IGN);
     bool running = true;
     watchSignals([&running] { running = false; });
 
