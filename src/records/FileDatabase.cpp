@@ -62,6 +62,20 @@ std::vector<std::string> unnamedEntries(const std::string& folder, const std::se
     return unnamed;
 }
 
+// A working copy changed after the archive was last written holds a save the
+// archive never heard of (its write failed, or the process ended in between):
+// unless it is still the user's file byte for byte, it waits for its copy back.
+// Only files on this computer can be compared; a cloud record keeps its flags.
+bool savedSince(const AppFileState& record, const platform::Date& archiveWritten)
+{
+    auto url = record.relativeUserPath()->url();
+    auto copy = files().attributesOfItemAtPath(record.absoluteInternalPath());
+    if (!url || !copy || copy->type != platform::FileAttributes::Type::Regular || !(copy->modificationDate > archiveWritten))
+        return false;
+    auto kept = files().contentsAtPath(record.absoluteInternalPath());
+    return kept && kept != files().contentsAtPath(url->path());
+}
+
 // What the office leaves beside a document it has open, and its own unnamed
 // temporary files: a lock file ".~lock.<name>#" and "lu<letters>.tmp". They
 // hold nothing of a document and go.
@@ -167,11 +181,14 @@ void FileDatabase::restore()
     std::set<std::string> internal;
     std::set<std::string> thumbs;
     std::optional<std::string> unreadableArchive;
+    auto written = files().attributesOfItemAtPath(dictionaryFile(), platform::FileManager::FollowLinks::Yes);
     for (const auto& record : archivedRecords(unreadableArchive)) {
         const auto& user = record->relativeUserPath();
         bool keep = user->type() != AppFileTypeLocal || user->exists() || record->isActive();
         if (!keep)
             continue;
+        if (written && !record->requiresCopyBack() && savedSince(*record, written->modificationDate))
+            record->setRequiresCopyBack(true);
         record->setDatabase(shared_from_this());
         restored.erase(user);
         restored.emplace(user->copy(), record);

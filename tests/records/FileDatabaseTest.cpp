@@ -293,6 +293,41 @@ TEST_F(FileDatabaseTest, ALaunchSetsUnnamedWorkingCopiesAsideAndDropsOfficeScrat
     EXPECT_EQ(recoveredFolders().size(), 1u);
 }
 
+// A save the archive never heard of (its write failed after the record was
+// named) is not taken for an untouched copy at the next launch: a working copy
+// changed since the archive was written, and no longer the user's file, waits
+// for its copy back and so is neither dropped nor reopened as unchanged.
+TEST_F(FileDatabaseTest, AWorkingCopySavedAfterTheLastArchiveWriteWaitsForItsCopyBack)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* content;
+        int secondsAfterTheArchive;
+        bool waits;
+    };
+    const Case cases[] = {
+        { "edited after the last write", "typed after the list could not be saved", 10, true },
+        { "made after the last write, still the user's file", "the report", 10, false },
+        { "edited before the last write, which knew", "typed before", -10, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(FileDatabase::databasePath());
+        auto db = relaunch();
+        auto record = db->stateForPath(document("Report.docx", "the report"));
+        ASSERT_TRUE(db->save());
+        std::ofstream(record->absoluteInternalPath()) << c.content;
+        auto written = fs::last_write_time(FileDatabase::dictionaryFile());
+        fs::last_write_time(record->absoluteInternalPath(), written + std::chrono::seconds(c.secondsAfterTheArchive));
+
+        auto restored = relaunch()->activeFiles();
+        ASSERT_EQ(restored.size(), 1u);
+        EXPECT_EQ(restored[0]->requiresCopyBack(), c.waits);
+        EXPECT_EQ(read(restored[0]->absoluteInternalPath()), c.content);
+    }
+}
+
 // The archive's write reports failure, and the user hears of it once, with
 // the reason, until a write succeeds again.
 TEST_F(FileDatabaseTest, AFailedWriteIsToldOnceWithItsReason)
