@@ -147,6 +147,11 @@ bool AutomatedProgram::tap(const nlohmann::json& target)
     return send({{"cmd", "tap"}, {"target", target}}, 60)["ok"] == true;
 }
 
+bool AutomatedProgram::type(const std::string& text)
+{
+    return send({{"cmd", "type"}, {"text", text}})["ok"] == true;
+}
+
 std::string AutomatedProgram::treeHolding(const std::string& text)
 {
     std::string tree;
@@ -157,6 +162,44 @@ std::string AutomatedProgram::treeHolding(const std::string& text)
         send({{"cmd", "wait"}, {"seconds", 0.5}}, 120);
     }
     return tree;
+}
+
+bool AutomatedProgram::shows(const std::string& id)
+{
+    bool found = false;
+    visitShown(send({{"cmd", "tree"}}, 120)["tree"],
+        [&](const nlohmann::json& node) { found = found || node.value("id", "") == id; });
+    return found;
+}
+
+bool AutomatedProgram::waitForShown(const std::string& id, bool shown)
+{
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        // Long answer timeouts: the office may be starting on the main
+        // thread, and a missed answer would shift the ones after it.
+        send({{"cmd", "wait"}, {"seconds", 0.25}}, 120);
+        if (shows(id) == shown)
+            return idle();
+    }
+    return false;
+}
+
+bool AutomatedProgram::openPreview(const std::string& pathInDocuments)
+{
+    if (!idle() || !tap({{"label", "Device Files"}}))
+        return false;
+    std::size_t start = 0;
+    for (auto slash = pathInDocuments.find('/'); slash != std::string::npos; slash = pathInDocuments.find('/', start)) {
+        if (!idle() || !tap({{"label", pathInDocuments.substr(start, slash - start)}}))
+            return false;
+        start = slash + 1;
+    }
+    return idle() && tap({{"label", pathInDocuments.substr(start)}}) && waitForShown("previewPage0");
+}
+
+bool AutomatedProgram::openDocument(const std::string& pathInDocuments)
+{
+    return openPreview(pathInDocuments) && tap({{"id", "previewPage0"}}) && waitForShown("page0");
 }
 
 bool AutomatedProgram::hasOffice()
@@ -182,11 +225,14 @@ std::string AutomatedProgram::builtInDocument(const std::string& name)
 
 void AutomatedProgram::visitShown(const nlohmann::json& node, const std::function<void(const nlohmann::json&)>& each)
 {
-    if (node.value("hidden", false))
+    // A missing answer has no tree: nothing shows.
+    if (!node.is_object() || node.value("hidden", false))
         return;
     each(node);
-    for (const auto& child : node["children"])
-        visitShown(child, each);
+    if (auto children = node.find("children"); children != node.end() && children->is_array()) {
+        for (const auto& child : *children)
+            visitShown(child, each);
+    }
 }
 
 std::string AutomatedProgram::builtProgram(const std::string& name)

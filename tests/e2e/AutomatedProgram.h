@@ -40,8 +40,22 @@ public:
     // which answers nothing meanwhile.
     bool idle();
     bool tap(const nlohmann::json& target);
+    // Types the text where the keyboard focus is; true when it was taken.
+    bool type(const std::string& text);
     // The view tree once it holds the text, or the last tree seen within a minute.
     std::string treeHolding(const std::string& text);
+    // Whether a view with the identifier shows now (neither it nor a parent hidden).
+    bool shows(const std::string& id);
+    // Polls until a view with the identifier shows (with shown false: until
+    // none does), then waits for idle; false when that never came.
+    bool waitForShown(const std::string& id, bool shown = true);
+
+    // A file of the Documents folder ("Letters/Letter.docx") opened as a user
+    // does: Device Files, each folder's row, then the file's row; true once
+    // the preview's first page shows.
+    bool openPreview(const std::string& pathInDocuments);
+    // The same, then the first page in the document screen; true once it shows.
+    bool openDocument(const std::string& pathInDocuments);
 
     // A program built beside this test program (the build's tests folder), or
     // in the build's source folder for the application itself.

@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/HomeFiles.h"
 
 #include "support/TestEnvironment.h"
 
@@ -9,41 +10,6 @@
 
 namespace orvanta::test {
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool type(AutomatedProgram& app, const std::string& text)
-{
-    return app.send({{"cmd", "type"}, {"text", text}})["ok"] == true;
-}
-
-// The one working copy the file database holds, or nothing.
-std::string workingCopy(const std::string& home)
-{
-    std::error_code ignored;
-    for (const auto& entry :
-        std::filesystem::directory_iterator(home + "/Library/Application Support/fileDatabase/files", ignored))
-        return entry.path().string();
-    return {};
-}
-
-// Device Files, the file's row, then (when asked) its first page in the
-// document screen, as a user does.
-bool open(AutomatedProgram& app, const std::string& name, bool inEditor)
-{
-    if (!app.idle() || !app.tap({{"label", "Device Files"}}) || !app.idle() || !app.tap({{"label", name}}))
-        return false;
-    if (app.treeHolding("\"previewPage0\"").find("\"previewPage0\"") == std::string::npos || !app.idle())
-        return false;
-    if (!inEditor)
-        return true;
-    return app.tap({{"id", "previewPage0"}}) && app.treeHolding("\"page0\"").find("\"page0\"") != std::string::npos
-        && app.idle();
-}
 
 class BackgroundSaveTest : public testing::Test {
 protected:
@@ -68,13 +34,13 @@ TEST_F(BackgroundSaveTest, TypingWhileTheBackgroundSaveRunsSurvivesQuitAndRelaun
 {
     {
         AutomatedProgram app(program, home.path());
-        ASSERT_TRUE(open(app, "Notes.txt", true));
+        ASSERT_TRUE(app.openDocument("Notes.txt"));
         ASSERT_TRUE(app.tap({{"id", "page0"}}));
-        ASSERT_TRUE(type(app, "Zebra "));
+        ASSERT_TRUE(app.type("Zebra "));
         ASSERT_TRUE(app.idle());
         ASSERT_EQ(app.send({{"cmd", "background"}})["ok"], true);
         ASSERT_EQ(app.send({{"cmd", "foreground"}})["ok"], true);
-        ASSERT_TRUE(type(app, "Quagga "));
+        ASSERT_TRUE(app.type("Quagga "));
         // The background save ends here, after the second word was taken.
         ASSERT_TRUE(app.idle());
         EXPECT_EQ(app.quit(10), 0);
@@ -105,7 +71,7 @@ TEST_F(BackgroundSaveTest, TheDocumentOnScreenAtACrashReopensAndAPreviewDoesNot)
         SCOPED_TRACE(inEditor ? "on the document screen" : "in the preview");
         {
             AutomatedProgram app(program, home.path());
-            ASSERT_TRUE(open(app, "Notes.txt", inEditor));
+            ASSERT_TRUE(inEditor ? app.openDocument("Notes.txt") : app.openPreview("Notes.txt"));
             app.crash();
         }
         AutomatedProgram app(program, home.path());

@@ -39,11 +39,8 @@ TEST(CopyToFolderTest, AMissingFolderIsToldAndATakenNameIsAskedAbout)
     std::ofstream(home.file("Documents/Notes.txt")) << "new notes\n";
     std::ofstream(home.file("Out/Notes.txt")) << "old notes\n";
     AutomatedProgram app(program, home.path());
-    ASSERT_TRUE(app.idle() && app.tap({{"label", "Device Files"}}) && app.idle() && app.tap({{"label", "Notes.txt"}}));
-    ASSERT_NE(app.treeHolding("previewPage0").find("previewPage0"), std::string::npos);
-    ASSERT_TRUE(app.idle() && app.tap({{"id", "previewPage0"}}));
-    ASSERT_NE(app.treeHolding("\"page0\"").find("\"page0\""), std::string::npos);
-    ASSERT_TRUE(app.idle() && app.tap({{"id", "shareButton"}}) && app.idle());
+    ASSERT_TRUE(app.openDocument("Notes.txt"));
+    ASSERT_TRUE(app.tap({{"id", "shareButton"}}) && app.idle());
 
     auto copyInto = [&](const std::string& folder) {
         ASSERT_TRUE(app.tap({{"id", "shareFolder"}}));

@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/HomeFiles.h"
 #include "e2e/ZipEntry.h"
 
 #include "platform/base/Image.h"
@@ -45,32 +46,6 @@ std::vector<nlohmann::json> viewsWithId(AutomatedProgram& app, const std::string
     return found;
 }
 
-bool waitForView(AutomatedProgram& app, const std::string& id)
-{
-    for (int attempt = 0; attempt < 120; ++attempt) {
-        // Long answer timeouts: the office may be starting, and a missed
-        // answer would shift the rest.
-        app.send({{"cmd", "wait"}, {"seconds", 0.5}}, 120);
-        if (!viewsWithId(app, id).empty())
-            return app.idle();
-    }
-    return false;
-}
-
-// Shows a file of the Documents folder in the preview as a user does: Device
-// Files, then its row.
-bool openPreviewFromDocuments(AutomatedProgram& app, const std::string& name)
-{
-    return app.idle() && app.tap({{"label", "Device Files"}}) && app.idle() && app.tap({{"label", name}})
-        && waitForView(app, "previewPage0");
-}
-
-// The same, then its first page in the document screen.
-bool openFromDocuments(AutomatedProgram& app, const std::string& name)
-{
-    return openPreviewFromDocuments(app, name) && app.tap({{"id", "previewPage0"}}) && waitForView(app, "page0");
-}
-
 // Polls the tree until the view's frame satisfies the test, or gives up.
 std::optional<std::vector<double>> waitForFrame(AutomatedProgram& app, const std::string& id,
     const std::function<bool(const std::vector<double>&)>& test)
@@ -87,12 +62,6 @@ std::optional<std::vector<double>> waitForFrame(AutomatedProgram& app, const std
         app.send({{"cmd", "wait"}, {"seconds", 0.1}});
     }
     return std::nullopt;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void key(AutomatedProgram& app, const std::string& name, int times = 1)
@@ -116,7 +85,7 @@ TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
     auto notes = home.file("Documents/Notes.txt");
     std::ofstream(notes) << "alpha beta\ngamma\n";
     AutomatedProgram app(program, home.path());
-    ASSERT_TRUE(openFromDocuments(app, "Notes.txt"));
+    ASSERT_TRUE(app.openDocument("Notes.txt"));
 
     // The caret shows at the start of the text once the screen is up.
     auto start = waitForFrame(app, "caret", [](auto& frame) { return frame[3] > 4; });
@@ -178,7 +147,7 @@ TEST(DocumentScreenTest, EscapeCancelsACellEditAndSaveKeepsTheOldValue)
     auto prices = home.file("Documents/Prices.csv");
     std::ofstream(prices) << "10,20\n30,40\n";
     AutomatedProgram app(program, home.path());
-    ASSERT_TRUE(openFromDocuments(app, "Prices.csv"));
+    ASSERT_TRUE(app.openDocument("Prices.csv"));
     ASSERT_TRUE(app.tap({{"id", "page0"}}));
     auto cell = waitForFrame(app, "cellCursor", [](auto& frame) { return frame[2] > 5; });
     ASSERT_TRUE(cell);
@@ -217,7 +186,7 @@ TEST(DocumentScreenTest, ASheetOpensWithTheCellCursorItWasSavedWith)
     std::filesystem::create_directories(home.file("Documents"));
     ASSERT_TRUE(OfficeFixtures::writeSheetWithCursor(home.file("Documents/Budget.xlsx"), 2, 4));
     AutomatedProgram app(program, home.path());
-    ASSERT_TRUE(openFromDocuments(app, "Budget.xlsx"));
+    ASSERT_TRUE(app.openDocument("Budget.xlsx"));
     auto cell = waitForFrame(app, "cellCursor", [](auto& frame) { return frame[2] > 5; });
     ASSERT_TRUE(cell);
     auto page = viewsWithId(app, "page0").front()["frame"].get<std::vector<double>>();
@@ -244,7 +213,7 @@ TEST(DocumentScreenTest, SheetPreviewShowsItsDataReadably)
             rows << "Item " << row << "," << row * 3 << "\n";
     }
     AutomatedProgram app(program, home.path());
-    ASSERT_TRUE(openPreviewFromDocuments(app, "Rows.csv"));
+    ASSERT_TRUE(app.openPreview("Rows.csv"));
     auto page = viewsWithId(app, "previewPage0").front()["frame"].get<std::vector<double>>();
     auto shot = home.file("preview.png");
     ASSERT_EQ(app.send({{"cmd", "screenshot"}, {"path", shot}})["ok"], true);
@@ -394,7 +363,7 @@ TEST(DocumentScreenTest, EditedCsvAndTextFilesKeepEveryOtherByte)
         auto path = home.file("Documents/" + c.name);
         std::ofstream(path, std::ios::binary) << c.bytes;
         AutomatedProgram app(program, home.path());
-        ASSERT_TRUE(openFromDocuments(app, c.name));
+        ASSERT_TRUE(app.openDocument(c.name));
         for (auto& name : c.keys)
             key(app, name);
         ASSERT_EQ(app.send({{"cmd", "type"}, {"text", c.typed}})["ok"], true);
@@ -407,7 +376,7 @@ TEST(DocumentScreenTest, EditedCsvAndTextFilesKeepEveryOtherByte)
         EXPECT_EQ(app.stop(), 0);
 
         AutomatedProgram again(program, home.path());
-        EXPECT_TRUE(openFromDocuments(again, c.name)) << "the saved file does not open";
+        EXPECT_TRUE(again.openDocument(c.name)) << "the saved file does not open";
         EXPECT_EQ(again.stop(), 0);
     }
 }
@@ -454,7 +423,7 @@ TEST(DocumentScreenTest, TypingAfterATapInsideASlidesTextBoxReachesTheBox)
         { "content.xml", content }, { "META-INF/manifest.xml", manifest } });
     auto original = readFile(path);
     AutomatedProgram app(program, home.path());
-    ASSERT_TRUE(openFromDocuments(app, "Box.odp"));
+    ASSERT_TRUE(app.openDocument("Box.odp"));
     ASSERT_EQ(app.send({{"cmd", "tap"}, {"target", {{"id", "page1"}}}})["ok"], true);
     ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "Lost"}})["ok"], true);
     ASSERT_TRUE(app.idle());

@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/HomeFiles.h"
 
 #include "support/TestEnvironment.h"
 
@@ -61,12 +62,6 @@ TEST(FileRecordsRelaunchTest, ARenameIsShownByItsNewNameAfterARelaunch)
     EXPECT_EQ(app.stop(), 0);
 }
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A document whose name is not UTF-8 is edited and saved into its working copy,
 // and the program ends before the copy back. The next launch finds the working
 // copy under its very name and opens it again, edits and all.
@@ -99,10 +94,10 @@ TEST(FileRecordsRelaunchTest, ANameThatIsNotUtf8KeepsItsPendingCopyBackAcrossARe
         ASSERT_EQ(app.send({{"cmd", "background"}})["ok"], true);
         ASSERT_TRUE(app.idle());
         EXPECT_EQ(app.stop(), 0);
-        edited = readAll(workingCopy);
+        edited = readFile(workingCopy);
         ASSERT_FALSE(edited.empty());
-        ASSERT_NE(edited, readAll(letter));
-        ASSERT_EQ(readAll(original), readAll(letter)) << "the copy back is still pending";
+        ASSERT_NE(edited, readFile(letter));
+        ASSERT_EQ(readFile(original), readFile(letter)) << "the copy back is still pending";
     }
 
     AutomatedProgram app(program, home.path());
@@ -110,7 +105,7 @@ TEST(FileRecordsRelaunchTest, ANameThatIsNotUtf8KeepsItsPendingCopyBackAcrossARe
     auto tree = app.treeHolding("\"page0\"");
     EXPECT_NE(tree.find("\"page0\""), std::string::npos) << "the interrupted edit is open again: " << tree;
     ASSERT_TRUE(std::filesystem::exists(workingCopy));
-    EXPECT_NE(readAll(workingCopy), readAll(letter));
+    EXPECT_NE(readFile(workingCopy), readFile(letter));
     EXPECT_EQ(app.stop(), 0);
     EXPECT_TRUE(std::filesystem::exists(workingCopy));
 }

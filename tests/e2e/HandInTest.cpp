@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/HomeFiles.h"
 
 #include "support/TestEnvironment.h"
 
@@ -9,12 +10,6 @@
 
 namespace orvanta::test {
 namespace {
-
-std::string read(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A file URL given to the program is a file handed in: it opens from a copy in
 // the inbox and the user's original, outside the program's home, stays as it
@@ -29,7 +24,7 @@ TEST(HandInTest, AFileUrlOpensFromACopyAndLeavesTheOriginal)
     auto letter = AutomatedProgram::builtInDocument("document-letter.docx");
     std::string original = elsewhere.file("Report.docx");
     std::filesystem::copy_file(letter, original);
-    std::string before = read(original);
+    std::string before = readFile(original);
     ASSERT_FALSE(before.empty());
 
     AutomatedProgram app(program, home.path());
@@ -46,11 +41,11 @@ TEST(HandInTest, AFileUrlOpensFromACopyAndLeavesTheOriginal)
         app.send({{"cmd", "wait"}, {"seconds", 0.2}}, 60);
     EXPECT_FALSE(std::filesystem::exists(inboxCopy));
     ASSERT_TRUE(app.idle());
-    EXPECT_EQ(read(original), before) << "the user's original is untouched";
+    EXPECT_EQ(readFile(original), before) << "the user's original is untouched";
     auto tree = app.send({{"cmd", "tree"}}).dump();
     EXPECT_NE(tree.find("\"documentScreen\""), std::string::npos) << "the handed-in file was opened: " << tree;
     EXPECT_EQ(app.stop(), 0);
-    EXPECT_EQ(read(original), before);
+    EXPECT_EQ(readFile(original), before);
 }
 
 bool shows(const nlohmann::json& tree, const std::string& key, const std::string& value)
@@ -78,17 +73,9 @@ TEST(HandInTest, AFileHandedInWhileAnAlertGoesAwayIsAskedAbout)
     std::ofstream(elsewhere.file("Other.txt")) << "other\n";
 
     AutomatedProgram app(program, home.path());
-    ASSERT_TRUE(app.idle());
-    ASSERT_TRUE(app.tap({{"label", "Device Files"}}));
-    ASSERT_TRUE(app.idle());
-    ASSERT_TRUE(app.tap({{"label", "Notes.txt"}}));
-    ASSERT_NE(app.treeHolding("\"previewPage0\"").find("\"previewPage0\""), std::string::npos);
-    ASSERT_TRUE(app.idle());
-    ASSERT_TRUE(app.tap({{"id", "previewPage0"}}));
-    ASSERT_NE(app.treeHolding("\"page0\"").find("\"page0\""), std::string::npos);
-    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.openDocument("Notes.txt"));
     ASSERT_TRUE(app.tap({{"id", "page0"}}));
-    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "Zebra"}})["ok"], true);
+    ASSERT_TRUE(app.type("Zebra"));
     ASSERT_TRUE(app.idle());
     ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
     ASSERT_TRUE(app.idle());

@@ -1,5 +1,5 @@
 #include "e2e/AutomatedProgram.h"
-#include "e2e/ZipEntry.h"
+#include "e2e/HomeFiles.h"
 
 #include "support/TestEnvironment.h"
 
@@ -16,27 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string bodyOf(const std::string& document)
-{
-    return readZipEntry(document, "word/document.xml").value_or("");
-}
-
 bool ok(const nlohmann::json& answer)
 {
     return answer.value("ok", false);
 }
 
-// From the home screen into the document screen of a file at the top of
-// Documents, with the caret on the first page.
-void openForEditing(AutomatedProgram& app, const std::string& name)
+// From the home screen into the document screen of a file of Documents,
+// with the caret on the first page.
+void openForEditing(AutomatedProgram& app, const std::string& path)
 {
-    ASSERT_TRUE(app.idle() && app.tap({{"label", "Device Files"}}) && app.idle() && app.tap({{"label", name}}));
-    auto tree = app.treeHolding("\"previewPage0\"");
-    ASSERT_NE(tree.find("\"previewPage0\""), std::string::npos) << tree;
-    ASSERT_TRUE(app.idle() && app.tap({{"id", "previewPage0"}}));
-    tree = app.treeHolding("\"page0\"");
-    ASSERT_NE(tree.find("\"page0\""), std::string::npos) << tree;
-    ASSERT_TRUE(app.idle() && app.tap({{"id", "page0"}}));
+    ASSERT_TRUE(app.openDocument(path));
+    ASSERT_TRUE(app.tap({{"id", "page0"}}));
 }
 
 // In the open Save As dialog: the top of Documents, and the name typed in
@@ -92,7 +82,7 @@ TEST(SavingSafelyTest, SaveAsOntoAFolderIsRefusedAndTheFolderSurvives)
     ASSERT_TRUE(ok(app.send({{"cmd", "key"}, {"key", "Ctrl+A"}})));
     ASSERT_TRUE(ok(app.send({{"cmd", "type"}, {"text", "Letter copy"}})));
     ASSERT_TRUE(app.tap({{"id", "saveButton"}}) && app.idle());
-    EXPECT_NE(bodyOf(home.file("Documents/Letter copy.docx")).find("Zebra"), std::string::npos);
+    EXPECT_NE(documentBody(home.file("Documents/Letter copy.docx")).find("Zebra"), std::string::npos);
     EXPECT_EQ(app.stop(), 0);
 }
 
@@ -124,9 +114,9 @@ TEST(SavingSafelyTest, AReadOnlyFileIsEditedAndSavedAsAnotherFile)
     ASSERT_TRUE(app.tap({{"label", "Save As"}}));
     chooseName(app, "Unlocked");
 
-    auto saved = bodyOf(home.file("Documents/Unlocked.docx"));
+    auto saved = documentBody(home.file("Documents/Unlocked.docx"));
     EXPECT_NE(saved.find("Zebra"), std::string::npos) << "the typing reached the new file";
-    EXPECT_EQ(bodyOf(locked), bodyOf(letter)) << "the read-only file is untouched";
+    EXPECT_EQ(documentBody(locked), documentBody(letter)) << "the read-only file is untouched";
     EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all, fs::perms(0444));
     tree = app.send({{"cmd", "tree"}}).dump();
     EXPECT_EQ(tree.find("could not be"), std::string::npos) << tree;
@@ -150,12 +140,7 @@ TEST(SavingSafelyTest, SaveIntoAFolderThatRefusesWritesSaysSoAndOffersSaveAs)
     giveTo(home.path(), user);
     fs::permissions(shared, fs::perms(0555));
     AutomatedProgram app(program, home.path(), {}, user);
-    ASSERT_TRUE(app.idle() && app.tap({{"label", "Device Files"}}) && app.idle() && app.tap({{"label", "Shared"}}));
-    ASSERT_TRUE(app.idle() && app.tap({{"label", "Letter.docx"}}));
-    ASSERT_NE(app.treeHolding("\"previewPage0\"").find("\"previewPage0\""), std::string::npos);
-    ASSERT_TRUE(app.idle() && app.tap({{"id", "previewPage0"}}));
-    ASSERT_NE(app.treeHolding("\"page0\"").find("\"page0\""), std::string::npos);
-    ASSERT_TRUE(app.idle() && app.tap({{"id", "page0"}}));
+    openForEditing(app, "Shared/Letter.docx");
     ASSERT_TRUE(ok(app.send({{"cmd", "type"}, {"text", "Zebra"}})));
     ASSERT_TRUE(app.idle() && app.tap({{"id", "saveButton"}}) && app.idle());
 
@@ -164,8 +149,8 @@ TEST(SavingSafelyTest, SaveIntoAFolderThatRefusesWritesSaysSoAndOffersSaveAs)
     EXPECT_EQ(tree.find("the next time you save"), std::string::npos) << "no empty promise: " << tree;
     ASSERT_TRUE(app.tap({{"label", "Save As"}}));
     chooseName(app, "Letter mine");
-    EXPECT_NE(bodyOf(home.file("Documents/Letter mine.docx")).find("Zebra"), std::string::npos);
-    EXPECT_EQ(bodyOf(shared + "/Letter.docx"), bodyOf(letter));
+    EXPECT_NE(documentBody(home.file("Documents/Letter mine.docx")).find("Zebra"), std::string::npos);
+    EXPECT_EQ(documentBody(shared + "/Letter.docx"), documentBody(letter));
     EXPECT_EQ(app.stop(), 0);
     fs::permissions(shared, fs::perms(0755));
 }
@@ -199,12 +184,12 @@ TEST(SavingSafelyTest, AFileReplacedByAnotherProgramIsAskedAboutBeforeSaving)
     auto tree = app.treeHolding("File changed by another program");
     ASSERT_NE(tree.find("was changed by another program"), std::string::npos) << tree;
     ASSERT_TRUE(app.tap({{"label", "Cancel"}}) && app.idle());
-    EXPECT_EQ(bodyOf(file), bodyOf(theirs)) << "nothing was written over their file";
+    EXPECT_EQ(documentBody(file), documentBody(theirs)) << "nothing was written over their file";
 
     ASSERT_TRUE(app.tap({{"id", "saveButton"}}) && app.idle());
     ASSERT_NE(app.treeHolding("File changed by another program").find("Replace"), std::string::npos);
     ASSERT_TRUE(app.tap({{"label", "Replace"}}) && app.idle());
-    EXPECT_NE(bodyOf(file).find("Zebra"), std::string::npos);
+    EXPECT_NE(documentBody(file).find("Zebra"), std::string::npos);
     EXPECT_FALSE(fs::exists(leftover)) << "the leftover of a cut-off copy back is gone";
     tree = app.send({{"cmd", "tree"}}).dump();
     EXPECT_EQ(tree.find("could not be"), std::string::npos) << tree;

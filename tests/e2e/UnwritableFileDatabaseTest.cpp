@@ -1,5 +1,5 @@
 #include "e2e/AutomatedProgram.h"
-#include "e2e/ZipEntry.h"
+#include "e2e/HomeFiles.h"
 
 #include "support/TestEnvironment.h"
 
@@ -12,11 +12,6 @@ namespace orvanta::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bodyOf(const std::string& document)
-{
-    return readZipEntry(document, "word/document.xml").value_or("");
-}
 
 // The documents directly in the folder (none when it is gone).
 std::vector<std::string> documentsIn(const std::string& folder)
@@ -83,7 +78,7 @@ TEST(UnwritableFileDatabaseTest, TheArchiveMadeUnwritableKeepsThePendingEditThro
     EXPECT_FALSE(fs::exists(database + "/dictionary"));
     auto copies = documentsIn(database + "/files");
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_NE(bodyOf(copies[0]).find("Zebra"), std::string::npos) << "quitting saved the typing";
+    EXPECT_NE(documentBody(copies[0]).find("Zebra"), std::string::npos) << "quitting saved the typing";
 
     // Nothing can be moved out of the way yet: the working copy stays put.
     {
@@ -92,7 +87,7 @@ TEST(UnwritableFileDatabaseTest, TheArchiveMadeUnwritableKeepsThePendingEditThro
         EXPECT_EQ(app.stop(), 0);
     }
     EXPECT_EQ(documentsIn(database + "/files"), copies);
-    EXPECT_NE(bodyOf(copies[0]).find("Zebra"), std::string::npos);
+    EXPECT_NE(documentBody(copies[0]).find("Zebra"), std::string::npos);
 
     // With the folder writable again it is set aside, edit and all.
     fs::permissions(database, fs::perms(0755));
@@ -110,7 +105,7 @@ TEST(UnwritableFileDatabaseTest, TheArchiveMadeUnwritableKeepsThePendingEditThro
     }
     ASSERT_EQ(recovered.size(), 1u);
     EXPECT_EQ(fs::path(recovered[0]).filename(), fs::path(copies[0]).filename());
-    EXPECT_NE(bodyOf(recovered[0]).find("Zebra"), std::string::npos);
+    EXPECT_NE(documentBody(recovered[0]).find("Zebra"), std::string::npos);
 }
 
 }  // namespace
