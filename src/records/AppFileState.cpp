@@ -15,6 +15,7 @@
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/AlertAction.h"
@@ -218,9 +219,8 @@ void AppFileState::onOpenFailed()
     if (!root)
         return;
     // The file's name and why it could not be read.
-    auto message = platform::localized("\u201c%@\u201d could not be opened.");
-    if (auto at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, platform::Path::lastPathComponent(displayPath()));
+    auto message = platform::stringWithTexts(platform::localized("\u201c%@\u201d could not be opened."),
+        { platform::Path::lastPathComponent(displayPath()) });
     if (const auto& error = relativeUserPath_->lastTransferError())
         message += " " + platform::failureReason(*error, platform::FileAccess::Read);
     auto alert = ui::AlertController::make(platform::localized("Cannot open document"), message,

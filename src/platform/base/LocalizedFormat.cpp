@@ -29,4 +29,18 @@ std::string localizedStringWithFormat(std::string format, std::initializer_list<
     return localizedStringWithFormat(std::move(format), numbers, userLocale());
 }
 
+std::string stringWithTexts(std::string format, std::initializer_list<std::string> texts)
+{
+    std::size_t from = 0;
+    for (const auto& text : texts) {
+        auto at = format.find("%@", from);
+        if (at == std::string::npos)
+            break;
+        format.replace(at, 2, text);
+        // A name that itself reads "%@" is never filled again.
+        from = at + text.size();
+    }
+    return format;
+}
+
 }  // namespace platform

@@ -15,4 +15,8 @@ std::string localizedStringWithFormat(std::string format, std::initializer_list<
 // The same in the user's locale.
 std::string localizedStringWithFormat(std::string format, std::initializer_list<std::int64_t> numbers);
 
+// Fills each "%@" of a translated format in turn with a text (a name, a
+// reason) as it is. Extra texts are ignored; a "%@" without a text stays.
+std::string stringWithTexts(std::string format, std::initializer_list<std::string> texts);
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +11,6 @@
 namespace desktop {
 
 namespace {
-
-std::string withArgument(std::string format, const std::string& argument)
-{
-    if (auto at = format.find("%@"); at != std::string::npos)
-        format.replace(at, 2, argument);
-    return format;
-}
 
 std::string trimmed(const std::string& text)
 {
@@ -49,16 +43,17 @@ CopyToFolder::Result CopyToFolder::copy(const std::string& file, const std::stri
         return failed({}, platform::localized("Type the folder to copy the file to."));
     bool isFolder = false;
     if (!files.fileExistsAtPath(folder, isFolder))
-        return failed({}, withArgument(platform::localized("There is no folder %@."), folder));
+        return failed({}, platform::stringWithTexts(platform::localized("There is no folder %@."), { folder }));
     if (!isFolder)
-        return failed({}, withArgument(platform::localized("%@ is a file, not a folder."), folder));
+        return failed({}, platform::stringWithTexts(platform::localized("%@ is a file, not a folder."), { folder }));
 
     std::string name = std::filesystem::path(file).filename().string();
     std::string target = (std::filesystem::path(folder) / name).string();
     bool targetIsFolder = false;
     if (files.fileExistsAtPath(target, targetIsFolder)) {
         if (targetIsFolder)
-            return failed(target, withArgument(platform::localized("%@ already holds a folder of that name."), folder));
+            return failed(target,
+                platform::stringWithTexts(platform::localized("%@ already holds a folder of that name."), { folder }));
         std::error_code error;
         if (std::filesystem::equivalent(file, target, error))
             return failed(target, platform::localized("The file is already in that folder."));

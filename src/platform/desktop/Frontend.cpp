@@ -3,8 +3,9 @@
 #include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
-#include "platform/base/Path.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Path.h"
 #include "platform/base/Url.h"
 #include "platform/desktop/Inbox.h"
 #include "platform/desktop/Renderer.h"
@@ -265,9 +266,8 @@ void Frontend::tellCannotOpen(const std::string& path, const platform::Error& fa
             break;
         front = presented;
     }
-    auto message = platform::localized("\u201c%@\u201d could not be opened.");
-    if (auto at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, platform::Path::lastPathComponent(path));
+    auto message = platform::stringWithTexts(
+        platform::localized("\u201c%@\u201d could not be opened."), { platform::Path::lastPathComponent(path) });
     message += " " + platform::failureReason(failure, platform::FileAccess::Read);
     auto alert = ui::AlertController::make(platform::localized("Cannot open document"), message,
         ui::AlertControllerStyle::Alert);

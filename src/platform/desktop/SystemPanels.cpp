@@ -3,6 +3,7 @@
 #include "platform/base/Directories.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/Url.h"
 #include "platform/desktop/CopyToFolder.h"
 #include "platform/desktop/PrintJob.h"
@@ -111,13 +112,6 @@ std::string firstText(const ui::ActivityViewController& sheet)
             return url->isFileURL() ? url->path() : url->absoluteString();
     }
     return {};
-}
-
-std::string withArgument(std::string format, const std::string& argument)
-{
-    if (auto at = format.find("%@"); at != std::string::npos)
-        format.replace(at, 2, argument);
-    return format;
 }
 
 std::string defaultSaveFolder()
@@ -326,7 +320,8 @@ void SystemPanels::copyToFolder(ui::ActivityViewController& sheet, const std::st
         return;
     case CopyToFolder::Outcome::NameTaken: {
         auto name = std::filesystem::path(result.target).filename().string();
-        auto question = ui::AlertController::make(withArgument(platform::localized("Replace %@?"), name),
+        auto question = ui::AlertController::make(
+            platform::stringWithTexts(platform::localized("Replace %@?"), { name }),
             platform::localized("A file with this name is already in that folder. Replacing it loses what it holds."),
             ui::AlertControllerStyle::Alert);
         question->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));

@@ -10,27 +10,20 @@
 #include "vexo/TULKDocTypeDetail.h"
 
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/ui/AlertController.h"
-#include "services/auth/OAuthError.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "services/auth/OAuthError.h"
 
 namespace orvanta {
 
 namespace {
 
 constexpr const char* FolderIconName = "explorer-fldr";
-
-std::string withArgument(const std::string& format, const std::string& argument)
-{
-    std::string text = format;
-    if (auto at = text.find("%@"); at != std::string::npos)
-        text.replace(at, 2, argument);
-    return text;
-}
 
 }  // namespace
 
@@ -244,7 +237,8 @@ void DeviceFilesTableViewController::displayError(const platform::Error& error)
     // The service no longer takes the place's sign-in (a revoked grant): one
     // message, which offers to sign in again.
     if (OAuthError::is(error, OAuthError::InvalidGrant) && provider_) {
-        auto alert = ui::AlertController::make(withArgument(platform::localized("Signed out of %@"), provider_->name()),
+        auto alert = ui::AlertController::make(
+            platform::stringWithTexts(platform::localized("Signed out of %@"), { provider_->name() }),
             error.localizedDescription(), ui::AlertControllerStyle::Alert);
         alert->addAction(ui::AlertAction::make(platform::localized("Sign In"), ui::AlertActionStyle::Default,
             [weak = weakSelf(), place = provider_](ui::AlertAction&) {
@@ -447,7 +441,8 @@ void DeviceFilesTableViewController::logOutProvider(long row)
     if (row < 0 || row >= static_cast<long>(fileSystemProviders_.size()))
         return;
     auto place = fileSystemProviders_[static_cast<std::size_t>(row)];
-    auto question = ui::AlertController::make(withArgument(platform::localized("Log out from %@"), place->name()),
+    auto question = ui::AlertController::make(
+        platform::stringWithTexts(platform::localized("Log out from %@"), { place->name() }),
         platform::localized("Confirm log out or cancel"), ui::AlertControllerStyle::Alert);
     question->addAction(ui::AlertAction::make(platform::localized("Log out"), ui::AlertActionStyle::Destructive,
         [place](ui::AlertAction&) {

@@ -12,6 +12,7 @@
 #include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/AlertController.h"
@@ -40,14 +41,6 @@ constexpr const char* ReadonlyReason
 std::string nameOf(const AppFile& file)
 {
     return platform::Path::lastPathComponent(file.displayPath().value_or(""));
-}
-
-std::string withArgument(const std::string& format, const std::string& argument)
-{
-    std::string text = format;
-    if (auto at = text.find("%@"); at != std::string::npos)
-        text.replace(at, 2, argument);
-    return text;
 }
 
 void deleteTemporary(const std::string& path)
@@ -127,7 +120,8 @@ std::string transferFailureReason(const AppFile& source, const AppFile& destinat
         // A name this file system cannot hold, whatever the error says.
         const std::string name = platform::Path::lastPathComponent(url->path());
         if (name.empty() || name == "." || name == "..")
-            return withArgument(platform::localized("\u201c%@\u201d cannot be used as a file name."), name);
+            return platform::stringWithTexts(
+                platform::localized("\u201c%@\u201d cannot be used as a file name."), { name });
         if (name.size() > NAME_MAX)
             return platform::failureReason(platform::Error::posix(ENAMETOOLONG), platform::FileAccess::Write);
         std::string folder = platform::Path::deletingLastPathComponent(url->path());
@@ -337,13 +331,14 @@ void FileAction::deleteFile(const AppFileRef& file, DeleteCompletion onCompletio
     if (!file || !screen)
         return;
     if (file->isReadonly()) {
-        presentMessage(screen, withArgument(platform::localized("Cannot delete %@"), nameOf(*file)),
+        presentMessage(screen, platform::stringWithTexts(platform::localized("Cannot delete %@"), { nameOf(*file) }),
             platform::localized(ReadonlyReason));
         if (onCancel)
             onCancel();
         return;
     }
-    auto question = ui::AlertController::make(withArgument(platform::localized("Deleting file %@"), nameOf(*file)),
+    auto question = ui::AlertController::make(
+        platform::stringWithTexts(platform::localized("Deleting file %@"), { nameOf(*file) }),
         platform::localized("Do you wish to delete the file or cancel the operation"), ui::AlertControllerStyle::Alert);
     question->addAction(ui::AlertAction::make(platform::localized("Delete"), ui::AlertActionStyle::Destructive,
         [weak = weak_from_this(), file, onCompletion](ui::AlertAction&) {
@@ -351,7 +346,8 @@ void FileAction::deleteFile(const AppFileRef& file, DeleteCompletion onCompletio
                 if (ok) {
                     FileDatabase::sharedFileDatabase()->stateForPath(file)->remove();
                 } else if (auto self = weak.lock()) {
-                    presentMessage(self->vc(), withArgument(platform::localized("Could not delete %@"), nameOf(*file)),
+                    presentMessage(self->vc(),
+                        platform::stringWithTexts(platform::localized("Could not delete %@"), { nameOf(*file) }),
                         deletionFailureReason(*file));
                 }
                 if (onCompletion)
@@ -374,7 +370,7 @@ void FileAction::copyFile(const AppFileRef& file, FileCompletion onCompletion)
 void FileAction::renameFile(const AppFileRef& file, FileCompletion onCompletion)
 {
     if (file && file->isReadonly()) {
-        presentMessage(vc(), withArgument(platform::localized("Cannot rename %@"), nameOf(*file)),
+        presentMessage(vc(), platform::stringWithTexts(platform::localized("Cannot rename %@"), { nameOf(*file) }),
             platform::localized(ReadonlyReason));
         return;
     }
@@ -421,8 +417,9 @@ void FileAction::transferWithDialog(const AppFileRef& file, Transfer kind, FileC
                     error = destination->lastTransferError() ? destination->lastTransferError() : file->lastTransferError();
                 // The dialog stays open for another name or folder.
                 presentMessage(weakDialog.lock(),
-                    withArgument(platform::localized(kind == Transfer::Copy ? "Could not copy %@" : "Could not rename %@"),
-                        nameOf(*file)),
+                    platform::stringWithTexts(
+                        platform::localized(kind == Transfer::Copy ? "Could not copy %@" : "Could not rename %@"),
+                        { nameOf(*file) }),
                     transferFailureReason(*file, *destination, kind == Transfer::Move, error));
                 return;
             }

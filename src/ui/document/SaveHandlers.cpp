@@ -10,6 +10,7 @@
 #include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/Path.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
@@ -292,9 +293,8 @@ SaveHandlers::OpenUrlHandler SaveHandlers::openUrlHandler()
 void SaveHandlers::showFailure(const std::shared_ptr<SaveViewController>& dialog, int code,
     const std::optional<platform::Error>& reason)
 {
-    auto message = platform::localized("Saving the file failed.\nError code OV%@");
-    if (auto at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, std::to_string(code));
+    auto message = platform::stringWithTexts(
+        platform::localized("Saving the file failed.\nError code OV%@"), { std::to_string(code) });
     if (reason)
         message += "\n" + platform::failureReason(*reason, platform::FileAccess::Write);
     showFailureMessage(dialog, message);
@@ -311,9 +311,8 @@ void SaveHandlers::showCopyBackFailure(const std::shared_ptr<SaveViewController>
 
 void SaveHandlers::showTransferFailure(const std::shared_ptr<SaveViewController>& dialog, const AppFileRef& destination)
 {
-    auto message = platform::localized("\u201c%@\u201d could not be written.");
-    if (auto at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, destination ? destination->displayPath().value_or("") : std::string());
+    auto message = platform::stringWithTexts(platform::localized("\u201c%@\u201d could not be written."),
+        { destination ? destination->displayPath().value_or("") : std::string() });
     if (destination && destination->lastTransferError())
         message += " " + platform::failureReason(*destination->lastTransferError(), platform::FileAccess::Write);
     showFailureMessage(dialog, message);

@@ -10,6 +10,7 @@
 #include "storage/AppFileLocal.h"
 
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/Path.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -45,9 +46,8 @@ std::shared_ptr<ui::AlertController> SaveViewController::alertController(Overwri
 
 std::shared_ptr<ui::AlertController> SaveViewController::folderRefusalAlert(const std::string& name)
 {
-    auto message = platform::localized("\u201c%@\u201d is a folder. Choose another name or another place.");
-    if (auto at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, name);
+    auto message = platform::stringWithTexts(
+        platform::localized("\u201c%@\u201d is a folder. Choose another name or another place."), { name });
     auto alert = ui::AlertController::make(platform::localized("A folder has that name"), message,
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("Continue"), ui::AlertActionStyle::Cancel));

@@ -33,3 +33,22 @@ TEST(LocalizedFormatTest, FillsEachNumberInTurnInTheLocalesWriting)
     EXPECT_EQ(platform::localizedStringWithFormat("PAGE %d OF %d", { 1200, 2 }, std::locale::classic()),
         "PAGE 1200 OF 2");
 }
+
+TEST(LocalizedFormatTest, FillsEachTextInTurnAsItIs)
+{
+    struct Case {
+        std::string format;
+        std::initializer_list<std::string> texts;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "\u201c%@\u201d could not be opened.", { "Report.docx" }, "\u201cReport.docx\u201d could not be opened." },
+        { "%@ holds %@.", { "Documents", "a folder" }, "Documents holds a folder." },
+        // A name that itself reads "%@" is never filled again.
+        { "%@ and %@", { "50%@", "x" }, "50%@ and x" },
+        { "%@ stays", {}, "%@ stays" },
+        { "no texts", { "a" }, "no texts" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::stringWithTexts(c.format, c.texts), c.expected) << c.format;
+}
