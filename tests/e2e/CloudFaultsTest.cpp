@@ -1,5 +1,6 @@
 #include "e2e/AutomatedProgram.h"
-#include "e2e/StandInBrowser.h"
+#include "e2e/DropboxSignIn.h"
+#include "e2e/HomeFiles.h"
 #include "e2e/ZipEntry.h"
 
 #include "services/dropbox/FakeDropboxService.h"
@@ -18,34 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Browser : public StandInBrowser {
-public:
-    using StandInBrowser::StandInBrowser;
-    bool approve()
-    {
-        auto page = openedPage();
-        return page && StandInBrowser::approve(*page, "good-code");
-    }
-};
-
-void configure(const TemporaryFolder& home, const FakeDropboxService& dropbox)
-{
-    nlohmann::json settings { { "dropbox",
-        { { "appKey", FakeDropboxService::AppKey }, { "authorizeUrl", dropbox.server.url("/oauth2/authorize") },
-            { "apiUrl", dropbox.server.url() }, { "contentUrl", dropbox.server.url() },
-            { "redirectPort", FakeHttpServer::unusedPort() } } } };
-    fs::create_directories(home.path() + "/Config");
-    std::ofstream(home.path() + "/Config/services.json") << settings.dump();
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool ok(const nlohmann::json& answer)
 {
     return answer.is_object() && answer.value("ok", false);
@@ -63,9 +36,9 @@ TEST(CloudFaultsTest, ACancelledCopyWritesNothingWhenItsDownloadEndsLater)
     TemporaryFolder home;
     FakeDropboxService dropbox;
     dropbox.addFile("/Report.pdf", std::string(256 * 1024, 'r'));
-    configure(home, dropbox);
+    configureDropbox(home, dropbox);
     fs::create_directories(home.file("Documents"));
-    Browser browser(home.path());
+    DropboxBrowser browser(home.path());
     AutomatedProgram app(program, home.path());
     ASSERT_TRUE(app.idle());
 
@@ -121,9 +94,9 @@ TEST(CloudFaultsTest, ASaveThatMeetsAChangedFileIsToldAndSavedAsANewFile)
     FakeDropboxService dropbox;
     const auto letter = readFile(AutomatedProgram::builtInDocument("document-letter.docx"));
     dropbox.addFile("/Letter.docx", letter);
-    configure(home, dropbox);
+    configureDropbox(home, dropbox);
     fs::create_directories(home.file("Documents"));
-    Browser browser(home.path());
+    DropboxBrowser browser(home.path());
     AutomatedProgram app(program, home.path());
     ASSERT_TRUE(app.idle());
 
@@ -178,8 +151,8 @@ TEST(CloudFaultsTest, ACancelledSignInIsQuietAndARevokedOneOffersToSignInAgainOn
     TemporaryFolder home;
     FakeDropboxService dropbox;
     dropbox.addFile("/report.docx", "content");
-    configure(home, dropbox);
-    Browser browser(home.path());
+    configureDropbox(home, dropbox);
+    DropboxBrowser browser(home.path());
     AutomatedProgram app(program, home.path());
     ASSERT_TRUE(app.idle());
 

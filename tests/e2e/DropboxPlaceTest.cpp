@@ -1,5 +1,5 @@
 #include "e2e/AutomatedProgram.h"
-#include "e2e/StandInBrowser.h"
+#include "e2e/DropboxSignIn.h"
 
 #include "platform/base/Url.h"
 #include "services/dropbox/DropboxContentHash.h"
@@ -19,30 +19,6 @@
 namespace orvanta::test {
 namespace {
 
-// The stand-in browser approves with the code the fake service accepts.
-class Browser : public StandInBrowser {
-public:
-    using StandInBrowser::StandInBrowser;
-    bool approve()
-    {
-        auto page = openedPage();
-        return page && StandInBrowser::approve(*page, "good-code");
-    }
-};
-
-// The program's settings point Dropbox at the fake; `more` adds settings.
-void configure(const TemporaryFolder& home, const FakeDropboxService& dropbox, const nlohmann::json& more = {})
-{
-    nlohmann::json settings { { "dropbox",
-        { { "appKey", FakeDropboxService::AppKey }, { "authorizeUrl", dropbox.server.url("/oauth2/authorize") },
-            { "apiUrl", dropbox.server.url() }, { "contentUrl", dropbox.server.url() },
-            { "redirectPort", orvanta::test::FakeHttpServer::unusedPort() } } } };
-    if (!more.is_null())
-        settings.update(more);
-    std::filesystem::create_directories(home.path() + "/Config");
-    std::ofstream(home.path() + "/Config/services.json") << settings.dump();
-}
-
 // A signed-in Dropbox folder that the service gives in several pages shows
 // every entry, and a folder the service refuses to list says why, in Dropbox's
 // words, instead of passing for an empty one.
@@ -59,8 +35,8 @@ TEST(DropboxPlaceTest, AFolderListsWholeAndARefusedOneSaysWhy)
     dropbox.addFile("/Gone/inner.docx", "content");
     dropbox.setPageSize(3);
 
-    configure(home, dropbox);
-    Browser browser(home.path());
+    configureDropbox(home, dropbox);
+    DropboxBrowser browser(home.path());
     AutomatedProgram app(program, home.path());
     ASSERT_TRUE(app.idle());
 
@@ -95,8 +71,8 @@ TEST(DropboxPlaceTest, AStalledListingIsToldAsTheServiceNotAnswering)
     FakeDropboxService dropbox;
     dropbox.addFile("/report.docx", "content");
     dropbox.inject("files/list_folder", FakeDropboxService::Fault::trickle(0.5));
-    configure(home, dropbox, { { "transfers", { { "stallSeconds", 2 } } } });
-    Browser browser(home.path());
+    configureDropbox(home, dropbox, { { "transfers", { { "stallSeconds", 2 } } } });
+    DropboxBrowser browser(home.path());
     AutomatedProgram app(program, home.path());
     ASSERT_TRUE(app.idle());
 
@@ -131,7 +107,7 @@ TEST(DropboxPlaceTest, AFileOverTheSingleUploadLimitIsCopiedInASession)
         GTEST_SKIP() << "the orvanta program is not built";
     TemporaryFolder home;
     FakeDropboxService dropbox;
-    configure(home, dropbox);
+    configureDropbox(home, dropbox);
     std::filesystem::create_directories(home.file("Documents"));
     const auto big = home.file("Documents/Big.pdf");
     {
@@ -145,7 +121,7 @@ TEST(DropboxPlaceTest, AFileOverTheSingleUploadLimitIsCopiedInASession)
     }
     const auto expectedHash = services::dropbox::DropboxContentHash::ofFile(big);
     ASSERT_TRUE(expectedHash);
-    Browser browser(home.path());
+    DropboxBrowser browser(home.path());
     AutomatedProgram app(program, home.path());
     ASSERT_TRUE(app.idle());
 
