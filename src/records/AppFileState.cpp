@@ -15,11 +15,11 @@
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
 #include "platform/base/Localization.h"
-#include "platform/base/LocalizedFormat.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/CannotOpenAlert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -218,15 +218,7 @@ void AppFileState::onOpenFailed()
     auto root = keyRootViewController();
     if (!root)
         return;
-    // The file's name and why it could not be read.
-    auto message = platform::stringWithTexts(platform::localized("\u201c%@\u201d could not be opened."),
-        { platform::Path::lastPathComponent(displayPath()) });
-    if (const auto& error = relativeUserPath_->lastTransferError())
-        message += " " + platform::failureReason(*error, platform::FileAccess::Read);
-    auto alert = ui::AlertController::make(platform::localized("Cannot open document"), message,
-        ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
-    root->presentViewController(alert, true);
+    root->presentViewController(ui::cannotOpenAlert(displayPath(), relativeUserPath_->lastTransferError()), true);
 }
 
 void AppFileState::saveInternal()

@@ -1,19 +1,15 @@
 #include "platform/desktop/Frontend.h"
 
-#include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
-#include "platform/base/Localization.h"
-#include "platform/base/LocalizedFormat.h"
 #include "platform/base/MainQueue.h"
-#include "platform/base/Path.h"
 #include "platform/base/Url.h"
 #include "platform/desktop/Inbox.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/SystemPanels.h"
-#include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CannotOpenAlert.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
@@ -266,13 +262,7 @@ void Frontend::tellCannotOpen(const std::string& path, const platform::Error& fa
             break;
         front = presented;
     }
-    auto message = platform::stringWithTexts(
-        platform::localized("\u201c%@\u201d could not be opened."), { platform::Path::lastPathComponent(path) });
-    message += " " + platform::failureReason(failure, platform::FileAccess::Read);
-    auto alert = ui::AlertController::make(platform::localized("Cannot open document"), message,
-        ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::make(platform::localized("Dismiss"), ui::AlertActionStyle::Default));
-    front->presentViewController(alert, true);
+    front->presentViewController(ui::cannotOpenAlert(path, failure), true);
 }
 
 std::optional<std::string> Frontend::handIn(const std::string& path, bool* handled)
