@@ -406,8 +406,6 @@ public:
 
     static constexpr std::int64_t ModifiedAt = 1431445838;  // 2015-05-12T15:50:38Z
 
-    FakeHttpServer server;
-
 private:
     enum class Style { Rpc, Upload, Download };
     using RpcHandler = std::function<FakeHttpServer::Reply(const nlohmann::json&)>;
@@ -667,6 +665,11 @@ private:
     int sessionCount_ = 0;
     int failStatus_ = 0;
     std::size_t pageSize_ = 100;
+
+public:
+    // Declared last, so that it stops (waiting for the handlers still
+    // running) before the state its handlers use goes.
+    FakeHttpServer server;
 };
 
 }  // namespace orvanta::test
