@@ -27,6 +27,10 @@ public:
         std::function<void(const std::string& url)> link;
         // The caret, cell cursor or selection moved.
         std::function<void(const EditMarks& marks)> marks;
+        // The engine redrew part of the pages after it took an edit: what
+        // was rendered of them before is stale. Backends that render edits at
+        // once need not report it.
+        std::function<void()> redrawn;
     };
 
     virtual ~BackendDocument() = default;

@@ -62,6 +62,9 @@ constexpr int KeyBackspace = 1283;
 constexpr int KeyDelete = 1286;
 constexpr int ModifierShift = 4096;
 constexpr int ModifierControl = 8192;
+// The office sends what one key did in several reports a few milliseconds
+// apart; this long without one ends them.
+constexpr long ReportPauseMs = 8;
 // The margin shown around a spreadsheet's cells with content, and the least
 // it shows of a sheet: a default column and two default rows past the last
 // cell, at least five columns and twenty rows.
@@ -329,6 +332,10 @@ struct CallbackBridge {
     // The latest cell cursor, and how many have been reported.
     std::string cellCursor;
     int cellReports = 0;
+    // What input did: where the text or cell cursor was last reported, and
+    // how many times part of the pages was redrawn.
+    std::string cursor;
+    int redraws = 0;
 
     // Waits until done() holds (checked under the lock) or the time is up.
     template <typename Done>
@@ -520,9 +527,9 @@ struct EngineDocument {
     // file keeps, stay where they are.
     std::optional<PageRect> lastUsedCell(int part)
     {
-        int userView = doc->getView();
+        int shownView = doc->getView();
         int probeView = doc->createView();
-        if (probeView < 0 || probeView == userView)
+        if (probeView < 0 || probeView == shownView)
             return std::nullopt;
         doc->setView(probeView);
         if (!probe)
@@ -544,7 +551,7 @@ struct EngineDocument {
         probe->waitUntil(Clock::now() + std::chrono::seconds(2), [&] { return probe->cellReports > 0; });
         auto cell = LokPayload::rectangles(probeCellCursor());
         doc->destroyView(probeView);
-        doc->setView(userView);
+        doc->setView(shownView);
         if (cell.empty())
             return std::nullopt;
         return cell[0];
@@ -584,18 +591,32 @@ struct EngineDocument {
     void key(int charCode, int keyCode)
     {
         toUserView();
+        std::string cursorBefore;
+        int redrawsBefore = 0;
+        {
+            std::lock_guard lock(bridge->mutex);
+            cursorBefore = bridge->cursor;
+            redrawsBefore = bridge->redraws;
+        }
         doc->postKeyEvent(LOK_KEYEVENT_KEYINPUT, charCode, keyCode);
         doc->postKeyEvent(LOK_KEYEVENT_KEYUP, charCode, keyCode);
         inputPending = true;
         // The office takes keys in batches; a movement or deletion that
         // arrives in the same batch as the next key can act on the text as it
-        // was before (a Down then lost, a Delete done twice). So each such
-        // key gets a moment to act before the next is sent.
+        // was before (a Down then lost, a Delete done twice). So the next key
+        // waits for the office's report of what this one did: the cursor
+        // reported somewhere new, or for a key that edits, part of the pages
+        // redrawn; then for the rest of that report (the office sends it in
+        // parts) until a short pause. A key that changes nothing (Left at the
+        // start) is reported by nothing, hence the bound.
         if (keyCode != 0) {
-            auto deadline = Clock::now() + std::chrono::milliseconds(500);
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            while (Clock::now() < deadline && nowMs() - bridge->lastCallbackMs.load() < 30)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            bool moves = charCode == 0 && (keyCode & ~(ModifierShift | ModifierControl)) != KeyDelete;
+            auto deadline = Clock::now() + std::chrono::milliseconds(250);
+            bool reported = bridge->waitUntil(deadline, [&] {
+                return bridge->cursor != cursorBefore || (!moves && bridge->redraws > redrawsBefore);
+            });
+            while (reported && Clock::now() < deadline && nowMs() - bridge->lastCallbackMs.load() < ReportPauseMs)
+                bridge->waitUntil(Clock::now() + std::chrono::milliseconds(ReportPauseMs), [] { return false; });
         }
     }
 
@@ -883,8 +904,10 @@ public:
                      completion = std::move(completion)](EngineDocument& ed) mutable {
             std::shared_ptr<platform::Image> image;
             try {
+                // No wait for typing to settle: what the office has not drawn
+                // yet it reports redrawn once it has, and the page renders
+                // again then.
                 if (ed.doc && page < static_cast<std::int64_t>(ed.pages.size())) {
-                    ed.settle();
                     auto& rect = ed.pages[page];
                     int x = static_cast<int>(rect.x + region.x * TwipsPerPoint);
                     int y = static_cast<int>(rect.y + region.y * TwipsPerPoint);
@@ -1097,19 +1120,31 @@ private:
             });
         } else if (type == LOK_CALLBACK_DOCUMENT_SIZE_CHANGED) {
             toMain(bridge.document, [](LokDocument& doc) { doc.recount(); });
+        } else if (type == LOK_CALLBACK_INVALIDATE_TILES) {
+            toMain(bridge.document, [](LokDocument& doc) {
+                if (doc.listener_.redrawn)
+                    doc.listener_.redrawn();
+            });
         } else if (type == LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR || type == LOK_CALLBACK_CURSOR_VISIBLE
             || type == LOK_CALLBACK_TEXT_SELECTION || type == LOK_CALLBACK_CELL_CURSOR) {
-            if (type == LOK_CALLBACK_CELL_CURSOR) {
-                {
-                    std::lock_guard lock(bridge.mutex);
-                    bridge.cellCursor = text;
-                    ++bridge.cellReports;
-                }
-                bridge.reported.notify_all();
-            }
             if (type == LOK_CALLBACK_CURSOR_VISIBLE)
                 bridge.textCursorShown = LokPayload::cursorVisible(text);
             toMain(bridge.document, [type, text](LokDocument& doc) { doc.officeMovedMarks(type, text); });
+        }
+        if (type == LOK_CALLBACK_INVALIDATE_TILES || type == LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR
+            || type == LOK_CALLBACK_CELL_CURSOR) {
+            {
+                std::lock_guard lock(bridge.mutex);
+                if (type == LOK_CALLBACK_INVALIDATE_TILES)
+                    ++bridge.redraws;
+                else
+                    bridge.cursor = text;
+                if (type == LOK_CALLBACK_CELL_CURSOR) {
+                    bridge.cellCursor = text;
+                    ++bridge.cellReports;
+                }
+            }
+            bridge.reported.notify_all();
         }
     }
 

@@ -432,6 +432,14 @@ void ScriptedDocument::publishModified()
     });
 }
 
+void ScriptedDocument::reportRedrawn()
+{
+    post([](ScriptedDocument& doc) {
+        if (doc.listener_.redrawn)
+            doc.listener_.redrawn();
+    });
+}
+
 void ScriptedDocument::reportError(int code)
 {
     post([code](ScriptedDocument& doc) {

@@ -84,6 +84,9 @@ public:
     void advanceLoading();
     void setModified(bool modified);
     void reportError(int code);
+    // Reports the pages redrawn, as an engine that takes edits in its own
+    // time does once it has.
+    void reportRedrawn();
     // Reports marks as the engine would (a spreadsheet's cell cursor, say).
     void reportMarks(EditMarks marks);
     // The selected text's byte range [first, second) and the cursor's offset.

@@ -75,6 +75,11 @@ void VEXODocSession::start()
         if (self && !self->closed_ && self->editMarksHandler_)
             self->editMarksHandler_(marks);
     };
+    listener.redrawn = [weak] {
+        auto self = weak.lock();
+        if (self && !self->closed_ && self->redrawHandler_)
+            self->redrawHandler_();
+    };
     auto path = fileState_->absoluteInternalPath();
     document_ = lib_->backend()->open(path, std::move(listener));
     auto type = fileState_->docType();

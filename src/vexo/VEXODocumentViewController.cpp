@@ -91,7 +91,7 @@ void VEXODocumentViewController::loadView()
     caretView_ = makeMarkView("caret");
     caretView_->setBackgroundColor(ui::Color::white(0.1));
     caretHaloView_ = makeMarkView("caretHalo");
-    caretHaloView_->setBackgroundColor(ui::Color::white(1.0, 0.9));
+    caretHaloView_->setBackgroundColor(ui::Color::whiteColor());
     cellCursorView_ = makeMarkView("cellCursor");
     cellCursorView_->layer().setBorderWidth(2);
     cellCursorView_->layer().setBorderColor(ui::Color::rgba(0.13, 0.45, 0.85));
@@ -126,6 +126,12 @@ void VEXODocumentViewController::loadView()
         auto self = weak.lock();
         if (self && self->shownOnce_ && self->session_->loadedPages() > 0 && !self->session_->isClosed())
             self->showError(code);
+    });
+    // The office takes input in its own time: the pages render again when it
+    // reports them redrawn, not after a guessed wait.
+    session_->setRedrawHandler([weak] {
+        if (auto self = weak.lock())
+            self->refreshPages();
     });
     session_->setLinkHandler([weak](const std::string& link) {
         auto self = weak.lock();

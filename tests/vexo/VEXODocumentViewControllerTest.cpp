@@ -559,6 +559,19 @@ TEST_F(DocumentEditingTest, CellCursorShowsAndThePagesFollowTheCaret)
     EXPECT_TRUE(pages->bounds().contains({ cell.x(), cell.y() }));
 }
 
+// An engine that takes typing in its own time reports the pages redrawn once
+// it has; the visible pages render again then, without waiting for more input.
+TEST_F(DocumentEditingTest, PagesRenderAgainWhenTheEngineReportsThemRedrawn)
+{
+    presentText("abc");
+    ui.runUntilIdle();
+    auto renders = document->renderCount();
+    ASSERT_GT(renders, 0);
+    document->reportRedrawn();
+    ui.runUntilIdle();
+    EXPECT_EQ(document->renderCount(), renders + 1);
+}
+
 // Escape belongs to the document only while a spreadsheet's cell is edited
 // (its frame and the text cursor both show); otherwise it goes on to whatever
 // else the screens have open.
