@@ -11,19 +11,20 @@ Error FileError::make(Code code)
 {
     switch (code) {
     case ReadOnlyFile:
-        return Error(Domain, code, "The file is read-only");
+        return Error(Domain, code, localized("The file is read-only."));
     case NotRegularFile:
-        return Error(Domain, code, "Not a regular file");
+        return Error(Domain, code, localized("It is not a regular file."));
     case ChangedByAnotherProgram:
-        return Error(Domain, code, "The file was changed by another program");
+        return Error(
+            Domain, code, localized("Another program changed the file since it was opened or last saved here."));
     case FileGone:
-        return Error(Domain, code, "The file is no longer there");
+        return Error(Domain, code, localized("The file is no longer there."));
     case ChangedOnService:
-        return Error(Domain, code, "The file changed on its storage service");
+        return Error(Domain, code, localized("The file changed on its storage service."));
     case GoneFromService:
-        return Error(Domain, code, "The file is no longer on its storage service");
+        return Error(Domain, code, localized("The file is no longer on its storage service."));
     }
-    return Error(Domain, code, "File error");
+    return Error(Domain, code, localized("The operation failed."));
 }
 
 Error FileError::onService(Code code, const std::string& serviceWords)
@@ -110,28 +111,12 @@ std::string asSentence(std::string text)
 
 std::string failureReason(const Error& error, FileAccess access)
 {
-    if (error.domain() == FileError::Domain) {
-        switch (error.code()) {
-        case FileError::ReadOnlyFile:
-            return localized("The file is read-only.");
-        case FileError::NotRegularFile:
-            return localized("It is not a regular file.");
-        case FileError::ChangedByAnotherProgram:
-            return localized("Another program changed the file since it was opened or last saved here.");
-        case FileError::FileGone:
-            return localized("The file is no longer there.");
-        case FileError::ChangedOnService:
-        case FileError::GoneFromService:
-            // The service's own words.
-            return asSentence(error.localizedDescription());
-        default:
-            break;
-        }
-    } else if (error.domain() == Error::PosixDomain) {
+    if (error.domain() == Error::PosixDomain) {
         auto reason = posixReason(error.code(), access);
         if (!reason.empty())
             return reason;
     }
+    // A FileError's text is its sentence already, or the service's own words.
     return asSentence(error.localizedDescription());
 }
 

@@ -29,6 +29,7 @@ enum Code : long {
     // service's words.
     GoneFromService = 6,
 };
+// The error with its plain-word sentence as its text.
 Error make(Code code);
 // One of the service codes above with the service's words as its text.
 Error onService(Code code, const std::string& serviceWords);
@@ -39,10 +40,10 @@ enum class FileAccess { Any, Read, Write };
 
 // One short sentence in plain words, for an alert, saying why a file-system
 // operation failed: "The disk is full.", "You do not have permission to write
-// there.", ... Errors of the POSIX domain and of FileError are put in the
-// application's words through the string table; an error of any other domain
-// (a service's refusal) keeps its own text, which is already the storage's
-// words for it. Never empty.
+// there.", ... Errors of the POSIX domain are put in the application's words
+// through the string table; a FileError's text is such a sentence already,
+// and an error of any other domain (a service's refusal) keeps its own text,
+// which is already the storage's words for it. Never empty.
 std::string failureReason(const Error& error, FileAccess access = FileAccess::Any);
 
 // Whether trying the same operation again later can succeed without the user

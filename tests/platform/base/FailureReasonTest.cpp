@@ -51,6 +51,25 @@ TEST(FailureReasonTest, OtherFailuresKeepTheirOwnWordsAsASentence)
     // A number the table does not name falls back to the system's text.
     EXPECT_EQ(failureReason(Error::posix(EDOM)), Error::posix(EDOM).localizedDescription() + ".");
     EXPECT_EQ(failureReason(Error("Elsewhere", 1, "")), "The operation failed.");
+    // A service's refusal of a changed or gone file is told in its words,
+    // and in the application's when it gave none.
+    EXPECT_EQ(failureReason(FileError::onService(FileError::ChangedOnService, "path/conflict/file")),
+        "path/conflict/file.");
+    EXPECT_EQ(failureReason(FileError::onService(FileError::ChangedOnService, "")),
+        "The file changed on its storage service.");
+    EXPECT_EQ(failureReason(FileError::make(FileError::GoneFromService)),
+        "The file is no longer on its storage service.");
+}
+
+// A file error shown as it is (an alert that takes the error's own text)
+// reads the same as its reason.
+TEST(FailureReasonTest, AFileErrorsTextIsItsReason)
+{
+    for (auto code : { FileError::ReadOnlyFile, FileError::NotRegularFile, FileError::ChangedByAnotherProgram,
+             FileError::FileGone, FileError::ChangedOnService, FileError::GoneFromService }) {
+        auto error = FileError::make(code);
+        EXPECT_EQ(error.localizedDescription(), failureReason(error)) << code;
+    }
 }
 
 // A later save is promised only where trying again can pass.
