@@ -46,9 +46,13 @@ std::optional<std::string> Inbox::copyIn(const std::string& source, platform::Er
             continue;
         if (files.copyItemAtPath(target.string(), candidate))
             return candidate;
-        return fail(files.lastError());
+        // Something the check above does not see holds the name (a link to
+        // nothing): the next name is tried.
+        auto why = files.lastError();
+        if (why.domain() != platform::Error::PosixDomain || why.code() != EEXIST)
+            return fail(why);
     }
-    return std::nullopt;
+    return fail(platform::Error::posix(EEXIST));
 }
 
 }  // namespace desktop

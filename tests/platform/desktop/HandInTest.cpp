@@ -96,3 +96,16 @@ TEST_F(HandInTest, WhatCannotBeCopiedNeverReachesTheDelegate)
     EXPECT_FALSE(frontend.openIncomingUrl("file://elsewhere.example" + outside.file("Report 1.docx")));
     EXPECT_TRUE(delegate->urls.empty());
 }
+
+// A name in the inbox held by something that is no file (a link to nothing)
+// does not block hand-ins of that name: the copy takes the next free name.
+TEST_F(HandInTest, ANameHeldByALinkToNothingInTheInboxIsPassedOver)
+{
+    std::filesystem::create_directories(desktop::Inbox::path());
+    std::filesystem::create_symlink(outside.file("Gone.docx"), desktop::Inbox::path() + "/Report 1.docx");
+    auto copy = frontend.handIn(outside.file("Report 1.docx"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, desktop::Inbox::path() + "/Report 1-1.docx");
+    EXPECT_EQ(read(*copy), "the user's report");
+    ASSERT_EQ(delegate->urls.size(), 1u);
+}
