@@ -139,6 +139,10 @@ double TextField::lineHeight() const
 
 double TextField::textWidth(std::size_t from, std::size_t to) const
 {
+    // Measured where it is: no copy of the whole text for each measure, since
+    // wrapping measures every boundary of a line.
+    if (!secure_)
+        return TextMetrics::advance(text_.substr(from, to - from), font_);
     auto shown = displayedText();
     std::size_t start = displayedOffset(from);
     return TextMetrics::advance(shown.substr(start, displayedOffset(to) - start), font_);
@@ -178,9 +182,8 @@ std::vector<TextRange> TextField::lines() const
     return linesAt(bounds().width());
 }
 
-std::size_t TextField::lineOf(std::size_t offset) const
+std::size_t TextField::lineOf(const std::vector<TextRange>& all, std::size_t offset)
 {
-    auto all = lines();
     for (std::size_t i = 0; i < all.size(); ++i) {
         // A boundary where a line breaks belongs to the line it starts.
         if (offset < all[i].end || i + 1 == all.size())
@@ -191,11 +194,15 @@ std::size_t TextField::lineOf(std::size_t offset) const
 
 Point TextField::caretPoint(std::size_t offset) const
 {
+    return caretPoint(lines(), offset);
+}
+
+Point TextField::caretPoint(const std::vector<TextRange>& all, std::size_t offset) const
+{
     offset = onBoundary(text_, offset);
     if (!wrapsText())
         return { kTextInset - textScroll() + textWidth(0, offset), (bounds().height() - lineHeight()) / 2 };
-    auto all = lines();
-    auto line = lineOf(offset);
+    auto line = lineOf(all, offset);
     return { kTextInset + textWidth(all[line].start, offset), kTextInset + static_cast<double>(line) * lineHeight() };
 }
 
@@ -278,14 +285,16 @@ bool TextField::moveCaret(CaretMovement movement, bool extendSelection)
     case CaretMovement::Down: {
         if (!wrapsText())
             return false;
-        auto line = lineOf(caret_);
+        // One wrap of the text serves every step of the move.
+        auto all = lines();
+        auto line = lineOf(all, caret_);
         bool up = movement == CaretMovement::Up;
-        if (up ? line == 0 : line + 1 >= lines().size()) {
+        if (up ? line == 0 : line + 1 >= all.size()) {
             to = up ? 0 : text_.size();
             break;
         }
-        auto point = caretPoint(caret_);
-        to = offsetAt({ point.x, point.y + (up ? -0.5 : 1.5) * lineHeight() });
+        auto point = caretPoint(all, caret_);
+        to = offsetAt(all, { point.x, point.y + (up ? -0.5 : 1.5) * lineHeight() });
         break;
     }
     case CaretMovement::PageUp:
@@ -338,7 +347,11 @@ void TextField::performEditAction(EditAction action)
 
 std::size_t TextField::offsetAt(Point point) const
 {
-    auto all = lines();
+    return offsetAt(lines(), point);
+}
+
+std::size_t TextField::offsetAt(const std::vector<TextRange>& all, Point point) const
+{
     std::size_t line = 0;
     if (wrapsText()) {
         double row = std::floor((point.y - kTextInset) / lineHeight());
@@ -363,12 +376,13 @@ std::size_t TextField::offsetAt(Point point) const
 
 std::size_t TextField::characterAt(Point point) const
 {
-    auto boundary = offsetAt(point);
+    auto all = lines();
+    auto boundary = offsetAt(all, point);
     if (text_.empty())
         return 0;
     // The character under the point lies left of the nearest boundary when
     // the point is left of that boundary.
-    auto caret = caretPoint(boundary);
+    auto caret = caretPoint(all, boundary);
     if (boundary > 0 && (boundary == text_.size() || point.x < caret.x))
         return previousBoundary(text_, boundary);
     return boundary;

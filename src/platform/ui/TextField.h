@@ -124,11 +124,14 @@ protected:
 private:
     void replaceSelection(const std::string& replacement);
     std::size_t offsetAt(Point point) const;
+    // The same and caretPoint against lines() already worked out.
+    std::size_t offsetAt(const std::vector<TextRange>& lines, Point point) const;
+    Point caretPoint(const std::vector<TextRange>& lines, std::size_t offset) const;
     // The start of the character drawn at the point (the first or the last
     // one beyond the text's ends).
     std::size_t characterAt(Point point) const;
     std::vector<TextRange> linesAt(double width) const;
-    std::size_t lineOf(std::size_t offset) const;
+    static std::size_t lineOf(const std::vector<TextRange>& lines, std::size_t offset);
     double textWidth(std::size_t from, std::size_t to) const;
 
     std::string text_;
