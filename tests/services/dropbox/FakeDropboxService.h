@@ -323,7 +323,7 @@ public:
     void addFolder(const std::string& path)
     {
         std::lock_guard lock(mutex_);
-        items_[path] = Item { true, {}, {} };
+        items_[path] = Item { true, {}, {}, {} };
     }
     // Returns the file's revision.
     std::string addFile(const std::string& path, const std::string& content)
