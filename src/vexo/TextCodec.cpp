@@ -16,6 +16,19 @@ constexpr std::array<std::uint32_t, 32> HighControls {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// The code point of the UTF-8 sequence at `i`, moving `i` past it; a byte that
+// starts no sequence stands for itself.
+std::uint32_t nextCodePoint(const std::string& utf8, std::size_t& i)
+{
+    auto c = static_cast<unsigned char>(utf8[i]);
+    int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
+    for (int k = 1; k < length && i + k < utf8.size(); ++k)
+        point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    return point;
+}
+
 void appendUtf8(std::string& out, std::uint32_t point)
 {
     if (point < 0x80) {
@@ -74,12 +87,7 @@ std::string encodeUtf16(const std::string& utf8, bool bigEndian)
     };
     append(0xFEFF);
     for (std::size_t i = 0; i < utf8.size();) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
+        std::uint32_t point = nextCodePoint(utf8, i);
         if (point >= 0x10000) {
             point -= 0x10000;
             append(0xD800 + (point >> 10));
@@ -141,12 +149,7 @@ std::optional<std::string> TextCodec::encodeWindows1252(const std::string& utf8)
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
+        std::uint32_t point = nextCodePoint(utf8, i);
         if (point < 0x80 || (point >= 0xA0 && point <= 0xFF)) {
             out += static_cast<char>(point);
             continue;

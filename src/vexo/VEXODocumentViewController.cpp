@@ -727,31 +727,22 @@ void VEXODocumentViewController::showCopyBackFailure(bool closeWhenCopied)
         if (auto self = weak.lock())
             self->saveAs();
     };
+    auto overwrite = [weak, closeWhenCopied] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->session_->fileState()->sessionOverwritesChangedFile();
+        self->saveAndCopyBack(closeWhenCopied);
+    };
     auto fileState = session_->fileState();
     auto reason = fileState->copyBackError();
     if (TULKDocErrorHandler::isChangedOnService(reason)) {
-        errorHandler_->askAboutChangedOnService(fileState->displayPath(), *reason,
-            [weak, closeWhenCopied] {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                self->session_->fileState()->sessionOverwritesChangedFile();
-                self->saveAndCopyBack(closeWhenCopied);
-            },
-            saveAs);
+        errorHandler_->askAboutChangedOnService(fileState->displayPath(), *reason, overwrite, saveAs);
         return;
     }
     if (reason && reason->domain() == platform::FileError::Domain
         && reason->code() == platform::FileError::ChangedByAnotherProgram) {
-        errorHandler_->askAboutChangedFile(fileState->displayPath(),
-            [weak, closeWhenCopied] {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                self->session_->fileState()->sessionOverwritesChangedFile();
-                self->saveAndCopyBack(closeWhenCopied);
-            },
-            saveAs);
+        errorHandler_->askAboutChangedFile(fileState->displayPath(), overwrite, saveAs);
         return;
     }
     errorHandler_->handleCopyBackFailure(fileState->displayPath(), reason, saveAs);

@@ -4,6 +4,7 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Url.h"
+#include "services/HexDigest.h"
 #include "services/auth/OAuthError.h"
 #include "services/auth/OAuthSession.h"
 #include "services/auth/PkceFlow.h"
@@ -16,7 +17,6 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -55,16 +55,7 @@ std::optional<std::string> sha1OfFile(const std::string& path)
     }
     if (std::ferror(file.get()))
         return std::nullopt;
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    static const char* hex = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
+    return finishHexDigest(context.get());
 }
 
 bool sameHex(const std::string& a, const std::string& b)

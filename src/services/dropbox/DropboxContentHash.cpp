@@ -1,5 +1,7 @@
 #include "services/dropbox/DropboxContentHash.h"
 
+#include "services/HexDigest.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -45,16 +47,7 @@ public:
     {
         if (inBlock_ > 0)
             endBlock();
-        std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(whole_.get(), digest.data(), &length);
-        static const char* hex = "0123456789abcdef";
-        std::string text;
-        for (unsigned int i = 0; i < length; ++i) {
-            text += hex[digest[i] >> 4];
-            text += hex[digest[i] & 15];
-        }
-        return text;
+        return finishHexDigest(whole_.get());
     }
 
 private:
