@@ -372,12 +372,17 @@ struct EngineDocument {
     std::string path;
     lok::Document* doc = nullptr;
     int type = LOK_DOCTYPE_OTHER;
-    // A presentation's slides other than the one shown are drawn in a view of
-    // their own: showing another slide in the user's view, even for a moment,
-    // ends the editing of a text box there and drops the shape selected, and
-    // the typing that follows goes nowhere.
+    // A presentation's slides other than the one shown are drawn in views of
+    // their own, one per slide: showing another slide in the user's view,
+    // even for a moment, ends the editing of a text box there and drops the
+    // shape selected, and the typing that follows goes nowhere. The office
+    // takes each key or tap it was given later, on its own thread, and first
+    // makes the view it was given in the current one again; moving a view to
+    // another slide while the office still holds input could so move the
+    // user's view instead. A slide's view is therefore placed only once the
+    // input has settled, and drawing in a placed view needs no move at all.
     int userView = -1;
-    int slidesView = -1;
+    std::vector<std::pair<int, int>> slideViews;  // (slide, view), least recently drawn first
     bool bgra = true;
     std::vector<PageRect> pages;  // in twips
     // Per sheet, the cells with content as far as known, in twips.
@@ -406,49 +411,65 @@ struct EngineDocument {
         probe.reset();
     }
 
-    // While it lives, calls go to the presentation's slides view.
-    struct SlidesView {
-        explicit SlidesView(EngineDocument& ed)
-            : ed(ed)
-        {
-            if (ed.slidesView >= 0)
-                ed.doc->setView(ed.slidesView);
-        }
-        ~SlidesView()
-        {
-            if (ed.slidesView >= 0)
-                ed.doc->setView(ed.userView);
-        }
-        EngineDocument& ed;
-    };
-
-    // The office makes a view it has just made the current one again as it
-    // shows it, some time later; input goes to the user's view.
+    // Input goes to the user's view.
     void toUserView()
     {
-        if (slidesView >= 0 && doc->getView() != userView)
+        if (userView >= 0 && doc->getView() != userView)
             doc->setView(userView);
     }
 
-    void openSlidesView()
+    void rememberUserView()
     {
-        if (type != LOK_DOCTYPE_PRESENTATION)
-            return;
-        userView = doc->getView();
-        int view = doc->createView();
-        doc->setView(userView);
-        if (view >= 0 && view != userView)
-            slidesView = view;
+        if (type == LOK_DOCTYPE_PRESENTATION)
+            userView = doc->getView();
+    }
+
+    // The view that shows the slide, placed there if none does yet; -1 when
+    // the office makes no view.
+    int slideView(int part)
+    {
+        constexpr std::size_t MostSlideViews = 8;
+        auto found = std::find_if(slideViews.begin(), slideViews.end(), [part](auto& entry) { return entry.first == part; });
+        if (found != slideViews.end()) {
+            std::rotate(found, found + 1, slideViews.end());
+            return slideViews.back().second;
+        }
+        settle();
+        int view = -1;
+        // A view whose slide is no longer known is placed again first.
+        auto unplaced = std::find_if(slideViews.begin(), slideViews.end(), [](auto& entry) { return entry.first < 0; });
+        if (unplaced != slideViews.end()) {
+            view = unplaced->second;
+            slideViews.erase(unplaced);
+        } else if (slideViews.size() < MostSlideViews) {
+            view = doc->createView();
+            if (view < 0 || view == userView) {
+                toUserView();
+                return -1;
+            }
+        } else {
+            view = slideViews.front().second;
+            slideViews.erase(slideViews.begin());
+        }
+        doc->setView(view);
+        if (doc->getPart() != part)
+            doc->setPart(part);
+        toUserView();
+        slideViews.emplace_back(part, view);
+        return view;
     }
 
     void paintPart(unsigned char* pixels, std::int64_t part, int pixelWidth, int pixelHeight, int x, int y, int width,
         int height)
     {
-        if (slidesView >= 0 && part != doc->getPart()) {
-            SlidesView slides(*this);
-            if (doc->getPart() != part)
-                doc->setPart(static_cast<int>(part));
+        toUserView();
+        int view = userView >= 0 && part != doc->getPart() ? slideView(static_cast<int>(part)) : -1;
+        if (view >= 0) {
+            // Should the office make the user's view current again before
+            // this draws, it draws in the view that shows the slide itself.
+            doc->setView(view);
             doc->paintPartTile(pixels, static_cast<int>(part), pixelWidth, pixelHeight, x, y, width, height);
+            toUserView();
             return;
         }
         doc->paintPartTile(pixels, static_cast<int>(part), pixelWidth, pixelHeight, x, y, width, height);
@@ -456,6 +477,7 @@ struct EngineDocument {
 
     void countPages()
     {
+        auto previousParts = pages.size();
         pages.clear();
         if (type == LOK_DOCTYPE_TEXT) {
             std::istringstream rects(takeString(doc->getPartPageRectangles()));
@@ -475,6 +497,11 @@ struct EngineDocument {
             // the slide shown is left as it is.
             long width = 0, height = 0;
             doc->getDocumentSize(&width, &height);
+            // Slides added or removed move the others: the views drawing
+            // them are placed again when next drawn.
+            if (static_cast<std::size_t>(parts) != previousParts)
+                for (auto& entry : slideViews)
+                    entry.first = -1;
             for (int part = 0; part < parts; ++part)
                 pages.push_back({ 0, 0, std::clamp(double(width), 1.0, double(MaxPartTwips)),
                     std::clamp(double(height), 1.0, double(MaxPartTwips)) });
@@ -874,7 +901,7 @@ public:
             ed.rememberImport(*engine);
             ed.doc->registerCallback(&officeCallback, ed.bridge.get());
             ed.doc->initializeForRendering("{}");
-            ed.openSlidesView();
+            ed.rememberUserView();
             ed.bgra = ed.doc->getTileMode() != LOK_TILEMODE_RGBA;
             ed.countPages();
             postPages(weak, ed, true);
@@ -960,6 +987,7 @@ public:
         onEngine([from, to](EngineDocument& ed) {
             if (!ed.doc || from.page >= static_cast<std::int64_t>(ed.pages.size()))
                 return;
+            ed.toUserView();
             if (ed.type != LOK_DOCTYPE_TEXT && ed.doc->getPart() != from.page)
                 ed.doc->setPart(static_cast<int>(from.page));
             ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, from);

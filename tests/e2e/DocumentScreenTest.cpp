@@ -449,5 +449,70 @@ TEST(DocumentScreenTest, TypingAfterATapInsideASlidesTextBoxReachesTheBox)
     EXPECT_EQ(app.stop(), 0);
 }
 
+// In a narrow window that shows several slides, a tap inside the middle
+// slide's text box, keys typed one at a time, then a drag in the box (which
+// places the cursor, as a tap does) and a key: every key reaches the box, is
+// drawn there only, and is saved.
+TEST(DocumentScreenTest, KeysTypedOneAtATimeIntoASlidesBoxAmongOtherSlidesAllArrive)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    auto path = home.file("Documents/Three.odp");
+    const std::string content = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2">
+ <office:automatic-styles>
+  <style:style style:name="box" style:family="graphic"><style:graphic-properties draw:fill="solid"
+   draw:fill-color="#eeeeee" draw:stroke="none" draw:textarea-vertical-align="top" draw:auto-grow-height="false"/>
+  </style:style>
+ </office:automatic-styles>
+ <office:body><office:presentation>
+  <draw:page draw:name="One"/>
+  <draw:page draw:name="Two"><draw:frame draw:style-name="box" svg:x="2cm" svg:y="2cm" svg:width="24cm" svg:height="14cm">
+   <draw:text-box><text:p>Middle slide</text:p></draw:text-box></draw:frame></draw:page>
+  <draw:page draw:name="Three"/>
+ </office:presentation></office:body></office:document-content>
+)";
+    const std::string manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
+ <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
+ <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
+</manifest:manifest>
+)";
+    std::ofstream(path, std::ios::binary) << OfficeFixtures::storedZip({ { "mimetype", "application/vnd.oasis.opendocument.presentation" },
+        { "content.xml", content }, { "META-INF/manifest.xml", manifest } });
+    auto original = readFile(path);
+    AutomatedProgram app(program, home.path(), {"--size", "420x760"});
+    ASSERT_TRUE(app.openDocument("Three.odp"));
+    ASSERT_TRUE(app.shows("page2")) << "the window shows one slide only";
+    auto frame = [&](const std::string& id) { return viewsWithId(app, id).front()["frame"].get<std::vector<double>>(); };
+    auto shot = home.file("slides.png");
+    auto ink = [&](const std::vector<double>& page) {
+        EXPECT_EQ(app.send({{"cmd", "screenshot"}, {"path", shot}})["ok"], true);
+        return darkPixels(*platform::Image::fromPngFile(shot), int(page[1]), int(page[1] + page[3]));
+    };
+    int emptyBefore = ink(frame("page2"));
+    ASSERT_TRUE(app.tap({{"id", "page1"}}));
+    for (const char* key : { "X", "Y", " " })
+        ASSERT_EQ(app.send({{"cmd", "type"}, {"text", key}})["ok"], true);
+    ASSERT_TRUE(app.idle());
+    ASSERT_EQ(app.send({{"cmd", "drag"}, {"target", {{"id", "page1"}}}, {"dx", 30}, {"dy", 0}})["ok"], true);
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "Z"}})["ok"], true);
+    ASSERT_TRUE(app.idle());
+    EXPECT_EQ(ink(frame("page2")), emptyBefore) << "the box being edited is drawn on another slide";
+    saveAndRead(app, path, original);
+    auto saved = readZipEntry(path, "content.xml");
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->find("Middle slideXY Z"), std::string::npos);
+    EXPECT_EQ(app.stop(), 0);
+}
+
 }  // namespace
 }  // namespace orvanta::test

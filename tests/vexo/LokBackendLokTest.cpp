@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -401,6 +402,62 @@ TEST_F(LokBackendLokTest, EscapeCancelsACellEditThatKeepsItsFrame)
     auto result = wait([&](ResultCompletion done) { opened->session->saveTo(file("Escaped.csv"), done); });
     ASSERT_EQ(result.first, SaveResultSaved);
     EXPECT_EQ(read(file("Escaped.csv")), "1,2\n3,4\n");
+}
+
+// Keys typed one at a time after a tap inside a slide's text box, with the
+// slides around it drawn again between the keys as a window that shows
+// several slides does: every key reaches the box, and the other slides look
+// as they did.
+TEST_F(LokBackendLokTest, KeysTypedIntoASlidesBoxWhileOtherSlidesDrawAllArrive)
+{
+    std::string four = slides;
+    four.insert(four.find("  <draw:page draw:name=\"Two\">"), "  <draw:page draw:name=\"Empty\"/>\n");
+    four.insert(four.find(" </office:presentation>"), "  <draw:page draw:name=\"Last\"/>\n");
+    std::ofstream(file("Keys.fodp")) << four;
+    auto opened = open("Keys.fodp");
+    ASSERT_TRUE(opened->loaded);
+    ASSERT_EQ(opened->pages, 4);
+    auto& document = opened->session->doc()->backendDocument();
+    auto size = *document.pageSize(2);
+    int drawn = 0;
+    std::map<std::int64_t, std::vector<std::uint32_t>> last;
+    auto draw = [&](std::int64_t page) {
+        document.renderRegion(page, { 0, 0, size.width, size.height }, 300, 170,
+            [&, page](std::shared_ptr<platform::Image> image) {
+                ++drawn;
+                last[page].clear();
+                for (int y = 0; image && y < image->height(); ++y)
+                    for (int x = 0; x < image->width(); ++x)
+                        last[page].push_back(image->pixel(x, y));
+            });
+    };
+    for (std::int64_t page = 0; page < 4; ++page)
+        draw(page);
+    ASSERT_TRUE(waitFor([&] { return drawn == 4; }));
+    auto before = last;
+    // Inside the box of the third slide, right of its text.
+    document.tap(2, 17 * 28.35, 4 * 28.35);
+    for (const char* key : { "X", "Y", " ", "Z" }) {
+        // A drag in the box being edited places the cursor as a tap does.
+        if (*key == 'Z')
+            document.drag({ 2, 17 * 28.35, 4 * 28.35 }, { 2, 18 * 28.35, 4 * 28.35 });
+        for (std::int64_t page : { 1, 3, 0, 2 })
+            draw(page);
+        document.typeText(key);
+    }
+    for (std::int64_t page : { 1, 3, 0, 2 })
+        draw(page);
+    ASSERT_TRUE(waitFor([&] { return drawn == 24; }));
+    for (std::int64_t page : { 0, 1, 3 })
+        EXPECT_EQ(last[page], before[page]) << "slide " << page << " changed";
+    EXPECT_NE(last[2], before[2]);
+    auto result = wait([&](ResultCompletion done) { opened->session->saveTo(file("Keys.odp"), done); });
+    ASSERT_EQ(result.first, SaveResultSaved);
+    auto reopened = open("Keys.odp");
+    ASSERT_TRUE(reopened->loaded);
+    result = wait([&](ResultCompletion done) { reopened->session->saveTo(file("KeysSaved.fodp"), done); });
+    ASSERT_EQ(result.first, SaveResultSaved);
+    EXPECT_NE(read(file("KeysSaved.fodp")).find("Second slideXY Z"), std::string::npos);
 }
 
 TEST_F(LokBackendLokTest, DamagedProtectedAndMissingFilesGiveErrorCodes)
