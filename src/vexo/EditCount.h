@@ -20,6 +20,13 @@ public:
         if (count > saved_)
             saved_ = count;
     }
+    // The edits after count were all taken back (a cell edit cancelled): if
+    // the file held the document as it was at count, it holds it again.
+    void undoneTo(std::uint64_t count)
+    {
+        if (saved_ == count)
+            saved_ = taken_;
+    }
     // The document is as its file has it (freshly loaded, say).
     void markUnmodified() { saved_ = taken_; }
     bool isModified() const { return saved_ != taken_; }

@@ -979,6 +979,7 @@ public:
     {
         if (closed_ || from.page < 0 || from.page >= pageCount())
             return;
+        cellEditEnded();
         // A sheet or slide is its own part; a drag stays within it.
         if (type_ != LOK_DOCTYPE_TEXT) {
             showPart(from.page);
@@ -1014,6 +1015,10 @@ public:
         if (closed_ || code == codes.end())
             return;
         int keyCode = code->second.second | (extendSelection ? ModifierShift : 0);
+        if (key == EditKey::Escape)
+            cellEditCancelled();
+        else if (key != EditKey::Backspace && key != EditKey::Delete)
+            cellEditEnded();
         auto work = [charCode = code->second.first, keyCode](EngineDocument& ed) {
             if (ed.doc)
                 ed.key(charCode, keyCode);
@@ -1030,6 +1035,7 @@ public:
     {
         if (utf8.empty())
             return;
+        cellTyped(utf8.find_first_of("\n\t") != std::string::npos);
         editOnEngine([points = decodeUtf8(utf8)](EngineDocument& ed) {
             if (!ed.doc)
                 return;
@@ -1056,6 +1062,7 @@ public:
 
     void selectAll() override
     {
+        cellEditEnded();
         onEngine([](EngineDocument& ed) {
             if (!ed.doc)
                 return;
@@ -1096,6 +1103,7 @@ public:
     {
         if (utf8.empty())
             return;
+        cellEditEnded();
         editOnEngine([utf8](EngineDocument& ed) {
             if (!ed.doc)
                 return;
@@ -1191,6 +1199,36 @@ private:
                 engineFailed(weak, failureCode, "unknown failure");
             }
         });
+    }
+
+    // Text typed into a sheet's cell changes the document only once the cell
+    // takes it (Return, Tab, a move or tap elsewhere); Escape cancels it. A
+    // cell edit begun on an unchanged document and cancelled so leaves it
+    // unchanged. withCommit: the text itself ends the edit (a line end or tab).
+    void cellTyped(bool withCommit)
+    {
+        if (type_ != LOK_DOCTYPE_SPREADSHEET || withCommit) {
+            cellEditEnded();
+            return;
+        }
+        if (!cellEditBase_ && !cellEditing_ && !edits_.isModified())
+            cellEditBase_ = edits_.taken();
+        cellEditing_ = true;
+    }
+
+    void cellEditEnded()
+    {
+        cellEditing_ = false;
+        cellEditBase_.reset();
+    }
+
+    void cellEditCancelled()
+    {
+        if (cellEditing_ && cellEditBase_) {
+            edits_.undoneTo(*cellEditBase_);
+            publishModified();
+        }
+        cellEditEnded();
     }
 
     // Work that changes the document. A slide takes it only where text is
@@ -1450,6 +1488,10 @@ private:
     bool reportedModified_ = false;
     bool closed_ = false;
     bool recountQueued_ = false;
+    // While text is typed into a sheet's cell: whether it is, and the edit
+    // count before it when the document was unchanged then.
+    bool cellEditing_ = false;
+    std::optional<std::uint64_t> cellEditBase_;
 };
 
 void officeCallback(int type, const char* payload, void* data)

@@ -135,8 +135,9 @@ TEST(DocumentScreenTest, KeysMoveTheCaretSelectCutPasteAndSave)
 }
 
 // Escape in a cell being edited cancels the edit: the frame stays on the cell
-// while it is edited, and Save keeps the cell's old value (the value typed
-// next, in another cell, is saved).
+// while it is edited, the document is unchanged again (Save is not offered),
+// and Save keeps the cell's old value (the value typed next, in another
+// cell, is saved).
 TEST(DocumentScreenTest, EscapeCancelsACellEditAndSaveKeepsTheOldValue)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
@@ -158,6 +159,10 @@ TEST(DocumentScreenTest, EscapeCancelsACellEditAndSaveKeepsTheOldValue)
     EXPECT_EQ(edited.front()["frame"].get<std::vector<double>>(), *cell);
 
     key(app, "Escape");
+    ASSERT_TRUE(app.idle());
+    auto save = viewsWithId(app, "saveButton");
+    ASSERT_FALSE(save.empty());
+    EXPECT_EQ(save.front().value("enabled", true), false) << "Save offered for a cancelled cell edit";
     key(app, "Return");
     ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "77"}})["ok"], true);
     key(app, "Return");

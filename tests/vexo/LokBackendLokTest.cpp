@@ -378,8 +378,10 @@ TEST_F(LokBackendLokTest, OpeningASheetKeepsItsCellCursor)
 }
 
 // While a cell is edited the office hides its cell cursor; the frame stays on
-// the cell with the text cursor in it, and Escape cancels the edit: the cell
-// keeps its value when the sheet is saved.
+// the cell with the text cursor in it, and Escape cancels the edit: the
+// document is unchanged again and the cell keeps its value when the sheet is
+// saved. A cell edit cancelled after another cell took a value leaves the
+// document changed.
 TEST_F(LokBackendLokTest, EscapeCancelsACellEditThatKeepsItsFrame)
 {
     std::ofstream(file("Escape.csv")) << "1,2\n3,4\n";
@@ -396,12 +398,19 @@ TEST_F(LokBackendLokTest, EscapeCancelsACellEditThatKeepsItsFrame)
     ASSERT_TRUE(waitFor([&] { return marks.caret.has_value(); }));
     ASSERT_TRUE(marks.cellCursor.has_value()) << "the cell being edited lost its frame";
     EXPECT_EQ(marks.cellCursor->rect, cell);
+    EXPECT_TRUE(opened->session->doc()->hasBeenModified());
     document.pressKey(EditKey::Escape, false);
     ASSERT_TRUE(waitFor([&] { return !marks.caret.has_value() && marks.cellCursor.has_value(); }));
+    EXPECT_FALSE(opened->session->doc()->hasBeenModified()) << "a cancelled cell edit counts as a change";
     document.pressKey(EditKey::Return, false);
     auto result = wait([&](ResultCompletion done) { opened->session->saveTo(file("Escaped.csv"), done); });
     ASSERT_EQ(result.first, SaveResultSaved);
     EXPECT_EQ(read(file("Escaped.csv")), "1,2\n3,4\n");
+
+    document.typeText("6\n7");
+    document.pressKey(EditKey::Escape, false);
+    ASSERT_TRUE(waitFor([&] { return !marks.caret.has_value(); }));
+    EXPECT_TRUE(opened->session->doc()->hasBeenModified()) << "the cell that took 6 is a change";
 }
 
 // Keys typed one at a time after a tap inside a slide's text box, with the
