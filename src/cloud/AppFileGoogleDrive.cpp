@@ -8,6 +8,7 @@
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/KeyedUnarchiver.h"
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "services/google/DriveService.h"
@@ -48,12 +49,10 @@ std::optional<platform::Error> notExportable(const std::optional<std::string>& m
     if (!mimeType || !mimeType->starts_with(NativePrefix))
         return std::nullopt;
     const std::string kind = mimeType->substr(NativePrefix.size());
-    std::string text = platform::localized("This file is a Google Drive %@ (%@), which Google Drive cannot export "
-                                           "as a document that can be opened here.");
-    for (const std::string& argument : { kind, *mimeType }) {
-        if (auto at = text.find("%@"); at != std::string::npos)
-            text.replace(at, 2, argument);
-    }
+    const std::string text = platform::stringWithTexts(
+        platform::localized("This file is a Google Drive %@ (%@), which Google Drive cannot export "
+                            "as a document that can be opened here."),
+        { kind, *mimeType });
     return platform::Error(services::http::HttpError::StatusDomain, 403, text);
 }
 

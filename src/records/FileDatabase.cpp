@@ -6,6 +6,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/Directories.h"
 #include "platform/base/FailureReason.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/KeyedArchive.h"
 #include "platform/base/Localization.h"
@@ -283,9 +284,8 @@ bool FileDatabase::save() const
 
 void FileDatabase::tellSaveFailure(const platform::Error& error) const
 {
-    auto title = platform::localized("Your list of documents could not be saved: %@");
-    if (auto at = title.find("%@"); at != std::string::npos)
-        title.replace(at, 2, platform::failureReason(error, platform::FileAccess::Write));
+    auto title = platform::stringWithTexts(platform::localized("Your list of documents could not be saved: %@"),
+        { platform::failureReason(error, platform::FileAccess::Write) });
     auto alert = ui::AlertController::make(title, std::nullopt, ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default));
     // On a later turn, so that the caller's own presentations and dismissals

@@ -3,6 +3,7 @@
 #include "vexo/EngineTypes.h"
 
 #include "platform/base/FailureReason.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/Localization.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
@@ -60,16 +61,6 @@ std::string TULKDocErrorHandler::messageForError(int code)
     return platform::localized("Something went wrong with the document.");
 }
 
-namespace {
-
-std::string fill(std::string text, const std::string& value)
-{
-    if (auto at = text.find("%@"); at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
-
-}  // namespace
 
 bool TULKDocErrorHandler::copyBackMayPassLater(const std::optional<platform::Error>& reason)
 {
@@ -79,13 +70,14 @@ bool TULKDocErrorHandler::copyBackMayPassLater(const std::optional<platform::Err
 std::string TULKDocErrorHandler::messageForCopyBackFailure(const std::string& fileName, const std::string& keptForName,
     const std::optional<platform::Error>& reason)
 {
-    auto message = fill(platform::localized("Your changes could not be copied to \u201c%@\u201d."), fileName) + " ";
+    auto message = platform::stringWithTexts(platform::localized("Your changes could not be copied to \u201c%@\u201d."), { fileName }) + " ";
     if (reason)
         message += platform::failureReason(*reason, platform::FileAccess::Write) + " ";
     if (!keptForName.empty() && keptForName != fileName)
         return message
-            + fill(platform::localized("Orvanta keeps them and copies them back to \u201c%@\u201d the next time you save."),
-                keptForName);
+            + platform::stringWithTexts(
+                platform::localized("Orvanta keeps them and copies them back to \u201c%@\u201d the next time you save."),
+                { keptForName });
     // Promising a later copy back is only honest where trying again can pass.
     if (copyBackMayPassLater(reason))
         return message + platform::localized("Orvanta keeps them and copies them back the next time you save.");
@@ -109,9 +101,10 @@ void TULKDocErrorHandler::askAboutChangedFile(const std::string& fileName, std::
     std::function<void()> saveAs)
 {
     auto alert = ui::AlertController::make(platform::localized("File changed by another program"),
-        fill(platform::localized("\u201c%@\u201d was changed by another program since it was opened or last saved "
-                                 "here. Replace it with your version, or save your version as another file?"),
-            fileName),
+        platform::stringWithTexts(
+            platform::localized("\u201c%@\u201d was changed by another program since it was opened or last saved "
+                                "here. Replace it with your version, or save your version as another file?"),
+            { fileName }),
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("Replace"), ui::AlertActionStyle::Destructive,
         [overwrite = std::move(overwrite)](ui::AlertAction&) {
@@ -137,12 +130,12 @@ bool TULKDocErrorHandler::isChangedOnService(const std::optional<platform::Error
 std::string TULKDocErrorHandler::messageForChangedOnService(const std::string& fileName, const platform::Error& reason)
 {
     const bool gone = reason.code() == platform::FileError::GoneFromService;
-    auto message = fill(gone ? platform::localized("\u201c%@\u201d is no longer on its storage service, so your "
+    auto message = platform::stringWithTexts(gone ? platform::localized("\u201c%@\u201d is no longer on its storage service, so your "
                                                    "changes could not be copied to it.")
                              : platform::localized("\u201c%@\u201d changed on its storage service since it was "
                                                    "opened or last saved here, so your changes could not be copied "
                                                    "to it."),
-        fileName);
+        { fileName });
     message += " " + platform::failureReason(reason) + " ";
     message += gone ? platform::localized("Orvanta keeps your changes: save them as a new file, or overwrite to put "
                                           "the file back with your version.")

@@ -1,6 +1,7 @@
 #include "services/auth/OAuthError.h"
 
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 
 namespace services::auth {
 
@@ -22,9 +23,7 @@ platform::Error OAuthError::make(Code code)
 
 platform::Error OAuthError::failed(const std::string& service, const std::string& reason)
 {
-    std::string text = platform::localized("Signing in to %@ did not succeed.");
-    if (auto at = text.find("%@"); at != std::string::npos)
-        text.replace(at, 2, service);
+    std::string text = platform::stringWithTexts(platform::localized("Signing in to %@ did not succeed."), { service });
     if (!reason.empty())
         text += " " + reason;
     return platform::Error(Domain, Failed, text);
