@@ -26,6 +26,7 @@
 
 #include "AutomatedChild.h"
 #include "PlainFileState.h"
+#include "StartedOffice.h"
 
 namespace {
 
@@ -85,19 +86,10 @@ int main(int argc, char** argv)
     platform::MainQueue::main().reset(platform::MainQueue::ClockMode::Real);
 
     // The office's own start, and the 10-page document made with it.
-    vexo::TULKSettings settings;
-    settings.setTemporaryPath(folder + "/VEXOLib");
     auto officeStart = Clock::now();
-    std::shared_ptr<vexo::VEXOLib> lib;
-    try {
-        lib = std::make_shared<vexo::VEXOLib>(settings);
-    } catch (const platform::Exception& failure) {
-        std::fprintf(stderr, "%s: %s\n", failure.name().c_str(), failure.reason().c_str());
+    auto lib = startedOffice(folder + "/VEXOLib");
+    if (!lib)
         return 1;
-    }
-    bool started = false;
-    lib->backend()->whenStarted([&started] { started = true; });
-    platform::MainQueue::main().runUntil([&started] { return started; }, 120);
     double office = millisecondsSince(officeStart);
 
     auto text = folder + "/Source.txt";

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "PlainFileState.h"
+#include "StartedOffice.h"
 
 namespace {
 
@@ -115,20 +116,10 @@ int main()
     std::filesystem::create_directories(folder + "/VEXOLib");
     platform::MainQueue::main().reset(platform::MainQueue::ClockMode::Real);
 
-    vexo::TULKSettings settings;
-    settings.setTemporaryPath(folder + "/VEXOLib");
-    std::shared_ptr<vexo::VEXOLib> lib;
     auto startLib = Clock::now();
-    try {
-        lib = std::make_shared<vexo::VEXOLib>(settings);
-    } catch (const platform::Exception& failure) {
-        std::fprintf(stderr, "%s: %s\n", failure.name().c_str(), failure.reason().c_str());
+    auto lib = startedOffice(folder + "/VEXOLib");
+    if (!lib)
         return 1;
-    }
-    // The library returns at once; the office starts on the engine thread.
-    bool started = false;
-    lib->backend()->whenStarted([&started] { started = true; });
-    platform::MainQueue::main().runUntil([&started] { return started; }, 120);
     std::printf("library start (cold, once per process): %.3f s\n", seconds(startLib));
 
     auto docx = makeTenPageDocx(lib, folder);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "PlainFileState.h"
+#include "StartedOffice.h"
 
 namespace {
 
@@ -137,18 +138,9 @@ int main()
     std::filesystem::create_directories(folder + "/VEXOLib");
     platform::MainQueue::main().reset(platform::MainQueue::ClockMode::Real);
 
-    vexo::TULKSettings settings;
-    settings.setTemporaryPath(folder + "/VEXOLib");
-    std::shared_ptr<vexo::VEXOLib> lib;
-    try {
-        lib = std::make_shared<vexo::VEXOLib>(settings);
-    } catch (const platform::Exception& failure) {
-        std::fprintf(stderr, "%s: %s\n", failure.name().c_str(), failure.reason().c_str());
+    auto lib = startedOffice(folder + "/VEXOLib");
+    if (!lib)
         return 1;
-    }
-    bool started = false;
-    lib->backend()->whenStarted([&started] { started = true; });
-    platform::MainQueue::main().runUntil([&started] { return started; }, 120);
 
     auto session = openLoaded(lib, makeDocx(lib, folder));
     bool redrawn = false;
