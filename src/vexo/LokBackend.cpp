@@ -224,6 +224,13 @@ public:
         wake_.notify_one();
     }
 
+    // Whether tasks wait behind the one running.
+    bool hasWaitingTasks() const
+    {
+        std::lock_guard lock(mutex_);
+        return !tasks_.empty();
+    }
+
     lok::Office* office() const { return office_; }
 
     // Whether the office asked for a password since the last call (engine thread).
@@ -615,36 +622,84 @@ struct EngineDocument {
         inputPending = true;
     }
 
+    // What the office has reported so far: where the cursor was last
+    // reported, and how many times part of the pages was redrawn.
+    struct Reports {
+        std::string cursor;
+        int redraws = 0;
+    };
+
+    Reports reports()
+    {
+        std::lock_guard lock(bridge->mutex);
+        return { bridge->cursor, bridge->redraws };
+    }
+
+    // Waits, at most until the deadline, for the office's report of a key:
+    // the cursor reported somewhere new, or for a key that edits, part of the
+    // pages redrawn; then for the rest of that report, which the office sends
+    // in parts, until a short pause.
+    void awaitReport(const Reports& before, bool moves, Clock::time_point deadline)
+    {
+        bool reported = bridge->waitUntil(deadline, [&] {
+            return bridge->cursor != before.cursor || (!moves && bridge->redraws > before.redraws);
+        });
+        while (reported && Clock::now() < deadline && nowMs() - bridge->lastCallbackMs.load() < ReportPauseMs)
+            bridge->waitUntil(Clock::now() + std::chrono::milliseconds(ReportPauseMs), [] { return false; });
+    }
+
     void key(int charCode, int keyCode)
     {
         toUserView();
-        std::string cursorBefore;
-        int redrawsBefore = 0;
-        {
-            std::lock_guard lock(bridge->mutex);
-            cursorBefore = bridge->cursor;
-            redrawsBefore = bridge->redraws;
-        }
+        auto before = reports();
         doc->postKeyEvent(LOK_KEYEVENT_KEYINPUT, charCode, keyCode);
         doc->postKeyEvent(LOK_KEYEVENT_KEYUP, charCode, keyCode);
         inputPending = true;
         // The office takes keys in batches; a movement or deletion that
         // arrives in the same batch as the next key can act on the text as it
         // was before (a Down then lost, a Delete done twice). So the next key
-        // waits for the office's report of what this one did: the cursor
-        // reported somewhere new, or for a key that edits, part of the pages
-        // redrawn; then for the rest of that report (the office sends it in
-        // parts) until a short pause. A key that changes nothing (Left at the
-        // start) is reported by nothing, hence the bound.
+        // waits for the office's report of what this one did. A key that
+        // changes nothing (Left at the start) is reported by nothing, hence
+        // the bound. Characters go on at once (see typeCharacters).
         if (keyCode != 0) {
             bool moves = charCode == 0 && (keyCode & ~(ModifierShift | ModifierControl)) != KeyDelete;
-            auto deadline = Clock::now() + std::chrono::milliseconds(250);
-            bool reported = bridge->waitUntil(deadline, [&] {
-                return bridge->cursor != cursorBefore || (!moves && bridge->redraws > redrawsBefore);
-            });
-            while (reported && Clock::now() < deadline && nowMs() - bridge->lastCallbackMs.load() < ReportPauseMs)
-                bridge->waitUntil(Clock::now() + std::chrono::milliseconds(ReportPauseMs), [] { return false; });
+            awaitReport(before, moves, Clock::now() + std::chrono::milliseconds(250));
         }
+    }
+
+    // Types the characters, a new line as Return and a tab as Tab; true when
+    // there were characters, which are not awaited here.
+    bool typeCharacters(const std::vector<std::uint32_t>& points)
+    {
+        bool characters = false;
+        for (auto point : points) {
+            if (point == '\n') {
+                key(13, KeyReturn);
+            } else if (point == '\t') {
+                key(9, KeyTab);
+            } else {
+                key(static_cast<int>(point), 0);
+                characters = true;
+            }
+        }
+        return characters;
+    }
+
+    // Whether the office has redrawn pages since `redrawsBefore` and paused
+    // its reports since. When mayWait, waits a few milliseconds for that.
+    bool drawnSince(int redrawsBefore, bool mayWait)
+    {
+        constexpr long QuietMs = 30;
+        constexpr long MostWaitMs = 5;
+        bool drawn = reports().redraws > redrawsBefore;
+        long quietMs = static_cast<long>(nowMs() - bridge->lastCallbackMs.load());
+        if (drawn && quietMs >= QuietMs)
+            return true;
+        if (mayWait) {
+            auto wait = std::chrono::milliseconds(drawn ? std::clamp(QuietMs - quietMs, 1L, MostWaitMs) : MostWaitMs);
+            bridge->waitUntil(Clock::now() + wait, [&] { return !drawn && bridge->redraws > redrawsBefore; });
+        }
+        return false;
     }
 
     // What the office opens in place of the file at path: nothing when it
@@ -1036,17 +1091,12 @@ public:
         if (utf8.empty())
             return;
         cellTyped(utf8.find_first_of("\n\t") != std::string::npos);
-        editOnEngine([points = decodeUtf8(utf8)](EngineDocument& ed) {
+        editOnEngine([engine = engine_, typed = engineDocument_, points = decodeUtf8(utf8)](EngineDocument& ed) {
             if (!ed.doc)
                 return;
-            for (auto point : points) {
-                if (point == '\n')
-                    ed.key(13, KeyReturn);
-                else if (point == '\t')
-                    ed.key(9, KeyTab);
-                else
-                    ed.key(static_cast<int>(point), 0);
-            }
+            int redrawsBefore = ed.reports().redraws;
+            if (ed.typeCharacters(points))
+                awaitDrawn(engine, typed, redrawsBefore, Clock::now() + std::chrono::seconds(2));
         });
     }
 
@@ -1251,6 +1301,23 @@ private:
                 return;
             work(ed);
             toMain(weak, [](LokDocument& doc) { doc.edited(); });
+        });
+    }
+
+    // The office draws typed characters later, on its own thread. Until it
+    // has reported them drawn, a check waits for that on the engine thread,
+    // always behind the other work there, so the pages reported redrawn are
+    // drawn at once; the main queue meanwhile counts the typing as work in
+    // flight, and what waits for the program to settle (a look at the
+    // screen, the quit) does not come before the text is drawn. Typing that
+    // goes nowhere is reported by nothing, hence the bound.
+    static void awaitDrawn(std::shared_ptr<LokEngine> engine, std::shared_ptr<EngineDocument> ed, int redrawsBefore,
+        Clock::time_point deadline)
+    {
+        engine->post([engine, ed, redrawsBefore, deadline] {
+            if (!ed->doc || Clock::now() >= deadline || ed->drawnSince(redrawsBefore, !engine->hasWaitingTasks()))
+                return;
+            awaitDrawn(engine, ed, redrawsBefore, deadline);
         });
     }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace vexo::test {
 namespace {
@@ -197,6 +198,41 @@ TEST_F(LokBackendLokTest, TypedWordSurvivesSaveAndReopen)
     auto result = wait([&](ResultCompletion done) { reopened->session->saveTo(file("Typed.txt"), done); });
     ASSERT_EQ(result.first, SaveResultSaved);
     EXPECT_NE(read(file("Typed.txt")).find("Zebra Quagga Line 0"), std::string::npos);
+}
+
+// The office draws typing in its own time. The program only counts as
+// settled (what a look at the screen or a quit waits for) once the office
+// has reported the typed text drawn, so that the page shows it by then.
+TEST_F(LokBackendLokTest, TypingIsReportedDrawnBeforeTheProgramSettles)
+{
+    for (std::string name : { "Lines.docx", "Table.xlsx" }) {
+        SCOPED_TRACE(name);
+        auto copy = "Drawn-" + name;
+        std::filesystem::copy_file(file(name), file(copy));
+        auto opened = open(copy);
+        ASSERT_TRUE(opened->loaded);
+        int redraws = 0;
+        opened->session->setRedrawHandler([&] { ++redraws; });
+        // Settled is looked at as often as the program's own checks do.
+        auto settle = [] {
+            auto& queue = platform::MainQueue::main();
+            for (int poll = 0; poll < 30000; ++poll) {
+                queue.runUntilIdle();
+                if (queue.isIdle())
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return false;
+        };
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(settle());
+            redraws = 0;
+            opened->session->doc()->backendDocument().typeText("z");
+            ASSERT_TRUE(settle());
+            EXPECT_GT(redraws, 0) << "settled before the typing was drawn, round " << round;
+        }
+        opened->session->close();
+    }
 }
 
 TEST_F(LokBackendLokTest, CopiesSelectedTextAndPastesIt)
