@@ -474,9 +474,17 @@ struct EngineDocument {
         if (view >= 0) {
             // Should the office make the user's view current again before
             // this draws, it draws in the view that shows the slide itself.
-            doc->setView(view);
-            doc->paintPartTile(pixels, static_cast<int>(part), pixelWidth, pixelHeight, x, y, width, height);
-            toUserView();
+            // Now and then, while the office takes input in the user's view,
+            // it draws nothing at all there; a slide is never wholly
+            // transparent, so such a frame is drawn once more.
+            std::size_t bytes = static_cast<std::size_t>(pixelWidth) * pixelHeight * 4;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                doc->setView(view);
+                doc->paintPartTile(pixels, static_cast<int>(part), pixelWidth, pixelHeight, x, y, width, height);
+                toUserView();
+                if (std::any_of(pixels, pixels + bytes, [](unsigned char byte) { return byte != 0; }))
+                    break;
+            }
             return;
         }
         doc->paintPartTile(pixels, static_cast<int>(part), pixelWidth, pixelHeight, x, y, width, height);

@@ -46,6 +46,18 @@ protected:
         convert("Table.csv", "Table.xlsx");
         convert("Slides.fodp", "Slides.pptx");
         convert("Lines.docx", "Lines.pdf");
+        settle();
+    }
+
+    // Documents closed at the end of a test are closed on the engine thread
+    // a moment later. The queue is reset between tests and so forgets that
+    // work; it must end first, or its end would be counted against the next
+    // test's work, which would then seem settled too early.
+    void TearDown() override { settle(); }
+
+    static void settle()
+    {
+        waitFor([] { return platform::MainQueue::main().isIdle(); });
     }
 
     static void TearDownTestSuite()
@@ -493,18 +505,9 @@ TEST_F(LokBackendLokTest, KeysTypedIntoASlidesBoxWhileOtherSlidesDrawAllArrive)
     for (std::int64_t page : { 1, 3, 0, 2 })
         draw(page);
     ASSERT_TRUE(waitFor([&] { return drawn == 24; }));
-    for (std::int64_t page : { 0, 1, 3 }) {
-        // Under load a slide's view now and then gives one blank frame, which
-        // the office's next redraw report replaces; what must never show is
-        // another slide changed by the box being edited, so a slide that
-        // differs is drawn once more before it is judged.
-        if (last[page] != before[page]) {
-            const int expected = drawn + 1;
-            draw(page);
-            ASSERT_TRUE(waitFor([&] { return drawn == expected; }));
-        }
+    // Neither changed by the box being edited, nor blank.
+    for (std::int64_t page : { 0, 1, 3 })
         EXPECT_EQ(last[page], before[page]) << "slide " << page << " changed";
-    }
     EXPECT_NE(last[2], before[2]);
     auto result = wait([&](ResultCompletion done) { opened->session->saveTo(file("Keys.odp"), done); });
     ASSERT_EQ(result.first, SaveResultSaved);
