@@ -395,6 +395,13 @@ struct EngineDocument {
     // Per sheet, the cells with content as far as known, in twips.
     std::map<int, PageRect> usedAreas;
     bool inputPending = false;
+    // Typing the office has not reported drawn yet: the count of redraws it
+    // was typed at, and until when it is awaited (see LokDocument::typeText).
+    struct Undrawn {
+        int redrawsBefore = 0;
+        Clock::time_point deadline;
+    };
+    std::optional<Undrawn> undrawn;
     std::unique_ptr<CallbackBridge> bridge;
     // A comma-separated or plain text file is handed to the office in a form
     // of our own and written back in its own form (see CsvFile, PlainTextFile).
@@ -693,10 +700,14 @@ struct EngineDocument {
         return characters;
     }
 
-    // Whether the office has redrawn pages since `redrawsBefore` and paused
-    // its reports since. When mayWait, waits a few milliseconds for that.
-    bool drawnSince(int redrawsBefore, bool mayWait)
+    // Whether the office has redrawn pages since the typing not yet drawn
+    // and paused its reports since, or that typing is awaited no longer.
+    // When mayWait, waits a few milliseconds for that.
+    bool typingDrawn(bool mayWait)
     {
+        if (!undrawn || Clock::now() >= undrawn->deadline)
+            return true;
+        int redrawsBefore = undrawn->redrawsBefore;
         constexpr long QuietMs = 30;
         constexpr long MostWaitMs = 5;
         bool drawn = reports().redraws > redrawsBefore;
@@ -1103,8 +1114,14 @@ public:
             if (!ed.doc)
                 return;
             int redrawsBefore = ed.reports().redraws;
-            if (ed.typeCharacters(points))
-                awaitDrawn(engine, typed, redrawsBefore, Clock::now() + std::chrono::seconds(2));
+            if (!ed.typeCharacters(points))
+                return;
+            // One wait covers all typing not yet drawn: a redraw after the
+            // latest keys shows the earlier ones too.
+            bool awaiting = ed.undrawn.has_value();
+            ed.undrawn = EngineDocument::Undrawn { redrawsBefore, Clock::now() + std::chrono::seconds(2) };
+            if (!awaiting)
+                awaitDrawn(engine, typed);
         });
     }
 
@@ -1318,14 +1335,16 @@ private:
     // drawn at once; the main queue meanwhile counts the typing as work in
     // flight, and what waits for the program to settle (a look at the
     // screen, the quit) does not come before the text is drawn. Typing that
-    // goes nowhere is reported by nothing, hence the bound.
-    static void awaitDrawn(std::shared_ptr<LokEngine> engine, std::shared_ptr<EngineDocument> ed, int redrawsBefore,
-        Clock::time_point deadline)
+    // goes nowhere is reported by nothing, hence the bound. One check runs
+    // per document, for all its typing not yet drawn.
+    static void awaitDrawn(std::shared_ptr<LokEngine> engine, std::shared_ptr<EngineDocument> ed)
     {
-        engine->post([engine, ed, redrawsBefore, deadline] {
-            if (!ed->doc || Clock::now() >= deadline || ed->drawnSince(redrawsBefore, !engine->hasWaitingTasks()))
+        engine->post([engine, ed] {
+            if (!ed->doc || ed->typingDrawn(!engine->hasWaitingTasks())) {
+                ed->undrawn.reset();
                 return;
-            awaitDrawn(engine, ed, redrawsBefore, deadline);
+            }
+            awaitDrawn(engine, ed);
         });
     }
 
