@@ -684,12 +684,18 @@ void VEXODocumentViewController::done()
         alert->addAction(save);
         alert->setPreferredAction(save);
     } else if (saveAsHandler_) {
-        // The save dialog comes up over the screen, which stays until the
-        // user has saved and pressed Done again.
+        // The user asked to be done: once the save dialog has saved, Done
+        // carries on. A cancelled or failed Save As leaves the screen open.
         auto saveAs = ui::AlertAction::make(platform::localized("Save As"), ui::AlertActionStyle::Default,
             [weak](ui::AlertAction&) {
-                if (auto self = weak.lock())
-                    self->saveAs();
+                auto self = weak.lock();
+                if (!self || !self->saveAsHandler_)
+                    return;
+                self->saveAsHandler_(self->self(), self->documentName(), self->session_, [weak] {
+                    auto self = weak.lock();
+                    if (self && !self->session_->isClosed())
+                        self->done();
+                });
             });
         alert->addAction(saveAs);
         alert->setPreferredAction(saveAs);
@@ -765,19 +771,19 @@ std::string VEXODocumentViewController::sendFolder() const
 void VEXODocumentViewController::saveAs()
 {
     if (saveAsHandler_)
-        saveAsHandler_(self(), documentName(), session_);
+        saveAsHandler_(self(), documentName(), session_, {});
 }
 
 void VEXODocumentViewController::saveTo()
 {
     if (saveToHandler_)
-        saveToHandler_(self(), documentName(), session_);
+        saveToHandler_(self(), documentName(), session_, {});
 }
 
 void VEXODocumentViewController::savePdf()
 {
     if (savePdfHandler_)
-        savePdfHandler_(self(), documentName(), session_);
+        savePdfHandler_(self(), documentName(), session_, {});
 }
 
 void VEXODocumentViewController::openIn()

@@ -34,8 +34,11 @@ class VEXOPageView;
 // it ends the session and unwinds to "vexo_unwindAction:".
 class VEXODocumentViewController : public ui::ViewController {
 public:
+    // Brings up the save dialog over presenting. saved, when given, runs once
+    // the chosen file is written and the dialog has gone; never when the user
+    // cancels or the save fails.
     using SaveHandler = std::function<void(const std::shared_ptr<ui::ViewController>& presenting,
-        const std::string& name, const std::shared_ptr<VEXODocSession>& session)>;
+        const std::string& name, const std::shared_ptr<VEXODocSession>& session, std::function<void()> saved)>;
     using SendHandler = std::function<void(const TULKHandlerInfo& info, std::function<void()> done)>;
     using OpenUrlHandler = std::function<void(const std::shared_ptr<ui::ViewController>& controller, const platform::Url& url)>;
 

@@ -28,9 +28,10 @@ bool has(const std::vector<std::string>& labels, const std::string& label)
 }
 
 // A new document from a template, typed in: Done says it has no file of its
-// own and offers Save As beside Discard and Cancel; Save As writes it, with the
-// typing, to a new file in Documents, and Done then closes it without asking.
-TEST(NewDocumentQuestionTest, DoneOffersSaveAsAndSaveAsWritesTheNewDocument)
+// own and offers Save As beside Discard and Cancel. A cancelled Save As leaves
+// the screen open; a Save As that saves writes the document, with the typing,
+// to a new file in Documents and then closes the screen, as Done was asked.
+TEST(NewDocumentQuestionTest, DoneOffersSaveAsAndSaveAsWritesTheNewDocumentAndCloses)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
     if (auto missing = AutomatedProgram::missingForOfficeTest(program))
@@ -55,6 +56,21 @@ TEST(NewDocumentQuestionTest, DoneOffersSaveAsAndSaveAsWritesTheNewDocument)
     ASSERT_TRUE(app.tap({{"id", "page0"}}));
     ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "Zebra "}})["ok"], true);
     ASSERT_TRUE(app.idle());
+
+    auto screenShows = [&app] {
+        bool shows = false;
+        AutomatedProgram::visitShown(app.send({{"cmd", "tree"}}, 60)["tree"],
+            [&](const nlohmann::json& node) { shows = shows || node.value("id", "") == "documentScreen"; });
+        return shows;
+    };
+    // Cancel in the save dialog: nothing is saved and the typing stays on screen.
+    ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"label", "Save As"}}));
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap({{"id", "cancelButton"}}));
+    ASSERT_TRUE(app.idle());
+    EXPECT_TRUE(screenShows()) << "a cancelled Save As leaves the document open";
 
     ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
     ASSERT_TRUE(app.idle());
@@ -83,14 +99,9 @@ TEST(NewDocumentQuestionTest, DoneOffersSaveAsAndSaveAsWritesTheNewDocument)
     EXPECT_NE(readZipEntry(saved, "word/document.xml").value_or("").find("Zebra"), std::string::npos)
         << "the new file holds the typing";
 
-    ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
-    ASSERT_TRUE(app.idle());
+    EXPECT_FALSE(screenShows()) << "the saved document closed without a second Done";
     labels = shownLabels(app);
     EXPECT_FALSE(has(labels, "Save changes?")) << "everything is saved";
-    bool screenShows = false;
-    AutomatedProgram::visitShown(app.send({{"cmd", "tree"}}, 60)["tree"],
-        [&](const nlohmann::json& node) { screenShows = screenShows || node.value("id", "") == "documentScreen"; });
-    EXPECT_FALSE(screenShows) << "Done closed the document";
     EXPECT_EQ(app.stop(), 0);
 }
 

@@ -43,7 +43,8 @@ protected:
         screen.setShareHandler([this](const TULKHandlerInfo& info, std::function<void()>) { sent.push_back(info); });
         screen.setOpenPdfInHandler([this](const TULKHandlerInfo& info, std::function<void()>) { sent.push_back(info); });
         screen.setSaveAsHandler([this](const std::shared_ptr<ui::ViewController>&, const std::string& name,
-                                    const std::shared_ptr<VEXODocSession>&) { saveAsNames.push_back(name); });
+                                    const std::shared_ptr<VEXODocSession>&,
+                                    std::function<void()>) { saveAsNames.push_back(name); });
         screen.setOpenUrlHandler([this](const std::shared_ptr<ui::ViewController>&, const platform::Url& url) {
             openedUrls.push_back(url.absoluteString());
         });

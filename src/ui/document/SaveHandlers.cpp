@@ -29,7 +29,9 @@ namespace {
 
 using WeakDialog = std::weak_ptr<SaveViewController>;
 using WeakSession = std::weak_ptr<vexo::VEXODocSession>;
-using Step = void (*)(const WeakDialog&, const WeakSession&, const AppFileRef&);
+// Runs once the chosen file is written and the dialog has gone; may be empty.
+using Saved = std::function<void()>;
+using Step = void (*)(const WeakDialog&, const WeakSession&, const AppFileRef&, const Saved&);
 
 bool isFailure(int result)
 {
@@ -49,6 +51,21 @@ void abandon(const std::shared_ptr<SaveViewController>& dialog)
         return;
     dialog->hideActivityIndicator();
     dialog->dismissViewController(true);
+}
+
+// The file is written: the dialog goes, then saved runs.
+void finish(const std::shared_ptr<SaveViewController>& dialog, const Saved& saved)
+{
+    if (!dialog) {
+        if (saved)
+            saved();
+        return;
+    }
+    dialog->hideActivityIndicator();
+    dialog->dismissViewController(true, [saved] {
+        if (saved)
+            saved();
+    });
 }
 
 // Why the office could not write a file there, as far as the disk shows.
@@ -74,36 +91,33 @@ void pointAt(AppFileState& record, const AppFileRef& destination)
 // Copies the freshly re-pointed working copy to the record's new user file.
 // When that fails the record goes back to the previous file.
 void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>& record, const AppFileRef& previous,
-    bool showOverlay)
+    bool showOverlay, const Saved& saved)
 {
     auto dialog = weakDialog.lock();
     if (!record->requiresCopyBack()) {
-        if (dialog) {
-            dialog->hideActivityIndicator();
-            dialog->dismissViewController(true);
-        }
+        finish(dialog, saved);
         return;
     }
     if (showOverlay && dialog)
         dialog->showActivityIndicator();
     record->sessionRequestedCopyBackOnCompletion(
         [weakDialog, weakRecord = std::weak_ptr<AppFileState>(record), destination = record->relativeUserPath(),
-            previous](bool ok) {
+            previous, saved](bool ok) {
             auto dialog = weakDialog.lock();
-            if (dialog)
-                dialog->hideActivityIndicator();
             if (ok) {
-                if (dialog)
-                    dialog->dismissViewController(true);
+                finish(dialog, saved);
                 return;
             }
+            if (dialog)
+                dialog->hideActivityIndicator();
             if (auto record = weakRecord.lock())
                 record->setRelativeUserPath(previous);
             SaveHandlers::showCopyBackFailure(dialog, destination, previous);
         });
 }
 
-void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination)
+void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
+    const Saved& saved)
 {
     auto dialog = weakDialog.lock();
     auto session = weakSession.lock();
@@ -116,13 +130,13 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
     if (!session->doc() || !session->doc()->hasBeenModified()) {
         // The working copy already holds the document as last saved.
         pointAt(*record, destination);
-        copyBack(weakDialog, record, previous, true);
+        copyBack(weakDialog, record, previous, true, saved);
         return;
     }
     if (dialog)
         dialog->showActivityIndicator();
     session->saveTo(record->absoluteInternalPath(),
-        [weakDialog, weakSession, destination, previous](int result, int error) {
+        [weakDialog, weakSession, destination, previous, saved](int result, int error) {
             auto dialog = weakDialog.lock();
             auto record = recordOf(weakSession.lock());
             if (!record) {
@@ -138,7 +152,7 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
             if (result != vexo::SaveResultSaved)
                 return;
             pointAt(*record, destination);
-            copyBack(weakDialog, record, previous, false);
+            copyBack(weakDialog, record, previous, false, saved);
         });
 }
 
@@ -147,7 +161,8 @@ void removeTemporary(const std::string& path)
     FileManagerFactory::defaultManager().removeItemAtPath(path);
 }
 
-void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination)
+void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
+    const Saved& saved)
 {
     auto dialog = weakDialog.lock();
     auto session = weakSession.lock();
@@ -158,40 +173,42 @@ void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const
     if (dialog)
         dialog->showActivityIndicator();
     auto temporary = FileDatabase::sharedFileDatabase()->freshInternalPathBasedOn(destination->displayPath().value_or(""));
-    session->doc()->exportPDFTo(temporary, 0, [weakDialog, weakSession, destination, temporary](int result, int error) {
-        auto dialog = weakDialog.lock();
-        if (dialog)
-            dialog->hideActivityIndicator();
-        if (!weakSession.lock()) {
-            abandon(dialog);
-            return;
-        }
-        if (isFailure(result)) {
-            SaveHandlers::showFailure(dialog, error, whyWritingFails(temporary));
-            return;
-        }
-        if (result != vexo::SaveResultSaved)
-            return;
-        destination->updateFromLocalFile(temporary, [weakDialog, temporary, destination](double, TransferState state) {
-            if (state == TransferStateInProgress)
-                return;
-            removeTemporary(temporary);
+    session->doc()->exportPDFTo(temporary, 0,
+        [weakDialog, weakSession, destination, temporary, saved](int result, int error) {
             auto dialog = weakDialog.lock();
-            if (state == TransferStateSucceeded) {
-                if (dialog)
-                    dialog->dismissViewController(true);
-            } else {
-                SaveHandlers::showTransferFailure(dialog, destination);
+            if (dialog)
+                dialog->hideActivityIndicator();
+            if (!weakSession.lock()) {
+                abandon(dialog);
+                return;
             }
+            if (isFailure(result)) {
+                SaveHandlers::showFailure(dialog, error, whyWritingFails(temporary));
+                return;
+            }
+            if (result != vexo::SaveResultSaved)
+                return;
+            destination->updateFromLocalFile(temporary,
+                [weakDialog, temporary, destination, saved](double, TransferState state) {
+                    if (state == TransferStateInProgress)
+                        return;
+                    removeTemporary(temporary);
+                    auto dialog = weakDialog.lock();
+                    if (state == TransferStateSucceeded) {
+                        finish(dialog, saved);
+                    } else {
+                        SaveHandlers::showTransferFailure(dialog, destination);
+                    }
+                });
         });
-    });
 }
 
 // What confirming the dialog does: the overwrite question first when the
 // destination exists, then the step.
-SaveViewController::SaveCallback continuation(const WeakDialog& weakDialog, const WeakSession& weakSession, Step step)
+SaveViewController::SaveCallback continuation(const WeakDialog& weakDialog, const WeakSession& weakSession, Step step,
+    const Saved& saved)
 {
-    return [weakDialog, weakSession, step](const AppFileRef& destination) {
+    return [weakDialog, weakSession, step, saved](const AppFileRef& destination) {
         if (!destination)
             return;
         if (destination->isDir()) {
@@ -203,14 +220,14 @@ SaveViewController::SaveCallback continuation(const WeakDialog& weakDialog, cons
             return;
         }
         if (!destination->exists()) {
-            step(weakDialog, weakSession, destination);
+            step(weakDialog, weakSession, destination, saved);
             return;
         }
         auto dialog = weakDialog.lock();
         if (!dialog)
             return;
-        auto question = SaveViewController::alertController([weakDialog, weakSession, step, destination] {
-            step(weakDialog, weakSession, destination);
+        auto question = SaveViewController::alertController([weakDialog, weakSession, step, destination, saved] {
+            step(weakDialog, weakSession, destination, saved);
         });
         dialog->presentViewController(question, true);
     };
@@ -219,13 +236,13 @@ SaveViewController::SaveCallback continuation(const WeakDialog& weakDialog, cons
 SaveHandlers::SaveHandler saveHandler(bool pdf)
 {
     return [pdf](const std::shared_ptr<ui::ViewController>& presenting, const std::string& name,
-               const std::shared_ptr<vexo::VEXODocSession>& session) {
+               const std::shared_ptr<vexo::VEXODocSession>& session, Saved saved) {
         auto dialog = SaveViewController::instantiate();
         if (!dialog || !presenting)
             return;
         dialog->setInitialTextFieldText(
             pdf ? platform::Path::appendingPathExtension(platform::Path::deletingPathExtension(name), "pdf") : name);
-        dialog->setOnSave(continuation(dialog, session, pdf ? pdfStep : saveAsStep));
+        dialog->setOnSave(continuation(dialog, session, pdf ? pdfStep : saveAsStep, saved));
         presenting->presentViewController(dialog, true);
     };
 }

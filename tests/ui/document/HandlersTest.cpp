@@ -59,7 +59,13 @@ protected:
     void openScreen(const std::string& name, vexo::ScriptedDocumentScript script = {},
         std::shared_ptr<vexo::VEXODocumentSettings> settings = DocumentSettingsFactory::defaultDocumentSettings())
     {
-        file = document(name, "original");
+        openScreen(document(name, "original"), std::move(script), std::move(settings));
+    }
+
+    void openScreen(std::shared_ptr<AppFileLocal> opened, vexo::ScriptedDocumentScript script = {},
+        std::shared_ptr<vexo::VEXODocumentSettings> settings = DocumentSettingsFactory::defaultDocumentSettings())
+    {
+        file = std::move(opened);
         record = database()->stateForPath(file);
         record->prepareInternalFileWithProgress([](double, TransferState) {});
         run();
@@ -341,11 +347,73 @@ TEST_F(HandlersTest, FailedCopyBackPointsTheRecordBackAndNamesBothFiles)
     EXPECT_TRUE(record->requiresCopyBack());
 }
 
+// Done on a document without a file of its own (one handed in) asks, and its
+// Save As carries on with Done once the new file is written: the screen
+// closes. A Save As that fails or is cancelled leaves the screen and the
+// typing as they were.
+TEST_F(HandlersTest, SaveAsChosenAtDoneClosesTheScreenOnlyOnceSaved)
+{
+    enum class Ends { Saved, EngineFails, Cancelled };
+    struct Case {
+        const char* name;
+        Ends ends;
+    } cases[] = {
+        { "saved", Ends::Saved },
+        { "the engine cannot save", Ends::EngineFails },
+        { "the dialog is cancelled", Ends::Cancelled },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto handed = document("Inbox/Handed.docx", "original");
+        openScreen(AppFileLocal::openInFilePath(*handed->url()),
+            edited(c.ends == Ends::EngineFails ? std::deque<std::pair<int, int>> { { 2, 7 } }
+                                               : std::deque<std::pair<int, int>> {}));
+        ASSERT_TRUE(record->isReadonly());
+        auto answerDone = [this](const std::string& answer) {
+            screen->done();
+            settle();
+            auto question = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+            ASSERT_TRUE(question);
+            ASSERT_TRUE(question->chooseAction(question->actionWithTitle(platform::localized(answer))));
+            settle();
+        };
+        answerDone("Save As");
+        ASSERT_TRUE(dialog());
+        if (c.ends == Ends::Cancelled) {
+            dialog()->cancelButtonWasTapped();
+        } else {
+            confirm(documents(), "Mine");
+        }
+        settle();
+        if (c.ends == Ends::EngineFails) {
+            ASSERT_TRUE(alert()) << "the failure is shown over the dialog";
+            choose("Dismiss");
+            ASSERT_TRUE(dialog());
+            dialog()->cancelButtonWasTapped();
+            settle();
+        }
+
+        bool saved = c.ends == Ends::Saved;
+        EXPECT_EQ(session->isClosed(), saved);
+        EXPECT_EQ(screen->presentingViewController() == nullptr, saved);
+        EXPECT_EQ(std::filesystem::exists(AppFileLocal::documentsPath() + "/Mine.docx"), saved);
+        if (saved) {
+            EXPECT_EQ(read(AppFileLocal::documentsPath() + "/Mine.docx"), "edited");
+        } else {
+            EXPECT_TRUE(screen->documentHasBeenModified()) << "the typing stays";
+            answerDone("Discard");
+            EXPECT_TRUE(session->isClosed());
+        }
+        std::filesystem::remove_all(AppFileLocal::documentsPath());
+        settle();
+    }
+}
+
 TEST_F(HandlersTest, SaveAsWhoseSessionHasGoneDismissesTheDialog)
 {
     openScreen("Doc.docx");
     auto orphan = record->createSession(DocumentSettingsFactory::defaultDocumentSettings());
-    SaveHandlers::saveAsHandler()(screen, "Doc.docx", orphan);
+    SaveHandlers::saveAsHandler()(screen, "Doc.docx", orphan, {});
     settle();
     ASSERT_TRUE(dialog());
     orphan.reset();
