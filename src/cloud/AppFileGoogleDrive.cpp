@@ -272,44 +272,82 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
         platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
         return;
     }
-    auto attributes = FileManagerFactory::defaultManager().attributesOfItemAtPath(localPath);
-    const std::int64_t size = attributes ? attributes->size : 0;
     auto exported = mimeType_ ? exportMap().find(*mimeType_) : exportMap().end();
     DriveUploadParameters media { localPath,
         exported != exportMap().end() ? exported->second : mimeType_.value_or(std::string()) };
     DriveFile metadata;
     metadata.name = pathNames_.empty() ? std::string() : pathNames_.back();
-    auto report = [progress, size](std::int64_t sent, std::int64_t) {
-        progress(transferPercent(sent, size), TransferStateInProgress);
-    };
+    if (fileId() != InvalidId) {
+        auto finish = [weak = weak_from_this(), progress](std::optional<DriveFile>, std::optional<platform::Error> error) {
+            // An update of a file Drive no longer has (deleted, or trashed and
+            // emptied) is told as the file gone from Drive, in Drive's words.
+            if (error && error->domain() == services::http::HttpError::StatusDomain && error->code() == 404)
+                error = platform::FileError::onService(platform::FileError::GoneFromService, error->localizedDescription());
+            if (auto self = weak.lock())
+                self->setLastTransferError(error);
+            progress(100, error ? TransferStateFailed : TransferStateSucceeded);
+        };
+        transfers_.add(service->updateFile(fileId(), metadata, media, std::move(finish), uploadReport(localPath, progress)));
+        return;
+    }
+    metadata.parents = { pathIDs_.size() < 2 ? std::string("root") : pathIDs_[pathIDs_.size() - 2] };
+    if (pendingId_) {
+        create(*pendingId_, metadata, media, std::move(progress));
+        return;
+    }
+    // The id is kept before the create goes out, so that whatever becomes of
+    // the create, the next save sends it with the same id.
+    transfers_.add(service->generateIds(1,
+        [weak = weak_from_this(), metadata, media, progress](std::optional<services::google::DriveGeneratedIds> ids,
+            std::optional<platform::Error> error) {
+            auto self = weak.lock();
+            if (!self || !ids) {
+                if (self)
+                    self->setLastTransferError(error);
+                progress(100, TransferStateFailed);
+                return;
+            }
+            self->pendingId_ = ids->ids.front();
+            self->create(*self->pendingId_, metadata, media, progress);
+        }));
+}
+
+void AppFileGoogleDrive::create(const std::string& id, const DriveFile& metadata, const DriveUploadParameters& media,
+    TransferProgress progress)
+{
+    auto service = AppFileGoogleDrive::service();
+    if (!service) {
+        setLastTransferError(noService());
+        platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
+        return;
+    }
+    auto withId = metadata;
+    withId.id = id;
     // The new id is written through a weak reference; the final report comes
     // even when the object is gone.
-    const bool creating = fileId() == InvalidId;
-    auto finish = [weak = weak_from_this(), progress, creating](std::optional<DriveFile> file,
-                      std::optional<platform::Error> error) {
-        // An update of a file Drive no longer has (deleted, or trashed and
-        // emptied) is told as the file gone from Drive, in Drive's words.
-        if (error && !creating && error->domain() == services::http::HttpError::StatusDomain && error->code() == 404)
-            error = platform::FileError::onService(platform::FileError::GoneFromService, error->localizedDescription());
-        if (auto self = weak.lock())
+    auto finish = [weak = weak_from_this(), progress, id](std::optional<DriveFile> file, std::optional<platform::Error> error) {
+        auto self = weak.lock();
+        if (self)
             self->setLastTransferError(error);
-        if (!error && file && file->id) {
-            if (auto self = weak.lock()) {
-                if (!self->pathIDs_.empty() && self->pathIDs_.back() == InvalidId) {
-                    auto ids = self->pathIDs_;
-                    ids.back() = *file->id;
-                    self->pathIDs_ = std::move(ids);
-                }
-            }
+        if (self && !error && file && self->pendingId_ == id && !self->pathIDs_.empty()
+            && self->pathIDs_.back() == InvalidId) {
+            auto ids = self->pathIDs_;
+            ids.back() = file->id.value_or(id);
+            self->pathIDs_ = std::move(ids);
+            self->pendingId_.reset();
         }
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
     };
-    if (creating) {
-        metadata.parents = { pathIDs_.size() < 2 ? std::string("root") : pathIDs_[pathIDs_.size() - 2] };
-        transfers_.add(service->createFile(metadata, media, "id", std::move(finish), std::move(report)));
-    } else {
-        transfers_.add(service->updateFile(fileId(), metadata, media, std::move(finish), std::move(report)));
-    }
+    transfers_.add(service->createFile(withId, media, "id", std::move(finish), uploadReport(media.localPath, progress)));
+}
+
+std::function<void(std::int64_t, std::int64_t)> AppFileGoogleDrive::uploadReport(const std::string& localPath, TransferProgress progress)
+{
+    auto attributes = FileManagerFactory::defaultManager().attributesOfItemAtPath(localPath);
+    const std::int64_t size = attributes ? attributes->size : 0;
+    return [progress = std::move(progress), size](std::int64_t sent, std::int64_t) {
+        progress(transferPercent(sent, size), TransferStateInProgress);
+    };
 }
 
 void AppFileGoogleDrive::overwriteOnNextCopyIn()
@@ -322,6 +360,7 @@ void AppFileGoogleDrive::overwriteOnNextCopyIn()
         auto ids = pathIDs_;
         ids.back() = InvalidId;
         pathIDs_ = std::move(ids);
+        pendingId_.reset();
     }
 }
 
@@ -391,6 +430,7 @@ AppFileRef AppFileGoogleDrive::copy() const
     twin->fileSize_ = fileSize_;
     twin->modDate_ = modDate_;
     twin->mimeType_ = mimeType_;
+    twin->pendingId_ = pendingId_;
     return twin;
 }
 
@@ -408,6 +448,9 @@ void AppFileGoogleDrive::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeInt64("FileSizeKey", fileSize_);
     coder.encodeDate("ModDateKey", modDate_);
     coder.encodeString("MimeTypeKey", mimeType_);
+    // A create that may have been carried out keeps its id across launches.
+    if (pendingId_)
+        coder.encodeString("PendingIdKey", pendingId_);
 }
 
 std::shared_ptr<AppFileGoogleDrive> AppFileGoogleDrive::decode(platform::KeyedUnarchiver& coder)
@@ -418,6 +461,7 @@ std::shared_ptr<AppFileGoogleDrive> AppFileGoogleDrive::decode(platform::KeyedUn
     auto size = coder.decodeInt64("FileSizeKey");
     auto date = coder.decodeDate("ModDateKey");
     auto mimeType = coder.decodeString("MimeTypeKey");
+    auto pendingId = coder.decodeString("PendingIdKey");
     if (!ids)
         return nullptr;
     auto file = std::make_shared<AppFileGoogleDrive>(std::move(*ids), names.value_or(std::vector<std::string> {}));
@@ -425,6 +469,7 @@ std::shared_ptr<AppFileGoogleDrive> AppFileGoogleDrive::decode(platform::KeyedUn
     file->fileSize_ = size;
     file->modDate_ = date;
     file->mimeType_ = std::move(mimeType);
+    file->pendingId_ = std::move(pendingId);
     return file;
 }
 

@@ -15,6 +15,8 @@ class KeyedUnarchiver;
 
 namespace services::google {
 class DriveService;
+struct DriveFile;
+struct DriveUploadParameters;
 }
 
 namespace orvanta {
@@ -30,7 +32,9 @@ class AppDelegate;
 // Google's own documents download as their Office Open XML export and upload
 // back in that form. The document type comes from the MIME type, not the name.
 // An item made by childWithName is a placeholder (its last id "INVALID_ID")
-// until its first successful upload creates it.
+// until its first successful upload creates it. That upload asks Drive for
+// the new file's id first and keeps it until the create is known to be done,
+// so a save tried again after an answer that never came makes no second file.
 class AppFileGoogleDrive final : public AppFile, public std::enable_shared_from_this<AppFileGoogleDrive> {
 public:
     static constexpr const char* ClassName = "AppFileGoogleDrive";
@@ -59,6 +63,9 @@ public:
     const std::vector<std::string>& pathNames() const { return pathNames_; }
     void setPathNames(std::vector<std::string> names) { pathNames_ = std::move(names); }
     const std::optional<std::string>& mimeType() const { return mimeType_; }
+    // The id Drive gave for this placeholder's create, while that create is
+    // not known to be done.
+    const std::optional<std::string>& pendingId() const { return pendingId_; }
     void setMimeType(std::optional<std::string> type) { mimeType_ = std::move(type); }
 
     using FilterCompletion = std::function<void(std::optional<platform::Error> error)>;
@@ -101,6 +108,10 @@ public:
 private:
     // The last of pathIDs; empty at the top.
     std::string fileId() const;
+    void create(const std::string& id, const services::google::DriveFile& metadata,
+        const services::google::DriveUploadParameters& media, TransferProgress progress);
+    // Upload progress in bytes as the caller's percentages of the local file.
+    static std::function<void(std::int64_t, std::int64_t)> uploadReport(const std::string& localPath, TransferProgress progress);
 
     bool isDir_ = false;
     std::int64_t fileSize_ = 0;
@@ -108,6 +119,7 @@ private:
     std::vector<std::string> pathIDs_;
     std::vector<std::string> pathNames_;
     std::optional<std::string> mimeType_;
+    std::optional<std::string> pendingId_;
     RunningTransfers transfers_;
 };
 

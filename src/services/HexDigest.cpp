@@ -1,6 +1,11 @@
 #include "services/HexDigest.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace services {
 
@@ -17,6 +22,32 @@ std::string finishHexDigest(EVP_MD_CTX* context)
         text += Hex[digest[i] & 15];
     }
     return text;
+}
+
+std::optional<std::string> hexDigestOfFile(const std::string& path, const EVP_MD* type)
+{
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!file || !context || EVP_DigestInit_ex(context.get(), type, nullptr) != 1)
+        return std::nullopt;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        EVP_DigestUpdate(context.get(), buffer.data(), read);
+        if (read < buffer.size())
+            break;
+    }
+    if (std::ferror(file.get()))
+        return std::nullopt;
+    return finishHexDigest(context.get());
+}
+
+bool sameHexDigest(const std::string& a, const std::string& b)
+{
+    return !a.empty() && a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 }  // namespace services

@@ -331,6 +331,76 @@ TEST_F(AppFileGoogleDriveTest, ACreateWhoseAnswerIsLostMakesOneFile)
     EXPECT_EQ(fake.item(child->pathIDs().back())->content, "first");
 }
 
+// A create that failed after Drive may have made the file (its answer lost,
+// or a server error in its place) is sent again at the next save with the id
+// Drive gave it: the file made the first time is the one kept, given the
+// bytes of that next save, and no second file appears.
+TEST_F(AppFileGoogleDriveTest, ASaveTriedAgainAfterAFailedCreateMakesOneFile)
+{
+    using Fault = FakeGoogleDriveService::Fault;
+    Fault lost;
+    lost.status = 200;
+    lost.truncate = true;
+    lost.afterWork = true;
+    lost.pathPrefix = "/upload/session/";
+    Fault serverError { 503, "backendError", "Backend Error" };
+    serverError.afterWork = true;
+    serverError.pathPrefix = "/upload/session/";
+    Fault startLost = lost;
+    startLost.pathPrefix = "/upload/drive/v3/files";
+    Fault idsRefused { 500, "backendError", "Backend Error" };
+    idsRefused.pathPrefix = "/drive/v3/files/generateIds";
+    struct Case {
+        const char* name;
+        Fault fault;
+        std::string again;  // what the next save sends
+        bool madeFirstTime;
+        bool viaArchive;  // the next save comes from the file as the records kept it
+    } cases[] = {
+        { "the content's answer is lost", lost, "first", true, false },
+        { "a server error answers content that was stored", serverError, "first", true, false },
+        { "the document changed before the next save", lost, "second", true, false },
+        { "the next save comes after a relaunch", lost, "first", true, true },
+        { "the session's answer is lost", startLost, "first", false, false },
+        { "no id could be had", idsRefused, "first", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder place;
+        const auto folderId = std::string("f-") + std::to_string(&c - cases);
+        fake.add(folderId, { "Folder", AppFileGoogleDrive::FolderMimeType, "root", "", false });
+        auto folder = driveFile({ folderId }, { "Folder" });
+        auto child = std::dynamic_pointer_cast<AppFileGoogleDrive>(folder->childWithName("Report.docx"));
+        service()->setRetryEnabled(false);
+        fake.failNext(c.fault);
+        EXPECT_EQ(upload(*child, "first"), TransferStateFailed);
+        fake.clearFaults();
+        service()->setRetryEnabled(true);
+        EXPECT_EQ(list(*folder).size(), c.madeFirstTime ? 1u : 0u);
+        EXPECT_EQ(child->pathIDs().back(), "INVALID_ID");
+
+        auto again = child;
+        if (c.viaArchive) {
+            auto data = platform::KeyedArchiver::archivedDataWithRootObject(*child);
+            again = std::dynamic_pointer_cast<AppFileGoogleDrive>(platform::KeyedUnarchiver::unarchiveRootObject(data));
+            ASSERT_TRUE(again);
+        }
+        ASSERT_EQ(upload(*again, c.again), TransferStateSucceeded);
+        auto children = list(*folder);
+        ASSERT_EQ(children.size(), 1u);
+        const auto id = again->pathIDs().back();
+        EXPECT_EQ(drive(children[0]).pathIDs().back(), id);
+        EXPECT_EQ(fake.item(id)->content, c.again);
+        EXPECT_EQ(fake.item(id)->name, "Report.docx");
+        EXPECT_FALSE(again->pendingId());
+
+        // Later saves update the file as any other.
+        ASSERT_EQ(upload(*again, "third"), TransferStateSucceeded);
+        EXPECT_EQ(list(*folder).size(), 1u);
+        EXPECT_EQ(fake.item(id)->content, "third");
+    }
+}
+
 // An update of a file deleted on Drive meanwhile (the reference's 404 "File
 // not found") is told as the file gone from Drive, in Drive's words; the user
 // may choose to put it back, which makes it anew in its folder.

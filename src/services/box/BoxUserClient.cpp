@@ -39,32 +39,6 @@ void failSoon(Completion completion, BoxError error)
     });
 }
 
-// The file's SHA-1 in lower-case hex, read a piece at a time.
-std::optional<std::string> sha1OfFile(const std::string& path)
-{
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!file || !context || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1)
-        return std::nullopt;
-    std::vector<char> buffer(256 * 1024);
-    for (;;) {
-        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        EVP_DigestUpdate(context.get(), buffer.data(), read);
-        if (read < buffer.size())
-            break;
-    }
-    if (std::ferror(file.get()))
-        return std::nullopt;
-    return finishHexDigest(context.get());
-}
-
-bool sameHex(const std::string& a, const std::string& b)
-{
-    return !a.empty() && a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-            [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
-}
-
 }  // namespace
 
 BoxUserClient::BoxUserClient(BoxEndpoints endpoints, http::HttpClient& http, std::shared_ptr<auth::OAuthSession> session)
@@ -169,8 +143,8 @@ std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewFile(const std::string& 
                 if (conflict.name != name || conflict.id.empty())
                     continue;
                 if (!digest)
-                    digest = sha1OfFile(localPath);
-                if (digest && sameHex(*digest, conflict.sha1)) {
+                    digest = hexDigestOfFile(localPath, EVP_sha1());
+                if (digest && sameHexDigest(*digest, conflict.sha1)) {
                     BoxItem own;
                     own.id = conflict.id;
                     own.type = "file";

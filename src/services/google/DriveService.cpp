@@ -1,6 +1,7 @@
 #include "services/google/DriveService.h"
 
 #include "platform/base/Url.h"
+#include "services/HexDigest.h"
 #include "services/ServiceSettings.h"
 #include "services/auth/OAuthError.h"
 #include "services/http/HttpClient.h"
@@ -8,6 +9,9 @@
 #include "services/http/HttpTask.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include <filesystem>
 
 namespace services::google {
 
@@ -220,11 +224,98 @@ std::shared_ptr<http::HttpTask> DriveService::fetch(std::string url, const std::
         std::move(bytes));
 }
 
+std::shared_ptr<http::HttpTask> DriveService::generateIds(int count, IdsCompletion completion)
+{
+    auto request = http::HttpRequest::get(endpoints_.driveUrl + "/files/generateIds?count=" + std::to_string(count)
+        + "&space=drive&type=files");
+    return send(std::move(request), [completion = std::move(completion)](http::HttpResponse response) {
+        if (!response.isSuccess()) {
+            completion(std::nullopt, errorOf(response));
+            return;
+        }
+        auto json = response.json();
+        auto ids = json ? DriveGeneratedIds::fromJson(*json) : std::nullopt;
+        if (!ids)
+            completion(std::nullopt, http::HttpError::make(http::HttpError::BadServerResponse));
+        else
+            completion(std::move(ids), std::nullopt);
+    });
+}
+
 std::shared_ptr<http::HttpTask> DriveService::createFile(const DriveFile& metadata, const DriveUploadParameters& media,
     const std::string& fields, FileCompletion completion, UploadProgress progress)
 {
-    return upload("POST", endpoints_.uploadUrl + "/files?uploadType=resumable&fields=" + queryValue(fields), metadata, media,
-        std::move(completion), std::move(progress));
+    std::string url = endpoints_.uploadUrl + "/files?uploadType=resumable&fields=" + queryValue(fields);
+    if (!metadata.id)
+        return upload("POST", std::move(url), metadata, media, std::move(completion), std::move(progress));
+    auto task = std::make_shared<http::HttpTask>();
+    task->follow(upload("POST", std::move(url), metadata, media,
+        [self = shared_from_this(), task, metadata, media, completion = std::move(completion), progress](
+            std::optional<DriveFile> file, std::optional<platform::Error> error) mutable {
+            // Drive refuses a pre-generated id that a file already has with
+            // 409 ("subsequent retries return a HTTP 409 error and they don't
+            // create duplicate files", manage-uploads, pre-generated IDs).
+            if (error && error->domain() == http::HttpError::StatusDomain && error->code() == 409 && !task->isCancelled()) {
+                self->adoptCreated(task, metadata, media, std::move(*error), std::move(completion), std::move(progress));
+                return;
+            }
+            completion(std::move(file), std::move(error));
+        },
+        progress));
+    return task;
+}
+
+void DriveService::adoptCreated(std::shared_ptr<http::HttpTask> task, const DriveFile& metadata,
+    const DriveUploadParameters& media, platform::Error refusal, FileCompletion completion, UploadProgress progress)
+{
+    auto request = http::HttpRequest::get(endpoints_.driveUrl + "/files/" + queryValue(*metadata.id)
+        + "?fields=" + queryValue("id,name,size,md5Checksum"));
+    task->follow(send(std::move(request),
+        [self = shared_from_this(), task, metadata, media, refusal = std::move(refusal), completion = std::move(completion),
+            progress = std::move(progress)](http::HttpResponse response) mutable {
+            if (task->isCancelled()) {
+                completion(std::nullopt, http::HttpError::make(http::HttpError::Cancelled));
+                return;
+            }
+            // The id is taken and no file of it can be seen: Drive's refusal stands.
+            if (!response.isSuccess()) {
+                completion(std::nullopt, response.status == 404 ? refusal : errorOf(response));
+                return;
+            }
+            auto json = response.json();
+            auto file = json ? DriveFile::fromJson(*json) : std::nullopt;
+            if (!file) {
+                completion(std::nullopt, http::HttpError::make(http::HttpError::BadServerResponse));
+                return;
+            }
+            std::error_code failed;
+            const auto size = static_cast<std::int64_t>(std::filesystem::file_size(media.localPath, failed));
+            auto md5 = failed ? std::nullopt : md5OfFile(media.localPath);
+            if (md5 && file->md5Checksum && sameHexDigest(*md5, *file->md5Checksum) && file->size == size) {
+                if (!file->id)
+                    file->id = metadata.id;
+                completion(std::move(file), std::nullopt);
+                return;
+            }
+            // The earlier attempt sent other bytes (the document changed since
+            // that save, or Drive gives no checksum for its type): the file it
+            // made takes these.
+            DriveFile named;
+            named.name = metadata.name;
+            task->follow(self->updateFile(*metadata.id, named, media,
+                [id = *metadata.id, completion = std::move(completion)](
+                    std::optional<DriveFile> updated, std::optional<platform::Error> error) {
+                    if (updated && !updated->id)
+                        updated->id = id;
+                    completion(std::move(updated), std::move(error));
+                },
+                std::move(progress)));
+        }));
+}
+
+std::optional<std::string> DriveService::md5OfFile(const std::string& path)
+{
+    return hexDigestOfFile(path, EVP_md5());
 }
 
 std::shared_ptr<http::HttpTask> DriveService::updateFile(const std::string& fileId, const DriveFile& metadata,

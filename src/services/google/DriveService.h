@@ -34,6 +34,7 @@ public:
     using FileListCompletion = std::function<void(std::optional<DriveFileList>, std::optional<platform::Error>)>;
     using FileCompletion = std::function<void(std::optional<DriveFile>, std::optional<platform::Error>)>;
     using Completion = std::function<void(std::optional<platform::Error>)>;
+    using IdsCompletion = std::function<void(std::optional<DriveGeneratedIds>, std::optional<platform::Error>)>;
     // Bytes in this report, bytes received so far, bytes expected (0 while unknown).
     using FetchProgress = std::function<void(std::int64_t bytesInChunk, std::int64_t totalBytesReceived,
         std::int64_t totalBytesExpected)>;
@@ -85,8 +86,15 @@ public:
     // files.export into the given type, straight into the local file.
     std::shared_ptr<http::HttpTask> exportFile(const std::string& fileId, const std::string& mimeType, const std::string& localPath,
         Completion completion, FetchProgress progress = {});
+    // files.generateIds: ids for files this user creates, to set as the id
+    // of a create's metadata.
+    std::shared_ptr<http::HttpTask> generateIds(int count, IdsCompletion completion);
     // files.create with metadata (name, parents) and content; fields is the
-    // response's field mask.
+    // response's field mask. With an id in the metadata (one generateIds
+    // gave), the create may be sent again after any failure: Drive refuses
+    // the id once a file has it (409), and that file is one an earlier
+    // attempt made. It counts as created when it holds these bytes, and is
+    // given them otherwise.
     std::shared_ptr<http::HttpTask> createFile(const DriveFile& metadata, const DriveUploadParameters& media, const std::string& fields,
         FileCompletion completion, UploadProgress progress = {});
     // files.update of the item's metadata (its name) and content.
@@ -94,6 +102,10 @@ public:
         FileCompletion completion, UploadProgress progress = {});
     // files.delete.
     void deleteFile(const std::string& fileId, Completion completion);
+
+    // The MD5 of the local file's bytes in lower-case hex, as Drive's
+    // md5Checksum gives it; nothing when the file cannot be read.
+    static std::optional<std::string> md5OfFile(const std::string& path);
 
 private:
     using ResponseHandler = std::function<void(http::HttpResponse)>;
@@ -109,6 +121,10 @@ private:
     // A resumable upload: the metadata opens a session, the content goes to it.
     std::shared_ptr<http::HttpTask> upload(std::string method, std::string url, const DriveFile& metadata, const DriveUploadParameters& media,
         FileCompletion completion, UploadProgress progress);
+    // The create whose id Drive found taken: the file there is checked, and
+    // given the content when it differs.
+    void adoptCreated(std::shared_ptr<http::HttpTask> task, const DriveFile& metadata, const DriveUploadParameters& media,
+        platform::Error refusal, FileCompletion completion, UploadProgress progress);
 
     GoogleDriveEndpoints endpoints_;
     http::HttpClient& http_;

@@ -71,6 +71,7 @@ std::optional<DriveFile> DriveFile::fromJson(const nlohmann::json& json)
                 file.parents.push_back(parent.get<std::string>());
         }
     }
+    file.md5Checksum = stringField(json, "md5Checksum");
     return file;
 }
 
@@ -89,6 +90,8 @@ nlohmann::json DriveFile::toJson() const
         json["modifiedTime"] = formatTimestamp(*modifiedTime);
     if (!parents.empty())
         json["parents"] = parents;
+    if (md5Checksum)
+        json["md5Checksum"] = *md5Checksum;
     return json;
 }
 
@@ -106,6 +109,23 @@ std::optional<DriveFileList> DriveFileList::fromJson(const nlohmann::json& json)
     }
     list.nextPageToken = stringField(json, "nextPageToken");
     return list;
+}
+
+std::optional<DriveGeneratedIds> DriveGeneratedIds::fromJson(const nlohmann::json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    auto ids = json.find("ids");
+    if (ids == json.end() || !ids->is_array())
+        return std::nullopt;
+    DriveGeneratedIds generated;
+    for (const auto& id : *ids) {
+        if (id.is_string() && !id.get<std::string>().empty())
+            generated.ids.push_back(id.get<std::string>());
+    }
+    if (generated.ids.empty())
+        return std::nullopt;
+    return generated;
 }
 
 }  // namespace services::google

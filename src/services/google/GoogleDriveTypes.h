@@ -24,6 +24,9 @@ struct DriveFile {
     std::optional<std::int64_t> size;
     std::optional<platform::Date> modifiedTime;
     std::vector<std::string> parents;
+    // The content's MD5 in lower-case hex; Drive gives it for files with
+    // binary content only.
+    std::optional<std::string> md5Checksum;
 
     // Nothing when the JSON is not an object.
     static std::optional<DriveFile> fromJson(const nlohmann::json& json);
@@ -37,6 +40,15 @@ struct DriveFileList {
 
     // Nothing when the answer is no listing.
     static std::optional<DriveFileList> fromJson(const nlohmann::json& json);
+};
+
+// Ids Drive made for files of this user, to be given to files.create, so a
+// create sent again cannot make a second file.
+struct DriveGeneratedIds {
+    std::vector<std::string> ids;
+
+    // Nothing when the answer holds no id.
+    static std::optional<DriveGeneratedIds> fromJson(const nlohmann::json& json);
 };
 
 // The content of an upload: a local file, read while it is sent, and the

@@ -7,12 +7,15 @@
 #include "support/FakeHttpServer.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,8 @@ namespace orvanta::test {
 // (list, get, export, create, update, delete),
 // https://developers.google.com/drive/api/guides/manage-downloads,
 // https://developers.google.com/drive/api/guides/manage-uploads#resumable,
+// https://developers.google.com/drive/api/reference/rest/v3/files/generateIds,
+// https://developers.google.com/drive/api/guides/create-file (generate IDs),
 // https://developers.google.com/drive/api/guides/handle-errors,
 // https://developers.google.com/drive/api/guides/limits.
 class FakeGoogleDriveService {
@@ -76,6 +81,32 @@ public:
     FakeGoogleDriveService()
     {
         on("GET", "/drive/v3/files", [this](const FakeHttpServer::Request& request) { return list(request); });
+        // files.generateIds: count ids (10 when not given, at most 1,000) for
+        // the space ("drive" or "appDataFolder") and the type ("files" or
+        // "shortcuts"); the answer is {"ids", "space", "kind"}. Routed before
+        // files.get, whose path would take it for a file id.
+        on("GET", "/drive/v3/files/generateIds", [this](const FakeHttpServer::Request& request) {
+            std::size_t count = 10;
+            if (const auto asked = request.param("count"); !asked.empty()) {
+                if (asked.size() > 4 || asked.find_first_not_of("0123456789") != std::string::npos
+                    || std::stoul(asked) < 1 || std::stoul(asked) > 1000)
+                    return error(400, "invalid", "Invalid value '" + asked + "'. Values must be within the range: [1, 1000]");
+                count = std::stoul(asked);
+            }
+            const auto space = request.param("space").empty() ? std::string("drive") : request.param("space");
+            const auto type = request.param("type").empty() ? std::string("files") : request.param("type");
+            if ((space != "drive" && space != "appDataFolder") || (type != "files" && type != "shortcuts"))
+                return error(400, "invalid", "Invalid Value");
+            nlohmann::json ids = nlohmann::json::array();
+            for (std::size_t i = 0; i < count; ++i) {
+                // The same form as the ids the service gives files it names itself.
+                auto id = "new-" + std::to_string(++created_);
+                generatedIds_.insert(id);
+                ids.push_back(id);
+            }
+            return FakeHttpServer::Reply::json(
+                nlohmann::json { { "ids", ids }, { "space", space }, { "kind", "drive#generatedIds" } }.dump());
+        });
         on("GET", "/drive/v3/files/[^/]+", [this](const FakeHttpServer::Request& request) {
             const auto id = idIn(request.path, 4);
             auto found = items_.find(id);
@@ -129,6 +160,12 @@ public:
                 return FakeHttpServer::Reply::json(nlohmann::json { { "id", sessions_[number].created } }.dump());
             auto id = sessions_[number].fileId;
             auto metadata = sessions_[number].metadata;
+            if (id.empty() && metadata.contains("id")) {
+                id = metadata["id"].get<std::string>();
+                // Another create took the id while this one was under way.
+                if (items_.count(id))
+                    return idInUse();
+            }
             if (id.empty())
                 id = "new-" + std::to_string(++created_);
             sessions_[number].created = id;
@@ -252,6 +289,14 @@ private:
         return FakeHttpServer::Reply::json(body.dump(), status);
     }
 
+    // A create with a pre-generated id that a file already has: "subsequent
+    // retries return a HTTP 409 error and they don't create duplicate files"
+    // (manage-uploads, "Upload files with pre-generated IDs").
+    static FakeHttpServer::Reply idInUse()
+    {
+        return error(409, "duplicate", "A file already exists with the provided ID.");
+    }
+
     static FakeHttpServer::Reply notFound(const std::string& id)
     {
         return error(404, "notFound", "File not found: " + id + ".");
@@ -287,6 +332,11 @@ private:
         file.mimeType = item.mimeType;
         if (item.sized)
             file.size = static_cast<std::int64_t>(item.content.size());
+        // Only files with binary content have an md5Checksum (the files
+        // resource: "only applicable to files with binary content in Google
+        // Drive").
+        if (!item.mimeType.starts_with(NativePrefix))
+            file.md5Checksum = md5(item.content);
         file.modifiedTime = platform::Date::fromSecondsSince1970(ModifiedAt);
         file.parents = { item.parent };
         return file.toJson();
@@ -303,6 +353,16 @@ private:
         auto metadata = nlohmann::json::parse(request.body, nullptr, false);
         if (!metadata.is_object())
             return error(400, "parseError", "Parse Error");
+        // The id of a create is one generateIds gave ("generated for the
+        // requesting user"); a file that has it already refuses it.
+        if (metadata.contains("id")) {
+            if (!id.empty())
+                return error(403, "fieldNotWritable", "The resource body includes fields which are not directly writable.");
+            if (!metadata["id"].is_string() || !generatedIds_.count(metadata["id"].get<std::string>()))
+                return error(400, "invalid", "The provided file ID is not usable.");
+            if (items_.count(metadata["id"].get<std::string>()))
+                return idInUse();
+        }
         sessions_.push_back({ id, metadata, {} });
         auto reply = FakeHttpServer::Reply::text("");
         reply.headers.emplace_back("Location", server.url("/upload/session/" + std::to_string(sessions_.size() - 1)));
@@ -357,8 +417,23 @@ private:
         return FakeHttpServer::Reply::json(answer.dump());
     }
 
+    static std::string md5(const std::string& bytes)
+    {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
+        unsigned int length = 0;
+        EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_md5(), nullptr);
+        static constexpr char Hex[] = "0123456789abcdef";
+        std::string text;
+        for (unsigned int i = 0; i < length; ++i) {
+            text += Hex[digest[i] >> 4];
+            text += Hex[digest[i] & 15];
+        }
+        return text;
+    }
+
     mutable std::mutex mutex_;
     std::map<std::string, Item> items_;
+    std::set<std::string> generatedIds_;
     struct Session {
         std::string fileId;
         nlohmann::json metadata;
