@@ -1,6 +1,7 @@
 #include "services/box/BoxChunkedUpload.h"
 
 #include "platform/base/Url.h"
+#include "services/HexDigest.h"
 #include "services/http/HttpError.h"
 #include "services/http/HttpRequest.h"
 #include "services/http/HttpResponse.h"
@@ -87,9 +88,10 @@ BoxError fileError()
 
 }  // namespace
 
-BoxChunkedUpload::BoxChunkedUpload(std::shared_ptr<BoxUserClient> client, std::string localPath, std::int64_t size,
-    BoxUserClient::FileCompletion completion, BoxUserClient::Progress progress)
+BoxChunkedUpload::BoxChunkedUpload(std::shared_ptr<BoxUserClient> client, Target target, std::string localPath,
+    std::int64_t size, BoxUserClient::FileCompletion completion, BoxUserClient::Progress progress)
     : client_(std::move(client))
+    , target_(std::move(target))
     , localPath_(std::move(localPath))
     , size_(size)
     , completion_(std::move(completion))
@@ -141,7 +143,13 @@ void BoxChunkedUpload::sendPart(std::int64_t index)
         return;
     const std::int64_t offset = index * session_.partSize;
     if (offset >= size_) {
-        commitDigest_ = digestHeader(finish(wholeDigest_));
+        const auto whole = finish(wholeDigest_);
+        commitDigest_ = digestHeader(whole);
+        static constexpr char Hex[] = "0123456789abcdef";
+        for (unsigned char byte : whole) {
+            wholeSha1_ += Hex[byte >> 4];
+            wholeSha1_ += Hex[byte & 15];
+        }
         commit();
         return;
     }
@@ -195,7 +203,16 @@ void BoxChunkedUpload::commit()
     request.retry = BoxUserClient::notReadyRetry();
     task_->follow(client_->send(std::move(request), [self = shared_from_this()](http::HttpResponse response) {
         if (!response.isSuccess()) {
-            self->fail(BoxError::fromResponse(response));
+            if (self->stopIfCancelled())
+                return;
+            // Server errors have been retried by now. A session that is gone
+            // was committed by an earlier sending of this commit whose answer
+            // was lost (or it expired; then the file will not be found).
+            const bool unanswered = response.transportError.has_value();
+            if (unanswered || response.status == 404 || response.status >= 500)
+                self->findCommitted(BoxError::fromResponse(response), unanswered);
+            else
+                self->fail(BoxError::fromResponse(response));
             return;
         }
         auto json = response.json();
@@ -206,6 +223,45 @@ void BoxChunkedUpload::commit()
         }
         self->completion_(std::move(file), std::nullopt);
     }));
+}
+
+void BoxChunkedUpload::findCommitted(BoxError error, bool commitAgain)
+{
+    auto decide = [self = shared_from_this(), error = std::move(error), commitAgain](std::optional<BoxItem> file) {
+        if (self->stopIfCancelled())
+            return;
+        if (file) {
+            self->completion_(std::move(file), std::nullopt);
+            return;
+        }
+        if (commitAgain && !self->committedAgain_) {
+            self->committedAgain_ = true;
+            self->commit();
+            return;
+        }
+        self->fail(error);
+    };
+    // Box gives every file's SHA-1 (reference/resources/file: sha1), in the
+    // file's information and in a folder's items when the fields ask for it.
+    if (!target_.fileId.empty()) {
+        client_->fileInfo(target_.fileId, BoxUserClient::ItemFieldsWithSha1,
+            [self = shared_from_this(), decide = std::move(decide)](std::optional<BoxItem> file, std::optional<BoxError>) {
+                decide(file && sameHexDigest(file->sha1, self->wholeSha1_) ? std::move(file) : std::nullopt);
+            });
+        return;
+    }
+    client_->folderItems(
+        target_.folderId,
+        [self = shared_from_this(), decide = std::move(decide)](std::vector<BoxItem> items, std::optional<BoxError>) {
+            for (auto& item : items) {
+                if (!item.isFolder() && item.name == self->target_.name && sameHexDigest(item.sha1, self->wholeSha1_)) {
+                    decide(std::move(item));
+                    return;
+                }
+            }
+            decide(std::nullopt);
+        },
+        1000, BoxUserClient::ItemFieldsWithSha1);
 }
 
 void BoxChunkedUpload::fail(BoxError error)

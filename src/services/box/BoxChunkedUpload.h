@@ -19,11 +19,25 @@ namespace services::box {
 // so no more than a small buffer of the file is ever in memory. A session
 // that fails after it was made is aborted.
 //
+// A commit that gets no answer, only server errors, or finds its session gone
+// may have been carried out all the same: the file is then looked for with
+// the whole file's SHA-1 (the version's file, or the name in the folder), and
+// found, the upload is done. Not found after an answer that never came, the
+// commit is sent once more, as the session still holds the parts.
+//
 // The completion runs once, on the main queue; progress counts the file's
 // bytes sent over all parts.
 class BoxChunkedUpload : public std::enable_shared_from_this<BoxChunkedUpload> {
 public:
-    BoxChunkedUpload(std::shared_ptr<BoxUserClient> client, std::string localPath, std::int64_t size,
+    // Where the file goes: a new version of fileId, or else a new file of
+    // that name in folderId.
+    struct Target {
+        std::string fileId;
+        std::string folderId;
+        std::string name;
+    };
+
+    BoxChunkedUpload(std::shared_ptr<BoxUserClient> client, Target target, std::string localPath, std::int64_t size,
         BoxUserClient::FileCompletion completion, BoxUserClient::Progress progress);
 
     // Makes the session with a POST of the body to the path below the upload
@@ -36,12 +50,16 @@ public:
 private:
     void sendPart(std::int64_t index);
     void commit();
+    // The commit's error stands unless the file is found with this upload's
+    // bytes; commitAgain sends the commit once more when it is not.
+    void findCommitted(BoxError error, bool commitAgain);
     void fail(BoxError error);
     // The cancellation as the completion gets it, when the task was cancelled.
     bool stopIfCancelled();
     std::string sessionUrl() const;
 
     std::shared_ptr<BoxUserClient> client_;
+    Target target_;
     std::string localPath_;
     std::int64_t size_ = 0;
     BoxUserClient::FileCompletion completion_;
@@ -54,6 +72,8 @@ private:
     // part in order, and its Digest header once every part is in.
     std::shared_ptr<void> wholeDigest_;
     std::string commitDigest_;
+    std::string wholeSha1_;
+    bool committedAgain_ = false;
     std::shared_ptr<http::HttpTask> task_;
 };
 

@@ -68,6 +68,7 @@ std::optional<BoxItem> BoxItem::fromJson(const nlohmann::json& json)
     if (auto size = json.find("size"); size != json.end() && size->is_number())
         item.size = size->get<std::int64_t>();
     item.modifiedAt = parseBoxTimestamp(stringOf(json, "modified_at"));
+    item.sha1 = stringOf(json, "sha1");
     return item;
 }
 
@@ -86,6 +87,8 @@ nlohmann::json BoxItem::toJson() const
     nlohmann::json json = { { "type", type }, { "id", id }, { "name", name }, { "size", size } };
     if (modifiedAt)
         json["modified_at"] = formatBoxTimestamp(*modifiedAt);
+    if (!sha1.empty())
+        json["sha1"] = sha1;
     return json;
 }
 

@@ -27,6 +27,8 @@ struct BoxItem {
     std::string name;
     std::int64_t size = 0;
     std::optional<platform::Date> modifiedAt;
+    // A file's content SHA-1 in hex, when the answer's fields held it.
+    std::string sha1;
 
     bool isFolder() const { return type == "folder"; }
 

@@ -62,17 +62,35 @@ std::shared_ptr<http::HttpTask> BoxUserClient::send(http::HttpRequest request, R
         std::move(progress));
 }
 
-void BoxUserClient::folderItems(const std::string& folderId, ItemsCompletion completion, std::int64_t pageSize)
+void BoxUserClient::folderItems(const std::string& folderId, ItemsCompletion completion, std::int64_t pageSize,
+    std::string fields)
 {
-    fetchPage(folderId, 0, pageSize, {}, std::move(completion));
+    fetchPage(folderId, 0, pageSize, std::move(fields), {}, std::move(completion));
 }
 
-void BoxUserClient::fetchPage(const std::string& folderId, std::int64_t offset, std::int64_t pageSize,
+void BoxUserClient::fileInfo(const std::string& fileId, const std::string& fields, FileCompletion completion)
+{
+    auto url = endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "?fields=" + fields;
+    send(http::HttpRequest::get(url), [completion = std::move(completion)](http::HttpResponse response) {
+        if (!response.isSuccess()) {
+            completion(std::nullopt, BoxError::fromResponse(response));
+            return;
+        }
+        auto json = response.json();
+        auto file = json ? BoxItem::fromJson(*json) : std::nullopt;
+        if (!file)
+            completion(std::nullopt, BoxError::badResponse());
+        else
+            completion(std::move(file), std::nullopt);
+    });
+}
+
+void BoxUserClient::fetchPage(const std::string& folderId, std::int64_t offset, std::int64_t pageSize, std::string fields,
     std::vector<BoxItem> gathered, ItemsCompletion completion)
 {
     auto url = endpoints_.apiUrl + "/2.0/folders/" + platform::Url::percentEncode(folderId, "") + "/items?fields="
-        + AllItemFields + "&limit=" + std::to_string(pageSize) + "&offset=" + std::to_string(offset);
-    auto handle = [self = shared_from_this(), folderId, offset, pageSize, gathered = std::move(gathered),
+        + fields + "&limit=" + std::to_string(pageSize) + "&offset=" + std::to_string(offset);
+    auto handle = [self = shared_from_this(), folderId, offset, pageSize, fields, gathered = std::move(gathered),
                       completion = std::move(completion)](http::HttpResponse response) mutable {
         if (!response.isSuccess()) {
             completion({}, BoxError::fromResponse(response));
@@ -92,7 +110,7 @@ void BoxUserClient::fetchPage(const std::string& folderId, std::int64_t offset, 
             completion(std::move(gathered), std::nullopt);
             return;
         }
-        self->fetchPage(folderId, next, pageSize, std::move(gathered), std::move(completion));
+        self->fetchPage(folderId, next, pageSize, std::move(fields), std::move(gathered), std::move(completion));
     };
     send(http::HttpRequest::get(url), std::move(handle));
 }
@@ -158,7 +176,8 @@ std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewFile(const std::string& 
         }
         completion(std::move(file), std::move(error));
     };
-    return upload(endpoints_.uploadUrl + "/2.0/files/content", attributes, localPath, name, "/2.0/files/upload_sessions",
+    return upload(endpoints_.uploadUrl + "/2.0/files/content", attributes, localPath, name, "", folderId,
+        "/2.0/files/upload_sessions",
         { { "folder_id", folderId }, { "file_name", name } }, std::move(done), std::move(progress));
 }
 
@@ -166,13 +185,13 @@ std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewVersion(const std::strin
     FileCompletion completion, Progress progress)
 {
     const auto id = platform::Url::percentEncode(fileId, "");
-    return upload(endpoints_.uploadUrl + "/2.0/files/" + id + "/content", nlohmann::json::object(), localPath, "file",
-        "/2.0/files/" + id + "/upload_sessions", nlohmann::json::object(), std::move(completion), std::move(progress));
+    return upload(endpoints_.uploadUrl + "/2.0/files/" + id + "/content", nlohmann::json::object(), localPath, "file", fileId,
+        "", "/2.0/files/" + id + "/upload_sessions", nlohmann::json::object(), std::move(completion), std::move(progress));
 }
 
 std::shared_ptr<http::HttpTask> BoxUserClient::upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
-    const std::string& name, const std::string& sessionPath, const nlohmann::json& sessionBody,
-    FileCompletion completion, Progress progress)
+    const std::string& name, const std::string& fileId, const std::string& folderId, const std::string& sessionPath,
+    const nlohmann::json& sessionBody, FileCompletion completion, Progress progress)
 {
     std::error_code failed;
     const auto size = std::filesystem::is_regular_file(localPath, failed)
@@ -188,8 +207,8 @@ std::shared_ptr<http::HttpTask> BoxUserClient::upload(const std::string& url, co
     if (size > singleUploadLimit_) {
         auto body = sessionBody;
         body["file_size"] = size;
-        auto upload = std::make_shared<BoxChunkedUpload>(shared_from_this(), localPath, size, std::move(completion),
-            std::move(progress));
+        auto upload = std::make_shared<BoxChunkedUpload>(shared_from_this(),
+            BoxChunkedUpload::Target { fileId, folderId, name }, localPath, size, std::move(completion), std::move(progress));
         upload->start(sessionPath, body);
         return upload->task();
     }

@@ -43,15 +43,20 @@ public:
     using Progress = std::function<void(std::int64_t totalBytesTransferred, std::int64_t totalBytesExpected)>;
 
     static constexpr const char* AllItemFields = "id,type,name,size,modified_at";
+    // The fields above and the content's SHA-1.
+    static constexpr const char* ItemFieldsWithSha1 = "id,type,name,size,modified_at,sha1";
     // The most the service takes in one upload request; larger files go up in
     // an upload session, part by part.
     static constexpr std::int64_t SingleUploadLimit = 50 * 1024 * 1024;
 
     BoxUserClient(BoxEndpoints endpoints, http::HttpClient& http, std::shared_ptr<auth::OAuthSession> session);
 
-    // Every item of the folder with all the fields above, page after page, in
-    // the order the service gives them.
-    void folderItems(const std::string& folderId, ItemsCompletion completion, std::int64_t pageSize = 1000);
+    // Every item of the folder with the fields asked for (by default all the
+    // fields above), page after page, in the order the service gives them.
+    void folderItems(const std::string& folderId, ItemsCompletion completion, std::int64_t pageSize = 1000,
+        std::string fields = AllItemFields);
+    // The file's information with the fields asked for.
+    void fileInfo(const std::string& fileId, const std::string& fields, FileCompletion completion);
     // The file's content straight into the local file, replacing it. The
     // transfers return a task that cancels them: a cancelled transfer
     // completes with a cancellation error and writes nothing more.
@@ -80,13 +85,15 @@ public:
     static http::RetryPolicy notReadyRetry();
 
 private:
-    void fetchPage(const std::string& folderId, std::int64_t offset, std::int64_t pageSize,
+    void fetchPage(const std::string& folderId, std::int64_t offset, std::int64_t pageSize, std::string fields,
         std::vector<BoxItem> gathered, ItemsCompletion completion);
     // The file in one request when it is small enough, else in an upload
     // session made at sessionPath with sessionBody (the file size is added).
+    // The upload goes to a new version of fileId, or else to a new file of
+    // that name in folderId.
     std::shared_ptr<http::HttpTask> upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
-        const std::string& name, const std::string& sessionPath, const nlohmann::json& sessionBody, FileCompletion completion,
-        Progress progress);
+        const std::string& name, const std::string& fileId, const std::string& folderId, const std::string& sessionPath,
+        const nlohmann::json& sessionBody, FileCompletion completion, Progress progress);
 
     BoxEndpoints endpoints_;
     http::HttpClient& http_;

@@ -388,6 +388,90 @@ TEST_F(BoxUserClientTest, ALargeFileGoesUpInASessionOfDigestedParts)
     EXPECT_EQ(fake.item(id)->versions, 2);
 }
 
+// The commit of a session may be carried out while its answer never comes
+// back. The upload then looks for the file with its bytes' SHA-1: found, the
+// upload is done, with one file or one new version; not found after an
+// answer that never came, the commit goes once more; otherwise its error
+// stands and the session is aborted.
+TEST_F(BoxUserClientTest, ACommitWhoseAnswerIsLostIsDoneWhenTheFileHoldsItsBytes)
+{
+    using Fault = FakeBoxService::Fault;
+    fake.setSizes(1000, 1000, 400);
+    auto client = account();
+    client->setSingleUploadLimit(1000);
+    std::string content(1500, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 11 % 253);
+    writeFile(folder.file("big.bin"), content);
+    auto serverErrors = Fault::error(503, "unavailable", "Unavailable");
+    struct Case {
+        const char* name;
+        bool version;
+        Fault fault;
+        int times;
+        bool succeeds;
+        std::size_t commits;
+        std::string code;  // the error's when it fails
+    } cases[] = {
+        { "a new file whose commit's answer is cut off", false, Fault::cutShort(), 1, true, 1, "" },
+        { "a version whose commit's answer is cut off", true, Fault::cutShort(), 1, true, 1, "" },
+        { "a new file whose commit a server error answers", false, Fault::lostAnswer(), 1, true, 2, "" },
+        { "a version whose commit a server error answers", true, Fault::lostAnswer(), 1, true, 2, "" },
+        { "a commit that never arrived is sent again", true, Fault::noAnswer(), 1, true, 2, "" },
+        { "a new file's commit that never arrived is sent again", false, Fault::noAnswer(), 1, true, 2, "" },
+        { "a commit the service keeps failing is told", false, serverErrors, 6, false, 6, "unavailable" },
+        { "a commit sent again that gets no answer either is told", true, Fault::noAnswer(), 2, false, 2, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto work = fake.addFolder("0", c.name);
+        std::string fileId;
+        if (c.version)
+            fileId = fake.addFile(work, "big.bin", "old bytes");
+        const auto commitsBefore = [&] {
+            std::size_t count = 0;
+            for (const auto& request : fake.server.requests())
+                count += request.path.ends_with("/commit");
+            return count;
+        }();
+        fake.inject("commit", c.fault, c.times);
+        bool done = false;
+        std::optional<BoxItem> file;
+        std::optional<BoxError> error;
+        auto completion = [&](std::optional<BoxItem> f, std::optional<BoxError> e) {
+            EXPECT_FALSE(done);
+            done = true;
+            file = std::move(f);
+            error = std::move(e);
+        };
+        if (c.version)
+            client->uploadNewVersion(fileId, folder.file("big.bin"), completion);
+        else
+            client->uploadNewFile(work, folder.file("big.bin"), "big.bin", completion);
+        runUntilDone([&] { return done; });
+        fake.clearFaults();
+
+        std::size_t commits = 0;
+        for (const auto& request : fake.server.requests())
+            commits += request.path.ends_with("/commit");
+        EXPECT_EQ(commits - commitsBefore, c.commits);
+        const auto id = fake.idOf(work, "big.bin");
+        if (c.succeeds) {
+            ASSERT_TRUE(file) << (error ? error->error.localizedDescription() : "");
+            EXPECT_EQ(file->id, id);
+            EXPECT_EQ(fake.item(id)->content, content);
+            EXPECT_EQ(fake.item(id)->versions, c.version ? 2 : 1) << "one new version, not two";
+        } else {
+            EXPECT_FALSE(file);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code, c.code);
+            EXPECT_TRUE(c.version ? fake.item(id)->content == "old bytes" : id.empty());
+        }
+        EXPECT_TRUE(platform::MainQueue::main().runUntil([&] { return fake.openSessions() == 0; }, Timeout))
+            << "a failed session is aborted";
+    }
+}
+
 TEST_F(BoxUserClientTest, ARefusedTokenAndAMissingAccountEndInAnAuthError)
 {
     fake.failWith(401);

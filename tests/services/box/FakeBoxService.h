@@ -56,7 +56,12 @@ namespace orvanta::test {
 //   part size and exactly part_size long but for the last, never overlapping
 //   another; the commit is a JSON list of the parts with the whole file's
 //   Digest, answered 201 with the file, or 202 with Retry-After while the parts
-//   are being processed.
+//   are being processed. The commit closes the session: sent again after it
+//   went through, it finds no session (404 not_found, as every route of a
+//   session that is not there: reference/get-files-upload-sessions-id).
+// - Fields (guides/api-calls/request-extra-fields, reference/resources/file):
+//   a file's sha1 comes in a folder's items when the fields ask for it, and
+//   in the file's information (reference/get-files-id).
 // - Rate limits (guides/api-calls/permissions-and-errors/rate-limits): 429
 //   with Retry-After.
 //
@@ -88,6 +93,9 @@ public:
         // The route does its work, and then the fault answers in its place:
         // an answer lost on its way back.
         bool afterWork = false;
+        // The connection breaks before the request is carried out: no
+        // answer, and nothing done.
+        bool dropped = false;
 
         static Fault error(int status, const std::string& code, const std::string& message)
         {
@@ -105,6 +113,12 @@ public:
             return fault;
         }
         static Fault cutShort() { return { 200, "", {}, true }; }
+        static Fault noAnswer()
+        {
+            Fault fault;
+            fault.dropped = true;
+            return fault;
+        }
         // A 5xx in place of the answer of a request the service carried out.
         static Fault lostAnswer(int status = 503)
         {
@@ -151,6 +165,14 @@ public:
         });
         api("GET", "/2.0/folders/[^/]+/items", "items",
             [this](const FakeHttpServer::Request& request) { return listFolder(idIn(request.path, 2), request); });
+        api("GET", "/2.0/files/[^/]+", "info", [this](const FakeHttpServer::Request& request) {
+            auto found = items_.find(idIn(request.path, 2));
+            if (found == items_.end() || found->second.folder)
+                return notFound();
+            auto json = itemJson(found->first);
+            json["sha1"] = sha1Hex(found->second.content);
+            return FakeHttpServer::Reply::json(json.dump());
+        });
         api("GET", "/2.0/files/[^/]+/content", "download", [this](const FakeHttpServer::Request& request) {
             auto id = idIn(request.path, 2);
             auto found = items_.find(id);
@@ -265,8 +287,9 @@ public:
         failStatus_ = status;
     }
     // The next `times` requests of the kind get the fault. Kinds: "items",
-    // "download" (the API's answer), "content" (the content's own address),
-    // "upload", "session", "part", "commit", "delete".
+    // "info" (a file's information), "download" (the API's answer), "content"
+    // (the content's own address), "upload", "session", "part", "commit",
+    // "delete".
     void inject(const std::string& kind, Fault fault, int times = 1)
     {
         std::lock_guard lock(mutex_);
@@ -370,6 +393,8 @@ private:
             reply.headers = fault->headers;
             return reply;
         };
+        if (fault && fault->dropped)
+            return FakeHttpServer::Reply::truncated(R"({"type":"error"})", 0);
         if (fault && !fault->truncated && !fault->afterWork)
             return faultReply();
         if (failStatus_ != 0)
@@ -383,7 +408,7 @@ private:
         auto reply = handler(request);
         if (fault && fault->afterWork)
             return faultReply();
-        if (fault && reply.status == 200 && !reply.body.empty()) {
+        if (fault && reply.status >= 200 && reply.status < 300 && !reply.body.empty()) {
             reply.declaredLength = reply.body.size();
             reply.body.resize(reply.body.size() / 2);
         }
@@ -472,16 +497,21 @@ private:
     {
         auto body = nlohmann::json::parse(errorJson(409, "item_name_in_use", "Item with the same name already exists"));
         const auto id = idOfLocked(parentId, name);
-        std::string hex;
-        for (unsigned char c : sha1(items_.at(id).content)) {
-            static const char* digits = "0123456789abcdef";
-            hex += digits[c >> 4];
-            hex += digits[c & 15];
-        }
+        const auto hex = sha1Hex(items_.at(id).content);
         body["context_info"] = { { "conflicts",
             { { { "type", "file" }, { "id", id }, { "name", name }, { "etag", "1" }, { "sequence_id", "1" },
                 { "sha1", hex } } } } };
         return FakeHttpServer::Reply::json(body.dump(), 409);
+    }
+    static std::string sha1Hex(const std::string& bytes)
+    {
+        std::string hex;
+        for (unsigned char c : sha1(bytes)) {
+            static const char* digits = "0123456789abcdef";
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        return hex;
     }
     static FakeHttpServer::Reply tooLarge()
     {
@@ -532,9 +562,13 @@ private:
         const std::size_t limit = std::stoul(request.param("limit").empty() ? "100" : request.param("limit"));
         if (limit > 1000)
             return badRequest("bad_request", "limit must be at most 1000");
+        const auto fields = "," + request.param("fields") + ",";
         nlohmann::json entries = nlohmann::json::array();
-        for (std::size_t i = offset; i < children.size() && i < offset + limit; ++i)
+        for (std::size_t i = offset; i < children.size() && i < offset + limit; ++i) {
             entries.push_back(itemJson(children[i]));
+            if (fields.find(",sha1,") != std::string::npos && !items_.at(children[i]).folder)
+                entries.back()["sha1"] = sha1Hex(items_.at(children[i]).content);
+        }
         return FakeHttpServer::Reply::json(nlohmann::json { { "total_count", children.size() }, { "entries", entries },
             { "offset", offset }, { "limit", limit } }
                                                .dump());
