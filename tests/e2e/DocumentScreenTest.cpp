@@ -336,10 +336,11 @@ std::string saveAndRead(AutomatedProgram& app, const std::string& path, const st
     return saved;
 }
 
-// One cell of a UTF-8 and of a Windows-1252 comma-separated file, and a line
-// of a CRLF text file, edited and saved: every other byte of the file stays as
-// it was (encoding, byte order mark or none, line ends, delimiter, number-like
-// text), and the saved file opens again.
+// One cell of a UTF-8 and of a Windows-1252 comma-separated file, a line of a
+// CRLF text file, and a line added to a text file with mixed line ends, edited
+// and saved: every other byte of the file stays as it was (encoding, byte
+// order mark or none, each line's end, delimiter, number-like text), and the
+// saved file opens again.
 TEST(DocumentScreenTest, EditedCsvAndTextFilesKeepEveryOtherByte)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
@@ -360,6 +361,9 @@ TEST(DocumentScreenTest, EditedCsvAndTextFilesKeepEveryOtherByte)
         { "Latin.csv", "Caf\xE9;Menge\nCr\xE8me br\xFBl\xE9\x65;0012\nNa\xEFve;3\n", { "Down", "Down", "Right" }, "7",
             "Caf\xE9;Menge\nCr\xE8me br\xFBl\xE9\x65;0012\nNa\xEFve;7\n" },
         { "Notes.txt", "alpha beta\r\ngamma\r\n", { "Down", "End" }, " delta", "alpha beta\r\ngamma delta\r\n" },
+        // Each line keeps its own end; the new line takes the one used most.
+        { "Mixed.txt", "one\rtwo\nthree\r\nfour\r\nfive", { "Down", "End", "Return" }, "new",
+            "one\rtwo\nnew\r\nthree\r\nfour\r\nfive" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

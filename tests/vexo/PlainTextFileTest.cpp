@@ -46,6 +46,67 @@ TEST(PlainTextFileTest, WritesTheOfficesTextInTheFilesOwnForm)
     EXPECT_FALSE(PlainTextFile::read(std::string("\0\0\xFE\xFF\0\0\0a", 8))) << "UTF-32 is left to the office";
 }
 
+// A file with mixed line ends, edited: lines the user left alone keep their
+// own ends, an edited line keeps the end of the line it replaces, a new line
+// takes the end the file uses most (here "\r\n", though the first line ends
+// in "\n"), and the last line keeps having or lacking an end.
+TEST(PlainTextFileTest, LinesKeepTheirOwnEndsWhenOthersAreEdited)
+{
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string exported;  // the office's lines, each ended by "\n"
+        std::string expected;
+    };
+    const std::string mixed = "one\ntwo\r\nthree\r\nfour\rfive";
+    const std::vector<Case> cases {
+        { "unchanged", mixed, "one\ntwo\nthree\nfour\nfive\n", mixed },
+        { "a line edited", mixed, "one\nTWO!\nthree\nfour\nfive\n", "one\nTWO!\r\nthree\r\nfour\rfive" },
+        { "two lines edited apart", mixed, "ONE\ntwo\nthree\nFOUR\nfive\n", "ONE\ntwo\r\nthree\r\nFOUR\rfive" },
+        { "a line inserted", mixed, "one\nnew\ntwo\nthree\nfour\nfive\n", "one\nnew\r\ntwo\r\nthree\r\nfour\rfive" },
+        { "a line inserted first", mixed, "zero\none\ntwo\nthree\nfour\nfive\n",
+            "zero\r\none\ntwo\r\nthree\r\nfour\rfive" },
+        { "a line deleted", mixed, "one\ntwo\nfour\nfive\n", "one\ntwo\r\nfour\rfive" },
+        { "a line split in two", mixed, "one\ntw\no\nthree\nfour\nfive\n", "one\ntw\r\no\r\nthree\r\nfour\rfive" },
+        { "a line added after the last", mixed, "one\ntwo\nthree\nfour\nfive\nsix\n",
+            "one\ntwo\r\nthree\r\nfour\rfive\r\nsix" },
+        { "the last line deleted", mixed, "one\ntwo\nthree\nfour\n", "one\ntwo\r\nthree\r\nfour" },
+        { "a line moved", mixed, "two\nthree\none\nfour\nfive\n", "two\r\nthree\r\none\r\nfour\rfive" },
+        { "all replaced", mixed, "other\n", "other" },
+        { "ended file, a line added", "a\r\nb\nc\r\n", "a\nb\nc\nd\n", "a\r\nb\nc\r\nd\r\n" },
+        { "ended file, last line deleted", "a\r\nb\nc\r\n", "a\nb\n", "a\r\nb\n" },
+        { "lone CRs win", "a\nb\rc\rd", "a\nb\nc\nd\ne\n", "a\nb\rc\rd\re" },
+        { "empty lines", "\n\r\n\r\n\r\n", "\n\nx\n\n\n", "\n\r\nx\r\n\r\n\r\n" },
+        { "a line emptied after a lone CR", "a\rx\n", "a\n\n", "a\r\r\n" },
+        { "empty file, two lines typed", "", "hi\nthere\n", "hi\nthere" },
+        { "one line without an end, a line added", "only", "only\nmore\n", "only\nmore" },
+        { "Windows-1252", "caf\xE9\rx\r\n\xE9t\xE9\r\n", "caf\xC3\xA9\nx\nnew\n\xC3\xA9t\xC3\xA9\n",
+            "caf\xE9\rx\r\nnew\r\n\xE9t\xE9\r\n" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = PlainTextFile::read(c.bytes);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->fromOfficeText("\xEF\xBB\xBF" + c.exported), c.expected);
+    }
+}
+
+// Far more changed lines than are worth comparing: every line is still
+// written, and each line takes the end of the line that stood in its place.
+TEST(PlainTextFileTest, AWholesaleChangeKeepsTheFilesPatternOfLineEnds)
+{
+    std::string bytes, exported, expected;
+    for (int line = 0; line < 5000; ++line) {
+        std::string end = line % 3 == 0 ? "\r\n" : "\n";
+        bytes += "line " + std::to_string(line) + end;
+        exported += "line " + std::to_string(4999 - line) + "\n";
+        expected += "line " + std::to_string(4999 - line) + end;
+    }
+    auto file = PlainTextFile::read(bytes);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->fromOfficeText(exported), expected);
+}
+
 TEST(PlainTextFileTest, EveryWindows1252ByteRoundTripsAndOnlyValidUtf8IsUtf8)
 {
     std::string all;
