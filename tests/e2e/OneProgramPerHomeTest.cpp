@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/HomeFiles.h"
 
 #include "support/TestEnvironment.h"
 
@@ -141,6 +142,40 @@ TEST(OneProgramPerHomeTest, ASecondStartHandsItsFileToTheRunningProgram)
     tree = first.send({{"cmd", "tree"}}).dump();
     EXPECT_NE(tree.find("\"documentScreen\""), std::string::npos) << tree;
     EXPECT_EQ(first.stop(), 0);
+}
+
+// Closing the program and starting it again at once: the new start finds the
+// home still held while the old program saves and ends, waits for it to let
+// go, and runs there. The old program ends normally, its typing kept.
+TEST(OneProgramPerHomeTest, AStartRightAfterAQuitWaitsForTheHomeAndRuns)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    std::filesystem::copy_file(AutomatedProgram::builtInDocument("document-letter.docx"), home.file("Documents/Letter.docx"));
+    std::string lockPath = home.file("Library/Application Support/orvanta.lock");
+
+    AutomatedProgram first(program, home.path());
+    ASSERT_TRUE(first.openDocument("Letter.docx"));
+    ASSERT_TRUE(first.tap({{"id", "page0"}}));
+    ASSERT_TRUE(first.type("Zebra"));
+    ASSERT_TRUE(first.idle());
+    ASSERT_EQ(first.send({{"cmd", "quit"}})["ok"], true);
+
+    // The quitting program still holds the home as the second one starts.
+    int probe = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    bool held = flock(probe, LOCK_SH | LOCK_NB) != 0;
+    close(probe);
+    AutomatedProgram second(program, home.path());
+    EXPECT_TRUE(held) << "the first program let go before the second started; nothing was waited for";
+    ASSERT_TRUE(second.idle()) << "the second start runs";
+    EXPECT_TRUE(second.shows("documentScreen")) << "it reopens the document the first one had open";
+    EXPECT_EQ(first.stop(), 0) << "the first program ended normally";
+    EXPECT_NE(documentBody(workingCopy(home.path())).find("Zebra"), std::string::npos) << "its typing is kept";
+    EXPECT_EQ(second.stop(), 0);
 }
 
 // A home whose holder does not answer (here a lock held by the test, with no

@@ -51,6 +51,11 @@ void watchSignals(std::function<void()> onSignal)
 // it always ends within two seconds of being asked.
 constexpr double QuitSaveTimeout = 1.5;
 
+// A program that has stopped answering may be quitting: it holds the home
+// while it saves and ends, which takes a little longer than its saves. A new
+// start waits this long for it to let go.
+constexpr double BusyHomeWait = 5;
+
 }  // namespace
 
 int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate)
@@ -76,15 +81,26 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
     // One program per home: a second one hands its files to the first and ends,
     // and never touches the first one's database or working copies.
     HomeLock home;
-    switch (home.acquire(HomeLock::lockPath())) {
+    auto outcome = home.acquire(HomeLock::lockPath());
+    auto handedOver = [&args] {
+        if (!InstanceChannel::forward(args->files))
+            return false;
+        if (args->files.empty())
+            std::cerr << "orvanta: already running with the home " << platform::Directories::applicationHome() << "\n";
+        return true;
+    };
+    if (outcome == HomeLock::Outcome::Busy) {
+        if (handedOver())
+            return 0;
+        // Not answering: quitting, or only starting and not listening yet.
+        outcome = home.acquire(HomeLock::lockPath(), BusyHomeWait);
+        if (outcome == HomeLock::Outcome::Busy && handedOver())
+            return 0;
+    }
+    switch (outcome) {
     case HomeLock::Outcome::Held:
         break;
     case HomeLock::Outcome::Busy:
-        if (InstanceChannel::forward(args->files)) {
-            if (args->files.empty())
-                std::cerr << "orvanta: already running with the home " << platform::Directories::applicationHome() << "\n";
-            return 0;
-        }
         std::cerr << "orvanta: another orvanta is running with the home " << platform::Directories::applicationHome()
                   << " and does not answer; close it (or end it, if it hangs) and start again\n";
         return 1;

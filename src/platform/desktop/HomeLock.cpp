@@ -4,11 +4,85 @@
 #include "platform/base/Path.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace desktop {
+
+namespace {
+
+void wakeUp(int) {}
+
+timespec toTimespec(double seconds)
+{
+    timespec time {};
+    time.tv_sec = static_cast<time_t>(seconds);
+    time.tv_nsec = static_cast<long>((seconds - static_cast<double>(time.tv_sec)) * 1e9);
+    return time;
+}
+
+// The lock, waiting for it at most seconds: 0 once held, EWOULDBLOCK when
+// the time is up, or why it cannot be taken. flock has no timeout of its own,
+// so a timer of this thread interrupts the blocking wait.
+int lockWithin(int fd, double seconds)
+{
+    struct sigaction action {};
+    action.sa_handler = wakeUp;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the signal ends the wait
+    struct sigaction previousAction {};
+    if (sigaction(SIGALRM, &action, &previousAction) != 0)
+        return errno;
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    sigset_t previousMask;
+    pthread_sigmask(SIG_UNBLOCK, &alarm, &previousMask);
+
+    sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = gettid();
+    timer_t timer {};
+    int result = 0;
+    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+        result = errno;
+    } else {
+        // It keeps firing after the first time, so that one that came just
+        // before the wait began does not leave the wait without an end.
+        itimerspec spec {};
+        spec.it_value = toTimespec(seconds);
+        spec.it_interval = toTimespec(0.05);
+        timer_settime(timer, 0, &spec, nullptr);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            if (::flock(fd, LOCK_EX) == 0) {
+                result = 0;
+                break;
+            }
+            if (errno != EINTR) {
+                result = errno;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                result = EWOULDBLOCK;
+                break;
+            }
+        }
+        // A last signal raised meanwhile reaches the handler as this call returns.
+        timer_delete(timer);
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    sigaction(SIGALRM, &previousAction, nullptr);
+    return result;
+}
+
+}  // namespace
 
 HomeLock::~HomeLock()
 {
@@ -20,7 +94,7 @@ std::string HomeLock::lockPath()
     return platform::Path::appendingPathComponent(platform::Directories::applicationSupport(), "orvanta.lock");
 }
 
-HomeLock::Outcome HomeLock::acquire(const std::string& path)
+HomeLock::Outcome HomeLock::acquire(const std::string& path, double waitSeconds)
 {
     release();
     error_.reset();
@@ -32,8 +106,10 @@ HomeLock::Outcome HomeLock::acquire(const std::string& path)
     int result;
     while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    if (result != 0) {
-        int error = errno;
+    int error = result == 0 ? 0 : errno;
+    if (error == EWOULDBLOCK && waitSeconds > 0)
+        error = lockWithin(fd, waitSeconds);
+    if (error != 0) {
         ::close(fd);
         if (error == EWOULDBLOCK)
             return Outcome::Busy;

@@ -25,9 +25,11 @@ public:
     // The lock file of the current home.
     static std::string lockPath();
 
-    // Busy when another process holds the file's lock; Failed, with the reason
-    // in error(), when the file cannot be made or locked.
-    Outcome acquire(const std::string& path);
+    // Busy when another process holds the file's lock and does not let it go
+    // within waitSeconds (none by default: Busy at once); Failed, with the
+    // reason in error(), when the file cannot be made or locked. A wait
+    // borrows SIGALRM for the calling thread and leaves it as it was.
+    Outcome acquire(const std::string& path, double waitSeconds = 0);
     void release();
     const std::optional<platform::Error>& error() const { return error_; }
 
