@@ -290,7 +290,12 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
         transfers_.add(service->updateFile(fileId(), metadata, media, std::move(finish), uploadReport(localPath, progress)));
         return;
     }
-    metadata.parents = { pathIDs_.size() < 2 ? std::string("root") : pathIDs_[pathIDs_.size() - 2] };
+    const std::string parent = pathIDs_.size() < 2 ? std::string("root") : pathIDs_[pathIDs_.size() - 2];
+    metadata.parents = { parent };
+    // A create of this name here whose outcome is unknown, from this object
+    // or another, is sent again with its id.
+    if (!pendingId_)
+        pendingId_ = service->pendingCreateId(parent, *metadata.name);
     if (pendingId_) {
         create(*pendingId_, metadata, media, std::move(progress));
         return;
@@ -298,8 +303,8 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
     // The id is kept before the create goes out, so that whatever becomes of
     // the create, the next save sends it with the same id.
     transfers_.add(service->generateIds(1,
-        [weak = weak_from_this(), metadata, media, progress](std::optional<services::google::DriveGeneratedIds> ids,
-            std::optional<platform::Error> error) {
+        [weak = weak_from_this(), service, parent, metadata, media, progress](
+            std::optional<services::google::DriveGeneratedIds> ids, std::optional<platform::Error> error) {
             auto self = weak.lock();
             if (!self || !ids) {
                 if (self)
@@ -308,6 +313,7 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
                 return;
             }
             self->pendingId_ = ids->ids.front();
+            service->setPendingCreateId(parent, *metadata.name, self->pendingId_);
             self->create(*self->pendingId_, metadata, media, progress);
         }));
 }
@@ -325,10 +331,14 @@ void AppFileGoogleDrive::create(const std::string& id, const DriveFile& metadata
     withId.id = id;
     // The new id is written through a weak reference; the final report comes
     // even when the object is gone.
-    auto finish = [weak = weak_from_this(), progress, id](std::optional<DriveFile> file, std::optional<platform::Error> error) {
+    auto finish = [weak = weak_from_this(), weakService = std::weak_ptr<DriveService>(service), metadata, progress, id](
+                      std::optional<DriveFile> file, std::optional<platform::Error> error) {
         auto self = weak.lock();
         if (self)
             self->setLastTransferError(error);
+        auto service = weakService.lock();
+        if (!error && service && service->pendingCreateId(metadata.parents.front(), *metadata.name) == id)
+            service->setPendingCreateId(metadata.parents.front(), *metadata.name, std::nullopt);
         if (self && !error && file && self->pendingId_ == id && !self->pathIDs_.empty()
             && self->pathIDs_.back() == InvalidId) {
             auto ids = self->pathIDs_;

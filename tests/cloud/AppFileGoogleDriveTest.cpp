@@ -350,19 +350,24 @@ TEST_F(AppFileGoogleDriveTest, ASaveTriedAgainAfterAFailedCreateMakesOneFile)
     startLost.pathPrefix = "/upload/drive/v3/files";
     Fault idsRefused { 500, "backendError", "Backend Error" };
     idsRefused.pathPrefix = "/drive/v3/files/generateIds";
+    // Where the next save comes from: the same file, the file as the records
+    // kept it (after a relaunch), or a new one of the same name (a copy or a
+    // Save As tried again).
+    enum class Again { Same, Archived, NewPlaceholder };
     struct Case {
         const char* name;
         Fault fault;
         std::string again;  // what the next save sends
         bool madeFirstTime;
-        bool viaArchive;  // the next save comes from the file as the records kept it
+        Again from;
     } cases[] = {
-        { "the content's answer is lost", lost, "first", true, false },
-        { "a server error answers content that was stored", serverError, "first", true, false },
-        { "the document changed before the next save", lost, "second", true, false },
-        { "the next save comes after a relaunch", lost, "first", true, true },
-        { "the session's answer is lost", startLost, "first", false, false },
-        { "no id could be had", idsRefused, "first", false, false },
+        { "the content's answer is lost", lost, "first", true, Again::Same },
+        { "a server error answers content that was stored", serverError, "first", true, Again::Same },
+        { "the document changed before the next save", lost, "second", true, Again::Same },
+        { "the next save comes after a relaunch", lost, "first", true, Again::Archived },
+        { "a copy is tried again", lost, "first", true, Again::NewPlaceholder },
+        { "the session's answer is lost", startLost, "first", false, Again::Same },
+        { "no id could be had", idsRefused, "first", false, Again::Same },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,10 +385,14 @@ TEST_F(AppFileGoogleDriveTest, ASaveTriedAgainAfterAFailedCreateMakesOneFile)
         EXPECT_EQ(child->pathIDs().back(), "INVALID_ID");
 
         auto again = child;
-        if (c.viaArchive) {
+        if (c.from == Again::Archived) {
             auto data = platform::KeyedArchiver::archivedDataWithRootObject(*child);
+            // The relaunched program's service knows nothing of the first try.
+            service()->setPendingCreateId(folderId, "Report.docx", std::nullopt);
             again = std::dynamic_pointer_cast<AppFileGoogleDrive>(platform::KeyedUnarchiver::unarchiveRootObject(data));
             ASSERT_TRUE(again);
+        } else if (c.from == Again::NewPlaceholder) {
+            again = std::dynamic_pointer_cast<AppFileGoogleDrive>(folder->childWithName("Report.docx"));
         }
         ASSERT_EQ(upload(*again, c.again), TransferStateSucceeded);
         auto children = list(*folder);

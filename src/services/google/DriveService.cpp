@@ -313,6 +313,20 @@ void DriveService::adoptCreated(std::shared_ptr<http::HttpTask> task, const Driv
         }));
 }
 
+std::optional<std::string> DriveService::pendingCreateId(const std::string& parentId, const std::string& name) const
+{
+    auto found = pendingCreates_.find({ parentId, name });
+    return found == pendingCreates_.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+void DriveService::setPendingCreateId(const std::string& parentId, const std::string& name, std::optional<std::string> id)
+{
+    if (id)
+        pendingCreates_[{ parentId, name }] = std::move(*id);
+    else
+        pendingCreates_.erase({ parentId, name });
+}
+
 std::optional<std::string> DriveService::md5OfFile(const std::string& path)
 {
     return hexDigestOfFile(path, EVP_md5());

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,13 @@ public:
     // files.delete.
     void deleteFile(const std::string& fileId, Completion completion);
 
+    // The id generateIds gave for a create of that name in that folder that
+    // is not known to be done, so that whichever object sends that create
+    // again (a save, a copy or a Save As tried once more) sends it with the
+    // same id; cleared once that create is done.
+    std::optional<std::string> pendingCreateId(const std::string& parentId, const std::string& name) const;
+    void setPendingCreateId(const std::string& parentId, const std::string& name, std::optional<std::string> id);
+
     // The MD5 of the local file's bytes in lower-case hex, as Drive's
     // md5Checksum gives it; nothing when the file cannot be read.
     static std::optional<std::string> md5OfFile(const std::string& path);
@@ -132,6 +140,7 @@ private:
     bool retryEnabled_ = false;
     http::RetryPolicy retryPolicy_;
     std::shared_ptr<Authorizer> authorizer_;
+    std::map<std::pair<std::string, std::string>, std::string> pendingCreates_;
 };
 
 }  // namespace services::google
