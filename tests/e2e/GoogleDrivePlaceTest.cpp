@@ -14,6 +14,30 @@
 namespace orvanta::test {
 namespace {
 
+// Points the program's Google Drive at the fakes in the home's settings, with
+// the sign-in redirect on that port.
+void configureDrive(const TemporaryFolder& home, const FakeGoogleTokenEndpoint& google,
+    const FakeGoogleDriveService& drive, int port)
+{
+    std::filesystem::create_directories(home.path() + "/Config");
+    std::ofstream(home.path() + "/Config/services.json") << nlohmann::json { { "google",
+        { { "clientId", FakeGoogleTokenEndpoint::ClientId }, { "clientSecret", FakeGoogleTokenEndpoint::ClientSecret },
+            { "authorizeUrl", google.server.url("/o/oauth2/v2/auth") }, { "tokenUrl", google.url() },
+            { "driveUrl", drive.endpoints().driveUrl }, { "driveUploadUrl", drive.endpoints().uploadUrl },
+            { "redirectPort", port } } } }
+                                                                .dump();
+}
+
+// The user approves on the consent page the program opened.
+bool approveSignIn(StandInBrowser& browser, FakeGoogleTokenEndpoint& google)
+{
+    auto page = browser.openedPage();
+    if (!page)
+        return false;
+    const std::string redirect = page->queryValue("redirect_uri").value_or("");
+    return StandInBrowser::approve(*page, google.grant(page->queryValue("code_challenge").value_or(""), redirect));
+}
+
 // Signed in to a Google Drive through the browser on the fixed redirect, with
 // the client secret, the user is told in Drive's words why a folder cannot be
 // listed.
@@ -29,13 +53,7 @@ TEST(GoogleDrivePlaceTest, SignsInAndTellsDriveFailuresInDrivesWords)
     drive.add("f1", { "Shared folder", "application/vnd.google-apps.folder", "root", "", false });
 
     const int port = FakeHttpServer::unusedPort();
-    std::filesystem::create_directories(home.path() + "/Config");
-    std::ofstream(home.path() + "/Config/services.json") << nlohmann::json { { "google",
-        { { "clientId", FakeGoogleTokenEndpoint::ClientId }, { "clientSecret", FakeGoogleTokenEndpoint::ClientSecret },
-            { "authorizeUrl", google.server.url("/o/oauth2/v2/auth") }, { "tokenUrl", google.url() },
-            { "driveUrl", drive.endpoints().driveUrl }, { "driveUploadUrl", drive.endpoints().uploadUrl },
-            { "redirectPort", port } } } }
-                                                                .dump();
+    configureDrive(home, google, drive, port);
     StandInBrowser browser(home.path());
     AutomatedProgram app(program, home.path());
     ASSERT_TRUE(app.idle());
@@ -60,6 +78,57 @@ TEST(GoogleDrivePlaceTest, SignsInAndTellsDriveFailuresInDrivesWords)
     ASSERT_EQ(pulled["ok"], true) << pulled.dump();
     EXPECT_NE(app.treeHolding("sufficient permissions").find("The user does not have sufficient permissions for this file."),
         std::string::npos);
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// A copy to Google Drive whose answer is lost after Drive made the file is
+// told as failed; copied again, it ends as done with that one file, not a
+// second of the same name.
+TEST(GoogleDrivePlaceTest, ACopyTriedAgainAfterItsAnswerWasLostLeavesOneFile)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (program.empty())
+        GTEST_SKIP() << "the orvanta program is not built";
+    TemporaryFolder home;
+    FakeGoogleTokenEndpoint google;
+    google.accessToken = FakeGoogleDriveService::AccessToken;
+    FakeGoogleDriveService drive;
+    configureDrive(home, google, drive, FakeHttpServer::unusedPort());
+    std::filesystem::create_directories(home.file("Documents"));
+    std::ofstream(home.file("Documents/Notes.txt")) << "notes to keep\n";
+    StandInBrowser browser(home.path());
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle());
+
+    ASSERT_TRUE(app.tap("Device Files"));
+    ASSERT_NE(app.treeHolding("Notes.txt").find("Notes.txt"), std::string::npos);
+    ASSERT_TRUE(app.idle());
+    auto swiped = app.send({ { "cmd", "swipe" }, { "target", "Notes.txt" }, { "direction", "left" } });
+    ASSERT_EQ(swiped["ok"], true) << swiped.dump();
+    ASSERT_TRUE(app.idle() && app.tap({ { "id", "copyButton" } }));
+    ASSERT_NE(app.treeHolding("\"textField\"").find("\"textField\""), std::string::npos);
+    ASSERT_TRUE(app.idle() && app.tap("Google Drive"));
+    ASSERT_TRUE(approveSignIn(browser, google));
+    ASSERT_TRUE(app.idle());
+
+    // Drive stores the content, and the answer breaks off on its way back.
+    FakeGoogleDriveService::Fault lost;
+    lost.status = 200;
+    lost.truncate = true;
+    lost.afterWork = true;
+    lost.pathPrefix = "/upload/session/";
+    drive.failNext(lost);
+    ASSERT_TRUE(app.tap({ { "id", "saveButton" } }) && app.idle());
+    auto tree = app.send({ { "cmd", "tree" } }).dump();
+    ASSERT_NE(tree.find("Could not copy Notes.txt"), std::string::npos) << tree;
+    ASSERT_EQ(drive.itemsNamed("Notes.txt"), 1u) << "Drive made the file";
+    ASSERT_TRUE(app.tap({ { "label", "OK" } }) && app.idle());
+
+    ASSERT_TRUE(app.tap({ { "id", "saveButton" } }) && app.idle());
+    tree = app.send({ { "cmd", "tree" } }).dump();
+    EXPECT_EQ(tree.find("Could not copy"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("\"textField\""), std::string::npos) << "the copy closed its dialog: " << tree;
+    EXPECT_EQ(drive.itemsNamed("Notes.txt"), 1u) << "one file, not two";
     EXPECT_EQ(app.stop(), 0);
 }
 

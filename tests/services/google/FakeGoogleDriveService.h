@@ -196,6 +196,13 @@ public:
         auto found = items_.find(id);
         return found == items_.end() ? std::nullopt : std::optional<Item>(found->second);
     }
+    // How many items have that name.
+    std::size_t itemsNamed(const std::string& name) const
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(
+            std::count_if(items_.begin(), items_.end(), [&](const auto& entry) { return entry.second.name == name; }));
+    }
     // The next `times` requests get this fault in place of their answer.
     void failNext(Fault fault, int times = 1)
     {
