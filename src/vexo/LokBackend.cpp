@@ -339,6 +339,8 @@ struct CallbackBridge {
     // The latest cell cursor, and how many have been reported.
     std::string cellCursor;
     int cellReports = 0;
+    // The latest cell or text selection.
+    std::string selection;
     // What input did: where the text or cell cursor was last reported, and
     // how many times part of the pages was redrawn.
     std::string cursor;
@@ -551,10 +553,7 @@ struct EngineDocument {
     PageRect sheetArea(int part, PageRect whole)
     {
         if (!usedAreas.count(part)) {
-            PageRect used;
-            if (auto last = lastUsedCell(part))
-                used = { 0, 0, last->x + last->width, last->y + last->height };
-            usedAreas[part] = used;
+            usedAreas[part] = cellsWithContent(part);
         } else if (auto cell = LokPayload::rectangles(cellCursor()); !cell.empty() && part == doc->getPart()) {
             auto& used = usedAreas[part];
             used.width = std::max(used.width, cell[0].x + cell[0].width);
@@ -571,39 +570,57 @@ struct EngineDocument {
         return bridge->cellCursor;
     }
 
-    // The last cell with content, found by going there (Ctrl+End) in a view
-    // made for this and closed again: the user's view, and the cell cursor the
-    // file keeps, stay where they are.
-    std::optional<PageRect> lastUsedCell(int part)
+    // The area from the first cell to the last cell with content, found by
+    // going there (Ctrl+End) in a view made for this and closed again: the
+    // user's view, and the cell cursor the file keeps, stay where they are.
+    // Empty when the office makes no view or tells no cell.
+    PageRect cellsWithContent(int part)
     {
         int shownView = doc->getView();
         int probeView = doc->createView();
         if (probeView < 0 || probeView == shownView)
-            return std::nullopt;
+            return {};
         doc->setView(probeView);
         if (!probe)
             probe = std::make_unique<CallbackBridge>();
         {
             std::lock_guard lock(probe->mutex);
-            probe->cellCursor.clear();
-            probe->cellReports = 0;
+            probe->selection.clear();
         }
         doc->registerCallback(&officeCallback, probe.get());
-        // A new view opens on the sheet shown; going to another is a move of
-        // its own that the office would report first.
         if (doc->getPart() != part)
             doc->setPart(part);
-        doc->postKeyEvent(LOK_KEYEVENT_KEYINPUT, 0, KeyEnd | ModifierControl);
-        doc->postKeyEvent(LOK_KEYEVENT_KEYUP, 0, KeyEnd | ModifierControl);
-        // The office reports the probe's cell cursor once it has taken the
-        // key, also when the cursor stood on that cell already.
-        probe->waitUntil(Clock::now() + std::chrono::seconds(2), [&] { return probe->cellReports > 0; });
-        auto cell = LokPayload::rectangles(probeCellCursor());
+        // The office reports no cursor that stays where it was, and the new
+        // view's report of where it opened comes whenever the office likes:
+        // no cursor report tells that the key was taken. From the last cell,
+        // one row down with Shift held always selects two cells, which the
+        // office reports once it has taken both keys. The last cell is the
+        // selection's upper one.
+        for (int key : { KeyEnd | ModifierControl, KeyDown | ModifierShift }) {
+            doc->postKeyEvent(LOK_KEYEVENT_KEYINPUT, 0, key);
+            doc->postKeyEvent(LOK_KEYEVENT_KEYUP, 0, key);
+        }
+        probe->waitUntil(Clock::now() + std::chrono::seconds(2),
+            [&] { return !LokPayload::rectangles(probe->selection).empty(); });
+        std::vector<PageRect> selected;
+        {
+            std::lock_guard lock(probe->mutex);
+            selected = LokPayload::rectangles(probe->selection);
+        }
+        auto cursor = LokPayload::rectangles(probeCellCursor());
         doc->destroyView(probeView);
         doc->setView(shownView);
-        if (cell.empty())
-            return std::nullopt;
-        return cell[0];
+        if (cursor.empty())
+            return {};
+        // The cursor stands on one of the two cells; on the lower one, the
+        // last cell ends where it begins.
+        auto right = cursor[0].x + cursor[0].width;
+        auto bottom = cursor[0].y + cursor[0].height;
+        if (!selected.empty() && cursor[0].y > selected[0].y) {
+            right = std::max(right, selected[0].x + selected[0].width);
+            bottom = cursor[0].y;
+        }
+        return { 0, 0, right, bottom };
     }
 
     // The current view's cell cursor, as the office tells it when asked.
@@ -1241,6 +1258,13 @@ private:
             if (type == LOK_CALLBACK_CURSOR_VISIBLE)
                 bridge.textCursorShown = LokPayload::cursorVisible(text);
             toMain(bridge.document, [type, text](LokDocument& doc) { doc.officeMovedMarks(type, text); });
+        }
+        if (type == LOK_CALLBACK_TEXT_SELECTION) {
+            {
+                std::lock_guard lock(bridge.mutex);
+                bridge.selection = text;
+            }
+            bridge.reported.notify_all();
         }
         if (type == LOK_CALLBACK_INVALIDATE_TILES || type == LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR
             || type == LOK_CALLBACK_CELL_CURSOR) {
