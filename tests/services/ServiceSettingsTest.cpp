@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
+#include <iterator>
 
 using services::ServiceSettings;
 using Status = ServiceSettings::Status;
@@ -133,9 +133,16 @@ TEST_F(ServiceSettingsTest, UnreadableOrStrangeFileContentIsReportedAndSkipped)
 
 TEST_F(ServiceSettingsTest, LoadReadsTheUserFileInTheConfigurationFolder)
 {
+    // The test program's own file gives every program side by side sign-in
+    // ports of its own; it is put back for the tests that follow.
+    std::string programs;
+    {
+        std::ifstream in(ServiceSettings::userPath(), std::ios::binary);
+        programs.assign(std::istreambuf_iterator<char>(in), {});
+    }
     std::ofstream(ServiceSettings::userPath()) << R"({ "helpDesk": { "url": "https://help.example.com" } })";
     auto settings = ServiceSettings::load();
-    std::remove(ServiceSettings::userPath().c_str());
+    std::ofstream(ServiceSettings::userPath(), std::ios::binary | std::ios::trunc) << programs;
 
     EXPECT_EQ(settings.value(ServiceSettings::HelpDeskUrl), "https://help.example.com");
     EXPECT_EQ(settings.status(ServiceSettings::HelpDeskAppId), Status::Placeholder);
