@@ -2,17 +2,25 @@
 
 #include <httplib.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace orvanta::test {
 
@@ -195,9 +203,13 @@ std::optional<FakeHttpServer::Request> FakeHttpServer::lastRequest(const std::st
     return std::nullopt;
 }
 
-int FakeHttpServer::unusedPort()
+namespace {
+
+// A port the system gives out now and that nothing holds at this moment. It
+// may be handed to another socket as soon as it is released.
+int systemChosenPort()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -208,6 +220,63 @@ int FakeHttpServer::unusedPort()
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
+}
+
+bool nothingHolds(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return free;
+}
+
+// The first port the system gives out for outgoing connections and for
+// servers that ask for any port.
+int firstSystemPort()
+{
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    return range >> low ? low : 0;
+}
+
+}  // namespace
+
+int FakeHttpServer::unusedPort()
+{
+    // A port released again is soon the local end of some connection or the
+    // port of a server started with any port, in this test program or in one
+    // running beside it. Ports below the range the system gives out are never
+    // taken so; each one is claimed by a lock on a file of its own, held until
+    // this test program ends, so that programs side by side never pick the
+    // same one.
+    constexpr int First = 16384;
+    const int count = std::min(firstSystemPort(), 65536) - First;
+    if (count < 1024)
+        return systemChosenPort();
+    static std::mutex mutex;
+    static std::vector<int> claims;
+    std::lock_guard lock(mutex);
+    std::error_code ignored;
+    auto folder = std::filesystem::temp_directory_path() / "orvanta-test-ports";
+    std::filesystem::create_directories(folder, ignored);
+    std::filesystem::permissions(folder, std::filesystem::perms::all | std::filesystem::perms::sticky_bit, ignored);
+    const int start = static_cast<int>(std::random_device {}() % static_cast<unsigned>(count));
+    for (int step = 0; step < count; ++step) {
+        int port = First + (start + step) % count;
+        int fd = ::open((folder / std::to_string(port)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && nothingHolds(port)) {
+            claims.push_back(fd);
+            return port;
+        }
+        ::close(fd);
+    }
+    return systemChosenPort();
 }
 
 }  // namespace orvanta::test

@@ -72,7 +72,8 @@ public:
     std::size_t requestCount(const std::string& path) const;
     std::optional<Request> lastRequest(const std::string& path) const;
 
-    // A port on which nothing listens (taken from the system and released).
+    // A port on which nothing listens, which no other socket is given while
+    // this test program runs unless the test hands it on.
     static int unusedPort();
 
 private:
