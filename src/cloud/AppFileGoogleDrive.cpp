@@ -336,9 +336,15 @@ void AppFileGoogleDrive::create(const std::string& id, const DriveFile& metadata
         auto self = weak.lock();
         if (self)
             self->setLastTransferError(error);
+        // Done, the id is used up; refused as unusable (400: not one Drive
+        // gave this account, or no longer), it is given up so the next save
+        // asks for a fresh one.
+        const bool refused = error && error->domain() == services::http::HttpError::StatusDomain && error->code() == 400;
         auto service = weakService.lock();
-        if (!error && service && service->pendingCreateId(metadata.parents.front(), *metadata.name) == id)
+        if ((!error || refused) && service && service->pendingCreateId(metadata.parents.front(), *metadata.name) == id)
             service->setPendingCreateId(metadata.parents.front(), *metadata.name, std::nullopt);
+        if (refused && self && self->pendingId_ == id)
+            self->pendingId_.reset();
         if (self && !error && file && self->pendingId_ == id && !self->pathIDs_.empty()
             && self->pathIDs_.back() == InvalidId) {
             auto ids = self->pathIDs_;

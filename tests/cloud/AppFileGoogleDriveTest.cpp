@@ -410,6 +410,29 @@ TEST_F(AppFileGoogleDriveTest, ASaveTriedAgainAfterAFailedCreateMakesOneFile)
     }
 }
 
+// An id Drive does not take for a create (not one it gave this account, as
+// after a sign-in to another account) fails that save and is given up: the
+// next save asks for a fresh id and makes the file.
+TEST_F(AppFileGoogleDriveTest, AnIdDriveRefusesIsGivenUp)
+{
+    service()->setPendingCreateId("root", "Report.docx", std::string("someone-elses-id"));
+    auto child = std::dynamic_pointer_cast<AppFileGoogleDrive>(AppFileGoogleDrive::root()->childWithName("Report.docx"));
+    EXPECT_EQ(upload(*child, "first"), TransferStateFailed);
+    ASSERT_TRUE(child->lastTransferError());
+    EXPECT_EQ(child->lastTransferError()->code(), 400);
+    EXPECT_FALSE(child->pendingId());
+    EXPECT_FALSE(service()->pendingCreateId("root", "Report.docx"));
+
+    ASSERT_EQ(upload(*child, "first"), TransferStateSucceeded);
+    EXPECT_EQ(fake.item(child->pathIDs().back())->content, "first");
+    EXPECT_EQ(list(*AppFileGoogleDrive::root()).size(), 1u);
+
+    // Another sign-in forgets what the last one kept.
+    service()->setPendingCreateId("root", "Other.docx", std::string("new-1"));
+    service()->setAuthorizer(std::make_shared<FakeGoogleDriveService::TokenAuthorizer>());
+    EXPECT_FALSE(service()->pendingCreateId("root", "Other.docx"));
+}
+
 // An update of a file deleted on Drive meanwhile (the reference's 404 "File
 // not found") is told as the file gone from Drive, in Drive's words; the user
 // may choose to put it back, which makes it anew in its folder.

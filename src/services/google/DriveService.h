@@ -62,7 +62,14 @@ public:
     const http::RetryPolicy& retryPolicy() const { return retryPolicy_; }
 
     const std::shared_ptr<Authorizer>& authorizer() const { return authorizer_; }
-    void setAuthorizer(std::shared_ptr<Authorizer> authorizer) { authorizer_ = std::move(authorizer); }
+    // Ids kept for creates not known to be done belong to the account that
+    // signed in: another sign-in forgets them.
+    void setAuthorizer(std::shared_ptr<Authorizer> authorizer)
+    {
+        if (authorizer != authorizer_)
+            pendingCreates_.clear();
+        authorizer_ = std::move(authorizer);
+    }
     // Whether requests can be signed now: there is an authorizer, and it still
     // holds its sign-in. A refresh token the service refuses drops the
     // authorizer, so the next use asks for a sign-in again.
