@@ -1324,6 +1324,7 @@ private:
     void cellEditCancelled()
     {
         if (cellEditing_ && cellEditBase_) {
+            takenBack_ += edits_.taken() - *cellEditBase_;
             edits_.undoneTo(*cellEditBase_);
             publishModified();
         }
@@ -1532,13 +1533,17 @@ private:
         publishModified();
     }
 
-    // The office saying the document changed is an edit the document did not
-    // see itself (a command, a form control). Its saying the document is
-    // unchanged is not trusted: its first such report after loading can
-    // arrive after the first typing, and a save is told by its own completion.
+    // The office tells of the document's change once, when its own flag
+    // turns (a save through the kit leaves the flag set), and that report can
+    // come well after the edit it tells of, even after the save that wrote
+    // it. Edits the document counted itself and that still stand account for
+    // it; without them it is an edit the document did not see itself (a
+    // command, a form control). Its saying the document is unchanged is not
+    // trusted: its first such report after loading can arrive after the
+    // first typing, and a save is told by its own completion.
     void officeReportedModified(bool modified)
     {
-        if (modified && !edits_.isModified())
+        if (modified && edits_.taken() == takenBack_)
             edited();
     }
 
@@ -1610,6 +1615,9 @@ private:
     // count before it when the document was unchanged then.
     bool cellEditing_ = false;
     std::optional<std::uint64_t> cellEditBase_;
+    // How many of the counted edits were taken back (cell edits cancelled),
+    // never having changed the document for the office.
+    std::uint64_t takenBack_ = 0;
 };
 
 void officeCallback(int type, const char* payload, void* data)
