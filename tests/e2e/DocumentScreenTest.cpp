@@ -405,31 +405,16 @@ TEST(DocumentScreenTest, TypingAfterATapInsideASlidesTextBoxReachesTheBox)
     // The box covers the first slide's middle, where the tap lands, and has
     // no fill: the office by itself takes a tap there for a tap on nothing.
     // The second slide is empty.
-    const std::string content = R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2">
- <office:automatic-styles>
+    const std::string styles = R"(
   <style:style style:name="box" style:family="graphic"><style:graphic-properties draw:fill="none" draw:stroke="none"
    draw:textarea-vertical-align="top" draw:auto-grow-height="false"/></style:style>
- </office:automatic-styles>
- <office:body><office:presentation>
+)";
+    const std::string pages = R"(
   <draw:page draw:name="One"><draw:frame draw:style-name="box" svg:x="2cm" svg:y="2cm" svg:width="24cm" svg:height="14cm">
    <draw:text-box><text:p>First slide</text:p></draw:text-box></draw:frame></draw:page>
   <draw:page draw:name="Two"/>
- </office:presentation></office:body></office:document-content>
 )";
-    const std::string manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
-<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
- <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
- <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
-</manifest:manifest>
-)";
-    std::ofstream(path, std::ios::binary) << OfficeFixtures::storedZip({ { "mimetype", "application/vnd.oasis.opendocument.presentation" },
-        { "content.xml", content }, { "META-INF/manifest.xml", manifest } });
+    ASSERT_TRUE(OfficeFixtures::writePresentation(path, styles, pages));
     auto original = readFile(path);
     AutomatedProgram app(program, home.path());
     ASSERT_TRUE(app.openDocument("Box.odp"));
@@ -470,33 +455,18 @@ TEST(DocumentScreenTest, KeysTypedOneAtATimeIntoASlidesBoxAmongOtherSlidesAllArr
     TemporaryFolder home;
     std::filesystem::create_directories(home.file("Documents"));
     auto path = home.file("Documents/Three.odp");
-    const std::string content = R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2">
- <office:automatic-styles>
+    const std::string styles = R"(
   <style:style style:name="box" style:family="graphic"><style:graphic-properties draw:fill="solid"
    draw:fill-color="#eeeeee" draw:stroke="none" draw:textarea-vertical-align="top" draw:auto-grow-height="false"/>
   </style:style>
- </office:automatic-styles>
- <office:body><office:presentation>
+)";
+    const std::string pages = R"(
   <draw:page draw:name="One"/>
   <draw:page draw:name="Two"><draw:frame draw:style-name="box" svg:x="2cm" svg:y="2cm" svg:width="24cm" svg:height="14cm">
    <draw:text-box><text:p>Middle slide</text:p></draw:text-box></draw:frame></draw:page>
   <draw:page draw:name="Three"/>
- </office:presentation></office:body></office:document-content>
 )";
-    const std::string manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
-<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
- <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
- <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
-</manifest:manifest>
-)";
-    std::ofstream(path, std::ios::binary) << OfficeFixtures::storedZip({ { "mimetype", "application/vnd.oasis.opendocument.presentation" },
-        { "content.xml", content }, { "META-INF/manifest.xml", manifest } });
+    ASSERT_TRUE(OfficeFixtures::writePresentation(path, styles, pages));
     auto original = readFile(path);
     AutomatedProgram app(program, home.path(), {"--size", "420x760"});
     ASSERT_TRUE(app.openDocument("Three.odp"));

@@ -171,4 +171,27 @@ bool OfficeFixtures::writeSheetWithCursor(const std::string& path, int column, i
             { "xl/_rels/workbook.xml.rels", workbookRels }, { "xl/worksheets/sheet1.xml", sheet } }));
 }
 
+bool OfficeFixtures::writePresentation(const std::string& path, const std::string& styles, const std::string& pages)
+{
+    const std::string content = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2">
+ <office:automatic-styles>)" + styles + R"(</office:automatic-styles>
+ <office:body><office:presentation>)" + pages + R"(</office:presentation></office:body></office:document-content>
+)";
+    const std::string manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
+ <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.presentation"/>
+ <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
+</manifest:manifest>
+)";
+    return writeFile(path,
+        storedZip({ { "mimetype", "application/vnd.oasis.opendocument.presentation" }, { "content.xml", content },
+            { "META-INF/manifest.xml", manifest } }));
+}
+
 }  // namespace orvanta::test

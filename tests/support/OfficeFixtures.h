@@ -21,6 +21,9 @@ public:
     // A spreadsheet (.xlsx) of three rows of three numbers, saved with its cell
     // cursor on the 0-based column and row given.
     static bool writeSheetWithCursor(const std::string& path, int column, int row);
+    // A presentation (.odp) of the automatic styles and pages given, as the
+    // body of its content.xml.
+    static bool writePresentation(const std::string& path, const std::string& styles, const std::string& pages);
 };
 
 }  // namespace orvanta::test
