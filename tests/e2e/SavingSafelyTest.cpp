@@ -156,8 +156,9 @@ TEST(SavingSafelyTest, SaveIntoAFolderThatRefusesWritesSaysSoAndOffersSaveAs)
 }
 
 // Another program replaces the open file: Save asks first, Cancel keeps
-// their file, Replace writes the edits over it. The hidden leftover of a copy
-// back cut off earlier in that folder goes with that save.
+// their file, Replace writes the edits over it. The leftover of a copy back
+// cut off earlier in that folder goes with that save; the user's own hidden
+// files stay, whatever their names look like.
 TEST(SavingSafelyTest, AFileReplacedByAnotherProgramIsAskedAboutBeforeSaving)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
@@ -168,9 +169,13 @@ TEST(SavingSafelyTest, AFileReplacedByAnotherProgramIsAskedAboutBeforeSaving)
     auto theirs = AutomatedProgram::builtInDocument("document-report.docx");
     fs::create_directories(home.file("Documents"));
     fs::copy_file(AutomatedProgram::builtInDocument("document-letter.docx"), file);
-    auto leftover = home.file("Documents/.Letter.docx.tmp-Ab12Cd");
-    std::ofstream(leftover) << "half a document";
-    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    auto leftover = home.file("Documents/.~orvanta-save-Ab12Cd.tmp");
+    const std::vector<std::string> usersOwn { home.file("Documents/.Letter.docx.tmp-Ab12Cd"),
+        home.file("Documents/.thesis.tmp-backup") };
+    for (const auto& path : std::vector<std::string> { leftover, usersOwn[0], usersOwn[1] }) {
+        std::ofstream(path) << "half a document";
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
 
     AutomatedProgram app(program, home.path());
     openForEditing(app, "Letter.docx");
@@ -191,6 +196,8 @@ TEST(SavingSafelyTest, AFileReplacedByAnotherProgramIsAskedAboutBeforeSaving)
     ASSERT_TRUE(app.tap({{"label", "Replace"}}) && app.idle());
     EXPECT_NE(documentBody(file).find("Zebra"), std::string::npos);
     EXPECT_FALSE(fs::exists(leftover)) << "the leftover of a cut-off copy back is gone";
+    for (const auto& path : usersOwn)
+        EXPECT_TRUE(fs::exists(path)) << path << " is the user's own";
     tree = app.send({{"cmd", "tree"}}).dump();
     EXPECT_EQ(tree.find("could not be"), std::string::npos) << tree;
     EXPECT_EQ(app.stop(), 0);

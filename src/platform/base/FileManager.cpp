@@ -4,6 +4,8 @@
 #include "platform/base/Path.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cerrno>
 #include <ctime>
 #include <climits>
@@ -14,7 +16,9 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -69,42 +73,55 @@ std::size_t nameLimit(const std::string& folder)
     return limit > 0 ? std::size_t(limit) : std::size_t(NAME_MAX);
 }
 
-// A hidden name beside the target that no other writer picks, with the
-// target's name shortened when a full one would not fit.
-std::string temporaryPattern(const std::string& target)
-{
-    constexpr std::string_view Prefix = ".";
-    constexpr std::string_view Suffix = ".tmp-XXXXXX";
-    std::string folder = folderOf(target);
-    std::string name = Path::lastPathComponent(target);
-    std::size_t room = nameLimit(folder) - Prefix.size() - Suffix.size();
-    if (name.size() > room)
-        name.resize(room);
-    return Path::appendingPathComponent(folder, std::string(Prefix) + name + std::string(Suffix));
-}
+// The name of a temporary file that this program links in beside a target
+// for the moment before it is renamed over it. Only this program writes names
+// of this form, so only they may be swept as its leftovers: a user's own hidden
+// files, whatever they look like, are never touched.
+constexpr std::string_view TemporaryPrefix = ".~orvanta-save-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+constexpr std::size_t TemporaryChosen = 6;
 
-// Whether the name is one that temporaryPattern gives: ".", a name, ".tmp-"
-// and the six letters or digits that mkstemp chose.
 bool isTemporaryName(std::string_view name)
 {
-    constexpr std::string_view Marker = ".tmp-";
-    constexpr std::size_t Chosen = 6;
-    if (name.size() < 2 + Marker.size() + Chosen || name.front() != '.')
+    if (name.size() != TemporaryPrefix.size() + TemporaryChosen + TemporarySuffix.size()
+        || !name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix))
         return false;
-    auto chosen = name.substr(name.size() - Chosen);
-    if (name.substr(name.size() - Chosen - Marker.size(), Marker.size()) != Marker)
-        return false;
+    auto chosen = name.substr(TemporaryPrefix.size(), TemporaryChosen);
     return std::all_of(chosen.begin(), chosen.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
 }
 
-// A writer that is cut off (killed, or the machine stopped) leaves its hidden
-// temporary file beside the target. A writer in flight holds a lock on its
-// temporary file from just after making it until the rename, and the lock goes
-// with the process, so an unlocked one is left over. The few moments between
-// making the file and locking it are covered by sparing files changed in the
-// last seconds. Only regular files of this user are removed.
+std::string randomLetters()
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::array<unsigned char, TemporaryChosen> bytes {};
+    if (::getrandom(bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) {
+        auto seed = std::uint64_t(::time(nullptr)) ^ (std::uint64_t(::getpid()) << 20) ^ std::uint64_t(::clock());
+        for (auto& byte : bytes) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            byte = static_cast<unsigned char>(seed >> 56);
+        }
+    }
+    std::string letters;
+    for (auto byte : bytes)
+        letters += Letters[byte % (sizeof Letters - 1)];
+    return letters;
+}
+
+std::string temporaryPathIn(const std::string& folder)
+{
+    return Path::appendingPathComponent(
+        folder, std::string(TemporaryPrefix) + randomLetters() + std::string(TemporarySuffix));
+}
+
+// A writer that is cut off between linking its temporary file in and renaming
+// it leaves it beside the target (the content itself lives in an unnamed file
+// until then, and vanishes with the process). A writer in flight holds a lock
+// on its temporary file until the rename, and the lock goes with the process,
+// so an unlocked one is left over. Files changed in the last seconds are
+// spared all the same. Only regular files of this user with a name that only
+// this program writes are removed.
 void removeStaleTemporaries(const std::string& folder)
 {
     constexpr time_t SparedSeconds = 10;
@@ -129,6 +146,114 @@ void removeStaleTemporaries(const std::string& folder)
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// The process's file-creation mask, read without changing it.
+mode_t processUmask()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    mode_t mask = 022;
+    if (!status)
+        return mask;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = mode_t(value & 0777);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
+// The new content of a target, written first where no name shows it: an
+// unnamed file of the target's folder (O_TMPFILE), or where the file system
+// has none, a file under a name only this program writes, locked until it is
+// renamed over the target.
+struct Scratch {
+    int fd = -1;
+    std::string named;
+};
+
+bool openScratch(const std::string& folder, Scratch& scratch)
+{
+    scratch.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (scratch.fd >= 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return fail(errno);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = temporaryPathIn(folder);
+        scratch.fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (scratch.fd >= 0) {
+            ::flock(scratch.fd, LOCK_EX);
+            scratch.named = path;
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+void dropScratch(Scratch& scratch)
+{
+    if (!scratch.named.empty())
+        ::unlink(scratch.named.c_str());
+    if (scratch.fd >= 0)
+        ::close(scratch.fd);
+    scratch = Scratch {};
+}
+
+// Gives an unnamed scratch file a name beside the target, under its lock.
+bool nameScratch(const std::string& folder, Scratch& scratch)
+{
+    if (!scratch.named.empty())
+        return true;
+    ::flock(scratch.fd, LOCK_EX);
+    std::string self = "/proc/self/fd/" + std::to_string(scratch.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = temporaryPathIn(folder);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
+            || ::linkat(scratch.fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
+            scratch.named = path;
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+// What the new content takes over from the file it replaces: its owner where
+// this process may keep it, its mode, and its extended attributes (access
+// lists among them). A group that cannot be kept gets none of the group's
+// rights: they were given to another group.
+void takeOverIdentity(int fd, const std::string& replaced, const struct stat& old)
+{
+    mode_t mode = old.st_mode & 07777;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        mode &= 0777;
+        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+            mode &= ~mode_t(070);
+    }
+    ::fchmod(fd, mode);
+    ssize_t size = ::listxattr(replaced.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(std::size_t(size) + 1, '\0');
+    size = ::listxattr(replaced.c_str(), names.data(), names.size());
+    for (std::size_t at = 0; size > 0 && at < std::size_t(size); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        ssize_t length = ::getxattr(replaced.c_str(), name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::vector<char> value(static_cast<std::size_t>(length));
+        length = ::getxattr(replaced.c_str(), name, value.data(), value.size());
+        if (length >= 0)
+            ::fsetxattr(fd, name, value.data(), std::size_t(length), 0);
+    }
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
@@ -170,6 +295,30 @@ void syncFolder(const std::string& folder)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Links the written scratch file in beside the target and renames it over it.
+bool commitScratch(Scratch& scratch, const std::string& target,
+    const std::function<void(const std::string&)>& beforeRename)
+{
+    std::string folder = folderOf(target);
+    if (!nameScratch(folder, scratch)) {
+        auto why = lastFailure;
+        dropScratch(scratch);
+        lastFailure = why;
+        return false;
+    }
+    if (beforeRename)
+        beforeRename(scratch.named);
+    if (::rename(scratch.named.c_str(), target.c_str()) != 0) {
+        int error = errno;
+        dropScratch(scratch);
+        return fail(error);
+    }
+    ::close(scratch.fd);
+    scratch = Scratch {};
+    syncFolder(folder);
+    return true;
 }
 
 // Renames without replacing. Falls back to a check and a plain rename on file
@@ -404,21 +553,20 @@ bool FileManager::createFileAtPath(const std::string& path, const std::vector<st
         return fail(ENOENT);
     if (isDirectory(path))
         return fail(EISDIR);
-    std::string temporary = temporaryPattern(path);
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return fail(errno);
-    ::flock(fd, LOCK_EX);
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
-    int error = errno;
+    // What the program keeps for itself (its archive, settings, thumbnails,
+    // working copies) may show what a private document holds: only its owner
+    // reads it.
+    Scratch scratch;
+    if (!openScratch(folderOf(path), scratch))
+        return false;
+    bool ok = ::fchmod(scratch.fd, 0600) == 0 && writeAll(scratch.fd, contents.data(), contents.size())
+        && ::fsync(scratch.fd) == 0;
     if (!ok) {
-        ::unlink(temporary.c_str());
-        ::close(fd);
+        int error = errno;
+        dropScratch(scratch);
         return fail(error);
     }
-    bool committed = commitTemporary(temporary, path);
-    ::close(fd);
-    return committed;
+    return commitScratch(scratch, path, beforeRename_);
 }
 
 std::optional<std::vector<std::uint8_t>> FileManager::contentsAtPath(const std::string& path) const
@@ -487,34 +635,34 @@ bool FileManager::replaceItemAtPathWithCopyOf(const std::string& dst, const std:
             return fail(errno);
         std::string folder = folderOf(dst);
         removeStaleTemporaries(folder);
-        std::string temporary = temporaryPattern(dst);
-        int out = ::mkstemp(temporary.data());
-        if (out < 0) {
-            int error = errno;
+        Scratch scratch;
+        if (!openScratch(folder, scratch)) {
             ::close(in);
-            return fail(error);
+            return false;
         }
-        // Held until the rename, so that a sweep in another process (or a later
-        // one of this) can tell a write in flight from one that was cut off.
-        ::flock(out, LOCK_EX);
-        bool ok = ::fchmod(out, source.st_mode & 07777) == 0 && copyDescriptor(in, out) && ::fsync(out) == 0;
+        // The file as it is now decides who may read the new content, not the
+        // copy it comes from (which may have been taken before a chmod). A new
+        // file is never more open than the copy, nor than this process's mask.
+        struct stat replaced;
+        if (::stat(dst.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+            takeOverIdentity(scratch.fd, dst, replaced);
+        else
+            ::fchmod(scratch.fd, source.st_mode & 0777 & ~processUmask());
+        bool ok = copyDescriptor(in, scratch.fd) && ::fsync(scratch.fd) == 0;
         int error = errno;
         ::close(in);
         if (!ok) {
-            ::unlink(temporary.c_str());
-            ::close(out);
+            dropScratch(scratch);
             return fail(error);
         }
-        bool committed = commitTemporary(temporary, dst);
-        ::close(out);
-        return committed;
+        return commitScratch(scratch, dst, beforeRename_);
     }
     if (!S_ISDIR(source.st_mode))
         return fail(FileError::NotRegularFile);
 
     // A folder: copy it whole beside the target, then swap it in.
-    std::string temporary = temporaryPattern(dst);
-    if (!::mkdtemp(temporary.data()))
+    std::string temporary = temporaryPathIn(folderOf(dst));
+    if (::mkdir(temporary.c_str(), 0700) != 0)
         return fail(errno);
     ::chmod(temporary.c_str(), source.st_mode & 07777);
     std::error_code ec;
@@ -547,19 +695,6 @@ Error FileManager::lastError() const
 void FileManager::setBeforeRenameHookForTesting(std::function<void(const std::string&)> hook)
 {
     beforeRename_ = std::move(hook);
-}
-
-bool FileManager::commitTemporary(const std::string& temporary, const std::string& target)
-{
-    if (beforeRename_)
-        beforeRename_(temporary);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return fail(error);
-    }
-    syncFolder(folderOf(target));
-    return true;
 }
 
 }  // namespace platform

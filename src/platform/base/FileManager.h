@@ -17,9 +17,11 @@ namespace platform {
 // that say the reason (failureReason in FailureReason.h).
 //
 // Writes that replace something (createFileAtPath, replaceItemAtPathWithCopyOf)
-// build the new content in a hidden temporary file beside the target, flush it
-// to the disk and only then rename it over the target, so that a crash at any
-// moment leaves either the old content or the new one, whole.
+// build the new content in an unnamed file of the target's folder, flush it to
+// the disk and only then link it in under a name only this program writes and
+// rename it over the target, so that a crash at any moment leaves either the
+// old content or the new one, whole, and at most a leftover that is provably
+// this program's own.
 class FileManager {
 public:
     static FileManager& defaultManager();
@@ -71,13 +73,16 @@ public:
     // Without intermediates, fails when the parent is missing or anything is at
     // the path; with them, an existing folder counts as success.
     bool createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories);
-    // Creates or replaces the file with these bytes, atomically.
+    // Creates or replaces the file with these bytes, atomically, readable by
+    // its owner only: for what the program keeps for itself.
     bool createFileAtPath(const std::string& path, const std::vector<std::uint8_t>& contents);
     bool createFileAtPath(const std::string& path, const std::string& contents);
     // Nothing when the file cannot be read or is a folder.
     std::optional<std::vector<std::uint8_t>> contentsAtPath(const std::string& path) const;
     // Puts a copy of src at dst, replacing what is there; the old content stays
-    // until the copy is complete. A file that did not exist is created.
+    // until the copy is complete. A file that is replaced keeps its mode, its
+    // owner where this process may keep it, and its extended attributes; a file
+    // that did not exist is created no more open than src.
     bool replaceItemAtPathWithCopyOf(const std::string& dst, const std::string& src);
 
     // Why the last operation of the calling thread that answered failure (or
@@ -91,7 +96,6 @@ public:
 
 private:
     FileManager() = default;
-    bool commitTemporary(const std::string& temporary, const std::string& target);
 
     std::function<void(const std::string&)> beforeRename_;
 };

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using orvanta::test::TemporaryFolder;
@@ -257,41 +258,128 @@ TEST_F(FileManagerTest, FailuresKeepTheirReason)
     EXPECT_EQ(read("file.txt"), "f");
 }
 
-// A copy back cut off half way leaves its hidden temporary file; the next
-// replacing copy into that folder removes it, but never a write in flight,
-// a fresh one, or anything not made by this pattern.
-TEST_F(FileManagerTest, ReplacingCopyRemovesLeftoversOfCutOffWrites)
+// A copy back cut off half way may leave its temporary file, under a name only
+// this program writes; the next replacing copy into that folder removes it,
+// but never a write in flight, a fresh one, nor any of the user's own files,
+// however much their names look like a temporary file.
+TEST_F(FileManagerTest, ReplacingCopyRemovesOnlyItsOwnLeftovers)
 {
     write("report.docx", "old");
     write("working", "new");
-    const std::vector<std::string> leftovers { ".report.docx.tmp-Ab12Cd", ".other.xlsx.tmp-zzzzzz" };
-    const std::vector<std::string> kept { ".report.docx.tmp-Ab12C", "report.docx.tmp-Ab12Cd", ".report.docx.tmp-Ab_2Cd",
-        ".in-flight.docx.tmp-Qw12Er", ".fresh.docx.tmp-Ty34Ui" };
+    const std::vector<std::string> leftovers { ".~orvanta-save-Ab12Cd.tmp", ".~orvanta-save-zzzzzz.tmp" };
+    const std::vector<std::string> kept { ".report.docx.tmp-Ab12Cd", ".thesis.tmp-backup", ".other.xlsx.tmp-zzzzzz",
+        ".~orvanta-save-Ab12C.tmp", ".~orvanta-save-Ab_2Cd.tmp", "~orvanta-save-Ab12Cd.tmp",
+        ".~orvanta-save-Qw12Er.tmp" /* in flight */, ".~orvanta-save-Ty34Ui.tmp" /* fresh */ };
     for (const auto& name : leftovers)
         write(name, "partial");
     for (const auto& name : kept)
         write(name, "someone else's");
-    std::filesystem::create_directory(folder.file(".folder.tmp-Op56As"));
+    std::filesystem::create_directory(folder.file(".~orvanta-save-Op56As.tmp"));
     auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        if (entry.path().filename() != ".fresh.docx.tmp-Ty34Ui")
+        if (entry.path().filename() != ".~orvanta-save-Ty34Ui.tmp")
             std::filesystem::last_write_time(entry.path(), anHourAgo);
     }
     // Another writer still holds its temporary file.
-    int inFlight = ::open(folder.file(".in-flight.docx.tmp-Qw12Er").c_str(), O_RDONLY | O_CLOEXEC);
+    int inFlight = ::open(folder.file(".~orvanta-save-Qw12Er.tmp").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(inFlight, 0);
     ASSERT_EQ(::flock(inFlight, LOCK_EX), 0);
 
     EXPECT_TRUE(fm.replaceItemAtPathWithCopyOf(folder.file("report.docx"), folder.file("working")));
+    EXPECT_TRUE(fm.createFileAtPath(folder.file("archive"), std::string("a")));
     ::close(inFlight);
 
     EXPECT_EQ(read("report.docx"), "new");
     auto names = sortedNames("");
     for (const auto& name : leftovers)
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
-    for (const auto& name : kept)
+    for (const auto& name : kept) {
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
-    EXPECT_TRUE(std::filesystem::is_directory(folder.file(".folder.tmp-Op56As")));
+        EXPECT_EQ(read(name), "someone else's") << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file(".~orvanta-save-Op56As.tmp")));
+    // The writes themselves left nothing of their own.
+    EXPECT_EQ(names.size(), kept.size() + 4);
+}
+
+// A replacing write keeps what the file is as the user left it: its mode (also
+// one changed after the copy was taken), its owner and group where this
+// process may keep them, and its extended attributes. A new file is no more
+// open than its source; what the program keeps for itself is its owner's only.
+TEST_F(FileManagerTest, WritesKeepModeOwnerAndAttributesAndNeverWiden)
+{
+    struct Case {
+        const char* what;
+        mode_t targetMode;  // 0: no file there yet
+        mode_t sourceMode;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        { "private file, open copy", 0600, 0644, 0600 },
+        { "open file, private copy", 0644, 0600, 0644 },
+        { "group-writable file", 0664, 0600, 0664 },
+        { "new file from an open copy", 0, 0644, 0644 & ~mode_t(022) },
+        { "new file from a private copy", 0, 0600, 0600 },
+    };
+    const mode_t mask = ::umask(022);
+    for (const auto& c : cases) {
+        write("src", "fresh");
+        ::chmod(folder.file("src").c_str(), c.sourceMode);
+        std::filesystem::remove(folder.file("dst"));
+        if (c.targetMode) {
+            write("dst", "stale");
+            ::chmod(folder.file("dst").c_str(), c.targetMode);
+            ASSERT_EQ(::setxattr(folder.file("dst").c_str(), "user.origin", "mail", 4, 0), 0);
+        }
+        ASSERT_TRUE(fm.replaceItemAtPathWithCopyOf(folder.file("dst"), folder.file("src"))) << c.what;
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.file("dst").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected) << c.what;
+        EXPECT_EQ(read("dst"), "fresh") << c.what;
+        char value[16] = {};
+        ssize_t length = ::getxattr(folder.file("dst").c_str(), "user.origin", value, sizeof value);
+        if (c.targetMode)
+            EXPECT_EQ(std::string(value, std::size_t(std::max<ssize_t>(length, 0))), "mail") << c.what;
+        else
+            EXPECT_LT(length, 0) << c.what;
+    }
+    ::umask(mask);
+
+    if (::geteuid() == 0) {
+        write("owned", "theirs");
+        ASSERT_EQ(::chown(folder.file("owned").c_str(), 4321, 4322), 0);
+        ASSERT_TRUE(fm.replaceItemAtPathWithCopyOf(folder.file("owned"), folder.file("src")));
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.file("owned").c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4322u);
+    }
+
+    write("settings", "old");
+    ::chmod(folder.file("settings").c_str(), 0644);
+    ASSERT_TRUE(fm.createFileAtPath(folder.file("settings"), std::string("new")));
+    ASSERT_TRUE(fm.createFileAtPath(folder.file("thumb.png"), std::string("png")));
+    for (const char* name : { "settings", "thumb.png" }) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.file(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+}
+
+// Every name the file system takes can be written, replaced and copied: the
+// temporary name never grows from the target's.
+TEST_F(FileManagerTest, LongestNamesAreWrittenAndReplaced)
+{
+    const std::string name = std::string(251, 'n') + ".txt";
+    ASSERT_EQ(name.size(), 255u);
+    write("src", "content");
+    EXPECT_TRUE(fm.createFileAtPath(folder.file(name), std::string("first")));
+    EXPECT_TRUE(fm.replaceItemAtPathWithCopyOf(folder.file(name), folder.file("src")));
+    EXPECT_EQ(read(name), "content");
+    std::filesystem::remove(folder.file(name));
+    EXPECT_TRUE(fm.replaceItemAtPathWithCopyOf(folder.file(name), folder.file("src")));
+    EXPECT_TRUE(fm.copyItemAtPath(folder.file(name), folder.file(std::string(255, 'c'))));
+    EXPECT_EQ(sortedNames("").size(), 3u);
 }
 
 // A writer that fails without a reason of its own (the office) is told why
