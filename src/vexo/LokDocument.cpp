@@ -1,0 +1,575 @@
+#include "vexo/LokDocument.h"
+
+#include "vexo/LokEngine.h"
+#include "vexo/LokEngineDocument.h"
+#include "vexo/LokKeys.h"
+#include "vexo/LokPayload.h"
+
+#include "platform/base/Image.h"
+#include "platform/base/MainQueue.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace vexo {
+
+LokDocument::LokDocument(std::shared_ptr<LokEngine> engine, std::string path, Listener listener)
+    : engine_(std::move(engine))
+    , path_(std::move(path))
+    , listener_(std::move(listener))
+    , engineDocument_(std::make_shared<LokEngineDocument>())
+{
+    engineDocument_->path = path_;
+}
+
+LokDocument::~LokDocument()
+{
+    close();
+}
+
+void LokDocument::load()
+{
+    auto weak = weak_from_this();
+    engineDocument_->bridge = std::make_unique<LokCallbackBridge>();
+    engineDocument_->bridge->document = weak;
+    onEngine([weak, engine = engine_](LokEngineDocument& ed) {
+        std::error_code ignored;
+        if (!engine->office()) {
+            toMain(weak, [](LokDocument& doc) { doc.reportError(ErrorCannotOpen); });
+            return;
+        }
+        if (!std::filesystem::is_regular_file(ed.path, ignored)) {
+            toMain(weak, [](LokDocument& doc) { doc.reportError(ErrorFileNotFound); });
+            return;
+        }
+        auto source = ed.ownForm.prepareImport(*engine).value_or(ed.path);
+        if (source.empty()) {
+            toMain(weak, [](LokDocument& doc) { doc.reportError(ErrorCannotOpen); });
+            return;
+        }
+        // In batch mode a filter that would ask the user something fails instead.
+        engine->takePasswordRequest();
+        ed.doc = engine->office()->documentLoad(LokKit::fileUrl(source).c_str(), "Batch=true");
+        if (source != ed.path) {
+            std::error_code ignored;
+            std::filesystem::remove(source, ignored);
+        }
+        if (!ed.doc) {
+            LokKit::takeString(engine->office()->getError());
+            int code = engine->takePasswordRequest() ? ErrorPasswordProtected : ErrorCannotOpen;
+            toMain(weak, [code](LokDocument& doc) { doc.reportError(code); });
+            return;
+        }
+        ed.type = ed.doc->getDocumentType();
+        ed.ownForm.rememberImport(*engine);
+        ed.doc->registerCallback(&LokCallbackBridge::callback, ed.bridge.get());
+        ed.doc->initializeForRendering("{}");
+        ed.slides.rememberUserView();
+        ed.bgra = ed.doc->getTileMode() != LOK_TILEMODE_RGBA;
+        ed.countPages();
+        postPages(weak, ed, true);
+    }, ErrorCannotOpen);
+}
+
+std::optional<PageSize> LokDocument::pageSize(std::int64_t page) const
+{
+    if (page < 0 || page >= pageCount())
+        return std::nullopt;
+    return pages_[page];
+}
+
+void LokDocument::renderRegion(std::int64_t page, PageRect region, int pixelWidth, int pixelHeight,
+    RenderCompletion completion)
+{
+    if (closed_ || !loaded_ || pixelWidth <= 0 || pixelHeight <= 0 || !pageSize(page)) {
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(nullptr); });
+        return;
+    }
+    onEngine([weak = weak_from_this(), page, region, pixelWidth, pixelHeight,
+                 completion = std::move(completion)](LokEngineDocument& ed) mutable {
+        auto image = ed.renderer.render(page, region, pixelWidth, pixelHeight);
+        platform::MainQueue::main().post([weak, image, completion = std::move(completion)] {
+            auto self = weak.lock();
+            completion(self && !self->closed_ ? image : nullptr);
+        });
+    });
+}
+
+void LokDocument::save(ResultCompletion completion)
+{
+    write(path_, SaveResultSaved, std::move(completion));
+}
+
+void LokDocument::saveTo(const std::string& path, ResultCompletion completion)
+{
+    write(path, SaveResultSaved, std::move(completion));
+}
+
+void LokDocument::exportPdf(const std::string& path, ResultCompletion completion)
+{
+    write(path, -1, std::move(completion));
+}
+
+void LokDocument::tap(std::int64_t page, double x, double y)
+{
+    drag({ page, x, y }, { page, x, y });
+}
+
+void LokDocument::drag(PagePoint from, PagePoint to)
+{
+    if (closed_ || from.page < 0 || from.page >= pageCount())
+        return;
+    cellEditEnded();
+    // A sheet or slide is its own part; a drag stays within it.
+    if (type_ != LOK_DOCTYPE_TEXT) {
+        showPart(from.page);
+        to.page = from.page;
+    }
+    onEngine([from, to](LokEngineDocument& ed) {
+        if (!ed.doc || from.page >= static_cast<std::int64_t>(ed.pages.size()))
+            return;
+        ed.slides.toUserView();
+        if (ed.type != LOK_DOCTYPE_TEXT && ed.doc->getPart() != from.page)
+            ed.doc->setPart(static_cast<int>(from.page));
+        ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, from);
+        if (to.page != from.page || to.x != from.x || to.y != from.y)
+            ed.mouse(LOK_MOUSEEVENT_MOUSEMOVE, to);
+        ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, to);
+        if (ed.type == LOK_DOCTYPE_PRESENTATION && to.page == from.page && to.x == from.x && to.y == from.y)
+            ed.slides.selectShapeAt(from);
+    });
+}
+
+void LokDocument::pressKey(EditKey key, bool extendSelection)
+{
+    auto code = LokKeys::code(key, extendSelection);
+    if (closed_ || !code)
+        return;
+    if (key == EditKey::Escape)
+        cellEditCancelled();
+    else if (key != EditKey::Backspace && key != EditKey::Delete)
+        cellEditEnded();
+    auto work = [code = *code](LokEngineDocument& ed) {
+        if (ed.doc)
+            ed.typing.key(code.character, code.key);
+    };
+    if (key == EditKey::Return || key == EditKey::Tab || key == EditKey::Backspace || key == EditKey::Delete)
+        editOnEngine(std::move(work));
+    else
+        onEngine(std::move(work));
+}
+
+void LokDocument::typeText(const std::string& utf8)
+{
+    if (utf8.empty())
+        return;
+    cellTyped(utf8.find_first_of("\n\t") != std::string::npos);
+    editOnEngine([engine = engine_, typed = engineDocument_, points = LokKeys::decodeUtf8(utf8)](LokEngineDocument& ed) {
+        if (!ed.doc)
+            return;
+        int redrawsBefore = ed.typing.reports().redraws;
+        if (!ed.typing.typeCharacters(points))
+            return;
+        // One wait covers all typing not yet drawn: a redraw after the
+        // latest keys shows the earlier ones too.
+        bool awaiting = ed.typing.undrawn.has_value();
+        ed.typing.undrawn = LokTyping::Undrawn { redrawsBefore, LokTyping::Clock::now() + std::chrono::seconds(2) };
+        if (!awaiting)
+            awaitDrawn(engine, typed);
+    });
+}
+
+void LokDocument::deleteBackward(int count)
+{
+    if (count <= 0)
+        return;
+    editOnEngine([count](LokEngineDocument& ed) {
+        for (int i = 0; ed.doc && i < count; ++i)
+            ed.typing.key(8, LokKeys::Backspace);
+    });
+}
+
+void LokDocument::selectAll()
+{
+    cellEditEnded();
+    onEngine([](LokEngineDocument& ed) {
+        if (!ed.doc)
+            return;
+        ed.slides.toUserView();
+        ed.doc->postUnoCommand(".uno:SelectAll");
+        ed.typing.inputPosted();
+    });
+}
+
+void LokDocument::copyText(TextCompletion completion)
+{
+    if (closed_) {
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(std::nullopt); });
+        return;
+    }
+    onEngine([weak = weak_from_this(), completion = std::move(completion)](LokEngineDocument& ed) mutable {
+        std::optional<std::string> text;
+        try {
+            if (ed.doc) {
+                ed.typing.settle();
+                ed.slides.toUserView();
+                char* selection = ed.doc->getTextSelection("text/plain;charset=utf-8");
+                if (selection)
+                    text = LokKit::takeString(selection);
+            }
+        } catch (const std::exception& exception) {
+            std::cerr << "orvanta: the selection could not be read: " << exception.what() << std::endl;
+            text.reset();
+        }
+        platform::MainQueue::main().post([weak, text, completion = std::move(completion)] {
+            auto self = weak.lock();
+            completion(self && !self->closed_ ? text : std::nullopt);
+        });
+    });
+}
+
+void LokDocument::pasteText(const std::string& utf8)
+{
+    if (utf8.empty())
+        return;
+    cellEditEnded();
+    editOnEngine([utf8](LokEngineDocument& ed) {
+        if (!ed.doc)
+            return;
+        ed.slides.toUserView();
+        ed.doc->paste("text/plain;charset=utf-8", utf8.data(), utf8.size());
+        ed.typing.inputPosted();
+    });
+}
+
+void LokDocument::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    // The engine document outlives this object until the engine thread has
+    // closed it.
+    onEngine([](LokEngineDocument& ed) { ed.close(); });
+}
+
+// Runs work on the engine thread. Whatever it throws stays there: the
+// document reports failureCode as an engine error (a load that fails so
+// fails like any other). Work that owes a completion guards itself, so
+// that the completion still comes.
+void LokDocument::onEngine(std::function<void(LokEngineDocument&)> work, int failureCode)
+{
+    engine_->post([weak = weak_from_this(), ed = engineDocument_, work = std::move(work), failureCode] {
+        try {
+            work(*ed);
+        } catch (const std::exception& exception) {
+            engineFailed(weak, failureCode, exception.what());
+        } catch (...) {
+            engineFailed(weak, failureCode, "unknown failure");
+        }
+    });
+}
+
+// Text typed into a sheet's cell changes the document only once the cell
+// takes it (Return, Tab, a move or tap elsewhere); Escape cancels it. A
+// cell edit begun on an unchanged document and cancelled so leaves it
+// unchanged. withCommit: the text itself ends the edit (a line end or tab).
+void LokDocument::cellTyped(bool withCommit)
+{
+    if (type_ != LOK_DOCTYPE_SPREADSHEET || withCommit) {
+        cellEditEnded();
+        return;
+    }
+    if (!cellEditBase_ && !cellEditing_ && !edits_.isModified())
+        cellEditBase_ = edits_.taken();
+    cellEditing_ = true;
+}
+
+void LokDocument::cellEditEnded()
+{
+    cellEditing_ = false;
+    cellEditBase_.reset();
+}
+
+void LokDocument::cellEditCancelled()
+{
+    if (cellEditing_ && cellEditBase_) {
+        takenBack_ += edits_.taken() - *cellEditBase_;
+        edits_.undoneTo(*cellEditBase_);
+        publishModified();
+    }
+    cellEditEnded();
+}
+
+// Work that changes the document. A slide takes it only where text is
+// edited or a shape is selected; elsewhere the keys go nowhere, and the
+// document is not marked as changed.
+void LokDocument::editOnEngine(std::function<void(LokEngineDocument&)> work)
+{
+    if (closed_)
+        return;
+    if (type_ != LOK_DOCTYPE_PRESENTATION) {
+        edited();
+        onEngine(std::move(work));
+        return;
+    }
+    onEngine([weak = weak_from_this(), work = std::move(work)](LokEngineDocument& ed) {
+        if (!ed.doc)
+            return;
+        ed.typing.settle();
+        if (!ed.slides.takesTyping())
+            return;
+        work(ed);
+        toMain(weak, [](LokDocument& doc) { doc.edited(); });
+    });
+}
+
+// The office draws typed characters later, on its own thread. Until it
+// has reported them drawn, a check waits for that on the engine thread,
+// always behind the other work there, so the pages reported redrawn are
+// drawn at once; the main queue meanwhile counts the typing as work in
+// flight, and what waits for the program to settle (a look at the
+// screen, the quit) does not come before the text is drawn. Typing that
+// goes nowhere is reported by nothing, hence the bound. One check runs
+// per document, for all its typing not yet drawn.
+void LokDocument::awaitDrawn(std::shared_ptr<LokEngine> engine, std::shared_ptr<LokEngineDocument> ed)
+{
+    engine->post([engine, ed] {
+        if (!ed->doc || ed->typing.typingDrawn(!engine->hasWaitingTasks())) {
+            ed->typing.undrawn.reset();
+            return;
+        }
+        awaitDrawn(engine, ed);
+    });
+}
+
+void LokDocument::engineFailed(const std::weak_ptr<LokDocument>& weak, int code, const char* what) noexcept
+{
+    try {
+        std::cerr << "orvanta: the engine failed on a document: " << what << std::endl;
+        toMain(weak, [code](LokDocument& doc) { doc.reportError(code); });
+    } catch (...) {
+        // Not even the report could be made; the document goes on as it is.
+    }
+}
+
+void LokDocument::toMain(std::weak_ptr<LokDocument> weak, std::function<void(LokDocument&)> work)
+{
+    platform::MainQueue::main().post([weak = std::move(weak), work = std::move(work)] {
+        auto self = weak.lock();
+        if (self && !self->closed_)
+            work(*self);
+    });
+}
+
+void LokDocument::postPages(std::weak_ptr<LokDocument> weak, const LokEngineDocument& ed, bool complete)
+{
+    int part = ed.type == LOK_DOCTYPE_TEXT ? 0 : ed.doc->getPart();
+    toMain(std::move(weak), [rects = ed.pages, type = ed.type, part, complete](LokDocument& doc) {
+        doc.type_ = type;
+        doc.currentPart_ = part;
+        doc.setPages(rects, complete);
+    });
+}
+
+void LokDocument::setPages(std::vector<PageRect> rects, bool complete)
+{
+    std::vector<PageSize> sizes;
+    for (auto& page : rects)
+        sizes.push_back({ page.width / LokKit::TwipsPerPoint, page.height / LokKit::TwipsPerPoint });
+    pageRects_ = std::move(rects);
+    bool changed = sizes != pages_ || (complete && !loaded_);
+    pages_ = std::move(sizes);
+    loaded_ = loaded_ || complete;
+    if (changed && listener_.progress)
+        listener_.progress(pageCount(), loaded_);
+    publishMarks();
+}
+
+void LokDocument::showPart(std::int64_t part)
+{
+    if (currentPart_ == part)
+        return;
+    currentPart_ = part;
+    // The office moves its marks to the part as it shows it; until then
+    // they belong to the part left.
+    caret_.reset();
+    cellCursor_.reset();
+    cellCursorHidden_ = false;
+    selection_.clear();
+    publishMarks();
+}
+
+void LokDocument::officeClickedLink(const std::string& url)
+{
+    if (listener_.link)
+        listener_.link(url);
+}
+
+void LokDocument::officeRedrew()
+{
+    if (listener_.redrawn)
+        listener_.redrawn();
+}
+
+void LokDocument::officeMovedMarks(int type, const std::string& payload)
+{
+    auto rects = LokPayload::rectangles(payload);
+    switch (type) {
+    case LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR:
+        caret_ = rects.empty() ? std::nullopt : std::optional<PageRect>(rects.front());
+        break;
+    case LOK_CALLBACK_CURSOR_VISIBLE:
+        caretVisible_ = LokPayload::cursorVisible(payload);
+        break;
+    case LOK_CALLBACK_TEXT_SELECTION:
+        selection_ = rects;
+        break;
+    case LOK_CALLBACK_CELL_CURSOR:
+        // The office hides its cell cursor while a cell is edited; the
+        // frame stays on that cell (see publishMarks).
+        cellCursorHidden_ = rects.empty();
+        if (!rects.empty())
+            cellCursor_ = rects.front();
+        break;
+    }
+    publishMarks();
+}
+
+// From the office's twips to a page's points: a text document's pages
+// stand one below the other, any other document shows one part at a time.
+std::optional<PageMark> LokDocument::toPageMark(const PageRect& rect) const
+{
+    if (pageRects_.empty())
+        return std::nullopt;
+    std::int64_t page = type_ == LOK_DOCTYPE_TEXT ? 0 : currentPart_;
+    if (type_ == LOK_DOCTYPE_TEXT) {
+        while (page + 1 < static_cast<std::int64_t>(pageRects_.size()) && rect.y >= pageRects_[page + 1].y)
+            ++page;
+    }
+    if (page < 0 || page >= static_cast<std::int64_t>(pageRects_.size()))
+        return std::nullopt;
+    auto& origin = pageRects_[page];
+    return PageMark { page, { (rect.x - origin.x) / LokKit::TwipsPerPoint, (rect.y - origin.y) / LokKit::TwipsPerPoint,
+                                rect.width / LokKit::TwipsPerPoint, rect.height / LokKit::TwipsPerPoint } };
+}
+
+void LokDocument::publishMarks()
+{
+    EditMarks marks;
+    if (caret_ && caretVisible_)
+        marks.caret = toPageMark(*caret_);
+    // A cell being edited keeps its frame around the text cursor; without
+    // one, a hidden cell cursor means nothing is current (a shape is).
+    if (cellCursor_ && (!cellCursorHidden_ || marks.caret))
+        marks.cellCursor = toPageMark(*cellCursor_);
+    for (auto& rect : selection_) {
+        if (auto mark = toPageMark(rect))
+            marks.selection.push_back(*mark);
+    }
+    if (marks == marks_)
+        return;
+    marks_ = std::move(marks);
+    if (listener_.marks)
+        listener_.marks(marks_);
+}
+
+void LokDocument::recount()
+{
+    if (recountQueued_)
+        return;
+    recountQueued_ = true;
+    onEngine([weak = weak_from_this()](LokEngineDocument& ed) {
+        if (!ed.doc)
+            return;
+        ed.typing.settle();
+        ed.countPages();
+        postPages(weak, ed, true);
+        toMain(weak, [](LokDocument& doc) { doc.recountQueued_ = false; });
+    });
+}
+
+void LokDocument::reportError(int code)
+{
+    if (listener_.error)
+        listener_.error(code);
+}
+
+void LokDocument::publishModified()
+{
+    bool modified = edits_.isModified();
+    if (reportedModified_ == modified)
+        return;
+    reportedModified_ = modified;
+    if (listener_.modified)
+        listener_.modified(modified);
+}
+
+// The office reports the modified state only when it changes, and a save
+// through the kit does not clear it, so the document counts edits itself.
+void LokDocument::edited()
+{
+    if (closed_)
+        return;
+    edits_.edited();
+    publishModified();
+}
+
+// The office tells of the document's change once, when its own flag
+// turns (a save through the kit leaves the flag set), and that report can
+// come well after the edit it tells of, even after the save that wrote
+// it. Edits the document counted itself and that still stand account for
+// it; without them it is an edit the document did not see itself (a
+// command, a form control). Its saying the document is unchanged is not
+// trusted: its first such report after loading can arrive after the
+// first typing, and a save is told by its own completion.
+void LokDocument::officeReportedModified(bool modified)
+{
+    if (modified && edits_.taken() == takenBack_)
+        edited();
+}
+
+// pdfResult -1 exports PDF; otherwise saves in the target's own format.
+void LokDocument::write(const std::string& target, int mode, ResultCompletion completion)
+{
+    bool pdf = mode < 0;
+    if (closed_ || !loaded_) {
+        int error = closed_ ? ErrorSessionClosed : ErrorNotLoaded;
+        platform::MainQueue::main().async([completion = std::move(completion), error] { completion(SaveResultRefused, error); });
+        return;
+    }
+    bool own = !pdf && target == path_;
+    auto extension = pdf ? std::string("pdf") : LokKit::lowerExtension(target);
+    if (extension.empty())
+        extension = LokKit::lowerExtension(path_);
+    // A save writes what was typed before it was asked for; what comes
+    // after runs on the engine thread after it and stays unsaved.
+    auto count = edits_.taken();
+    onEngine([weak = weak_from_this(), engine = engine_, target, extension, pdf, own, count,
+                 completion = std::move(completion)](LokEngineDocument& ed) mutable {
+        int result = SaveResultRefused;
+        int error = ErrorSessionClosed;
+        if (ed.doc) {
+            bool ok = false;
+            try {
+                ed.typing.settle();
+                std::string message;
+                ok = pdf ? ed.saveAs(target, extension, message, engine->office())
+                         : ed.save(target, extension, message, *engine);
+            } catch (const std::exception& exception) {
+                std::cerr << "orvanta: the engine failed to write " << target << ": " << exception.what() << std::endl;
+            }
+            result = ok ? SaveResultSaved : SaveResultFailed;
+            error = ok ? ErrorNone : pdf ? ErrorExportFailed : ErrorSaveFailed;
+        }
+        platform::MainQueue::main().post([weak, own, count, result, error, completion = std::move(completion)] {
+            auto self = weak.lock();
+            if (self && !self->closed_ && own && result == SaveResultSaved) {
+                self->edits_.saved(count);
+                self->publishModified();
+            }
+            completion(result, error);
+        });
+    });
+}
+
+}  // namespace vexo

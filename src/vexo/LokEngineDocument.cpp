@@ -1,0 +1,121 @@
+#include "vexo/LokEngineDocument.h"
+
+#include "vexo/LokEngine.h"
+
+#include <algorithm>
+#include <sstream>
+#include <utility>
+
+namespace vexo {
+
+namespace {
+
+// The nearest format the office writes for extensions it has no filter of its own for.
+std::string familyFormat(const std::string& extension)
+{
+    static const std::vector<std::pair<std::vector<std::string>, std::string>> families {
+        { { "docm", "dotx", "dotm" }, "docx" },
+        { { "dot" }, "doc" },
+        { { "xlsm", "xltx", "xltm", "xlsb" }, "xlsx" },
+        { { "xlt" }, "xls" },
+        { { "pptm", "potx", "potm", "ppsx", "ppsm" }, "pptx" },
+        { { "pot", "pps" }, "ppt" },
+        { { "jpeg", "jpe" }, "jpg" },
+        { { "tif" }, "tiff" },
+    };
+    for (auto& [members, format] : families) {
+        if (std::find(members.begin(), members.end(), extension) != members.end())
+            return format;
+    }
+    return {};
+}
+
+}  // namespace
+
+void LokEngineDocument::close()
+{
+    if (!doc)
+        return;
+    doc->registerCallback(nullptr, nullptr);
+    delete doc;
+    doc = nullptr;
+    bridge.reset();
+    sheets.close();
+}
+
+void LokEngineDocument::countPages()
+{
+    auto previousParts = pages.size();
+    pages.clear();
+    if (type == LOK_DOCTYPE_TEXT) {
+        std::istringstream rects(LokKit::takeString(doc->getPartPageRectangles()));
+        std::string rect;
+        while (std::getline(rects, rect, ';')) {
+            PageRect page;
+            char comma;
+            std::istringstream values(rect);
+            if (values >> page.x >> comma >> page.y >> comma >> page.width >> comma >> page.height)
+                pages.push_back(page);
+        }
+        return;
+    }
+    int parts = doc->getParts();
+    constexpr double MaxPartTwips = LokKit::MaxPartTwips;
+    if (type == LOK_DOCTYPE_PRESENTATION) {
+        // Every slide of a presentation has the presentation's one size;
+        // the slide shown is left as it is.
+        long width = 0, height = 0;
+        doc->getDocumentSize(&width, &height);
+        if (static_cast<std::size_t>(parts) != previousParts)
+            slides.slidesMoved();
+        for (int part = 0; part < parts; ++part)
+            pages.push_back({ 0, 0, std::clamp(double(width), 1.0, MaxPartTwips),
+                std::clamp(double(height), 1.0, MaxPartTwips) });
+        return;
+    }
+    int current = doc->getPart();
+    for (int part = 0; part < parts; ++part) {
+        doc->setPart(part);
+        long width = 0, height = 0;
+        doc->getDocumentSize(&width, &height);
+        PageRect page { 0, 0, double(width), double(height) };
+        if (type == LOK_DOCTYPE_SPREADSHEET)
+            page = sheets.sheetArea(part, page);
+        pages.push_back({ 0, 0, std::clamp(page.width, 1.0, MaxPartTwips), std::clamp(page.height, 1.0, MaxPartTwips) });
+    }
+    if (parts > 0)
+        doc->setPart(std::clamp(current, 0, parts - 1));
+}
+
+void LokEngineDocument::mouse(int type, PagePoint point, int modifiers)
+{
+    if (point.page < 0 || point.page >= static_cast<std::int64_t>(pages.size()))
+        return;
+    slides.toUserView();
+    int x = static_cast<int>(pages[point.page].x + point.x * LokKit::TwipsPerPoint);
+    int y = static_cast<int>(pages[point.page].y + point.y * LokKit::TwipsPerPoint);
+    doc->postMouseEvent(type, x, y, 1, 1, modifiers);
+    typing.inputPosted();
+}
+
+bool LokEngineDocument::save(const std::string& target, const std::string& extension, std::string& error,
+    LokEngine& engine)
+{
+    if (!ownForm.writes(extension))
+        return saveAs(target, extension, error, engine.office());
+    return ownForm.save(target, error, engine);
+}
+
+bool LokEngineDocument::saveAs(const std::string& target, const std::string& extension, std::string& error,
+    lok::Office* office)
+{
+    if (doc->saveAs(LokKit::fileUrl(target).c_str(), extension.c_str(), nullptr))
+        return true;
+    auto family = familyFormat(extension);
+    if (!family.empty() && doc->saveAs(LokKit::fileUrl(target).c_str(), family.c_str(), nullptr))
+        return true;
+    error = LokKit::takeString(office->getError());
+    return false;
+}
+
+}  // namespace vexo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "vexo/EngineTypes.h"
+#include "vexo/LokCallbackBridge.h"
+#include "vexo/LokKit.h"
+#include "vexo/LokOwnFormFile.h"
+#include "vexo/LokPageRenderer.h"
+#include "vexo/LokSheets.h"
+#include "vexo/LokSlides.h"
+#include "vexo/LokTyping.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+class LokEngine;
+
+// The engine thread's side of a document: the office's document and what is
+// known of it there. Only the engine thread touches it.
+class LokEngineDocument {
+public:
+    ~LokEngineDocument() { close(); }
+
+    void close();
+
+    // Reads the pages (text documents) or parts (any other) and their sizes.
+    void countPages();
+
+    // Posts a mouse event at a point of a page into the user's view.
+    void mouse(int type, PagePoint point, int modifiers = 0);
+
+    // Writes the document to target: in its own form for the own-form files,
+    // else with the office's filter for the extension.
+    bool save(const std::string& target, const std::string& extension, std::string& error, LokEngine& engine);
+    bool saveAs(const std::string& target, const std::string& extension, std::string& error, lok::Office* office);
+
+    std::string path;
+    lok::Document* doc = nullptr;
+    int type = LOK_DOCTYPE_OTHER;
+    bool bgra = true;
+    std::vector<PageRect> pages;  // in twips
+    std::unique_ptr<LokCallbackBridge> bridge;
+
+    LokTyping typing { *this };
+    LokSlides slides { *this };
+    LokSheets sheets { *this };
+    LokOwnFormFile ownForm { *this };
+    LokPageRenderer renderer { *this };
+};
+
+}  // namespace vexo

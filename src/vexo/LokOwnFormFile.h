@@ -1,0 +1,43 @@
+#pragma once
+
+#include "vexo/CsvFile.h"
+#include "vexo/PlainTextFile.h"
+
+#include <optional>
+#include <string>
+
+namespace vexo {
+
+class LokEngine;
+class LokEngineDocument;
+
+// A comma-separated or plain text file is handed to the office in a form of
+// our own and written back in its own form (see CsvFile, PlainTextFile).
+// Engine thread only.
+class LokOwnFormFile {
+public:
+    explicit LokOwnFormFile(LokEngineDocument& document)
+        : document_(document)
+    {
+    }
+
+    // What the office opens in place of the file at path: nothing when it
+    // opens the file itself, an empty string when the file cannot be read.
+    std::optional<std::string> prepareImport(LokEngine& engine);
+    // Called once the office has opened what prepareImport made.
+    void rememberImport(LokEngine& engine);
+
+    // Whether a save with this extension writes the file in its own form.
+    bool writes(const std::string& extension) const;
+    bool save(const std::string& target, std::string& error, LokEngine& engine);
+
+private:
+    std::optional<CsvFile::Cells> officeCells(LokEngine& engine);
+
+    LokEngineDocument& document_;
+    std::optional<CsvFile> csv_;
+    CsvFile::Cells csvCellsAsRead_;
+    std::optional<PlainTextFile> text_;
+};
+
+}  // namespace vexo
