@@ -10,9 +10,11 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CannotOpenAlert.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -59,6 +61,17 @@ ui::CaretMovement caretMovement(Key key, KeyModifiers modifiers)
     }
 }
 
+std::optional<ui::FocusMove> focusMove(Key key)
+{
+    switch (key) {
+    case Key::Left: return ui::FocusMove::Left;
+    case Key::Right: return ui::FocusMove::Right;
+    case Key::Up: return ui::FocusMove::Up;
+    case Key::Down: return ui::FocusMove::Down;
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<ui::Window> Frontend::window() const
@@ -69,7 +82,11 @@ std::shared_ptr<ui::Window> Frontend::window() const
 bool Frontend::tapAt(ui::Point point)
 {
     auto w = window();
-    return w && w->tapAt(point);
+    if (!w)
+        return false;
+    // The focus is drawn for the keyboard's user; a click puts it away.
+    w->keyboardFocus().clear();
+    return w->tapAt(point);
 }
 
 bool Frontend::dragAt(ui::Point from, ui::Point to)
@@ -111,6 +128,8 @@ bool Frontend::scrollForKey(Key key)
     auto scroll = focusedScroll_.lock();
     auto w = window();
     if (!scroll || !w || scroll->window() != w || !scroll->isScrollEnabled())
+        return false;
+    if (auto front = w->keyboardFocus().frontView(); front && !scroll->isDescendantOfView(*front))
         return false;
     // A strip that moves only sideways pages sideways.
     bool sideways = scroll->canScrollHorizontally() && !scroll->canScrollVertically();
@@ -157,16 +176,17 @@ bool Frontend::pull(const std::shared_ptr<ui::View>& view)
 std::shared_ptr<ui::Responder> Frontend::keyResponder() const
 {
     auto responder = ui::Responder::currentFirstResponder();
-    if (!responder)
-        return nullptr;
-    // An alert in front takes the keys from whatever sits behind it.
     auto w = window();
-    auto alert = w ? frontAlert(*w) : nullptr;
-    if (alert && alert->isViewLoaded()) {
-        auto view = std::dynamic_pointer_cast<ui::View>(responder);
-        if (!view || !view->isDescendantOfView(*alert->view()))
-            return nullptr;
-    }
+    if (!responder || !w)
+        return responder;
+    // Keys go to the front-most screen only: whatever sits behind an alert,
+    // a sheet or a panel hears nothing of them.
+    auto front = w->keyboardFocus().frontView();
+    auto view = std::dynamic_pointer_cast<ui::View>(responder);
+    if (auto controller = std::dynamic_pointer_cast<ui::ViewController>(responder))
+        view = controller->viewIfLoaded();
+    if (front && (!view || !view->isDescendantOfView(*front)))
+        return nullptr;
     return responder;
 }
 
@@ -197,8 +217,13 @@ bool Frontend::performEditAction(ui::EditAction action)
 bool Frontend::pressKey(Key key, KeyModifiers modifiers)
 {
     auto w = window();
+    if (!w)
+        return false;
     auto input = textInput();
-    auto alert = w ? frontAlert(*w) : nullptr;
+    auto alert = frontAlert(*w);
+    auto& focus = w->keyboardFocus();
+    // A focused button, row or cell (one drawn with the focus ring).
+    bool focused = focus.focusRing().has_value();
     switch (key) {
     case Key::Backspace:
     case Key::Delete:
@@ -210,6 +235,8 @@ bool Frontend::pressKey(Key key, KeyModifiers modifiers)
             input->deleteForward();
         return true;
     case Key::Return:
+        if (focused)
+            return focus.activate();
         if (alert) {
             if (auto action = alert->defaultAction())
                 return alert->chooseAction(action);
@@ -219,12 +246,20 @@ bool Frontend::pressKey(Key key, KeyModifiers modifiers)
             return true;
         }
         return false;
+    case Key::Space:
+        // Typed where text goes; otherwise it acts on the focus.
+        return !input && focused && focus.activate();
     case Key::Escape:
         if (SystemPanels::shared().cancelFront())
             return true;
         if (alert)
             return alert->chooseAction(alert->escapeAction());
-        return w && w->topViewController() && escapeFrom(*w->topViewController());
+        if (focused && ui::Responder::currentFirstResponder()) {
+            // Back to what takes the typing (the document), away from its buttons.
+            focus.clear();
+            return true;
+        }
+        return w->topViewController() && escapeFrom(*w->topViewController());
     case Key::Left:
     case Key::Right:
     case Key::Up:
@@ -233,13 +268,27 @@ bool Frontend::pressKey(Key key, KeyModifiers modifiers)
     case Key::End:
     case Key::PageUp:
     case Key::PageDown: {
+        auto direction = focusMove(key);
+        if (focused && direction)
+            return focus.move(*direction);
         auto responder = keyResponder();
         if (responder && responder->moveCaret(caretMovement(key, modifiers), modifiers.shift))
             return true;
-        return !input && scrollForKey(key);
+        if (input)
+            return false;
+        // Arrows in a list move from row to row; elsewhere the keys scroll
+        // what the mouse last pointed at, or find the first thing to focus.
+        auto scroll = focusedScroll_.lock();
+        bool list = std::dynamic_pointer_cast<ui::TableView>(scroll) || std::dynamic_pointer_cast<ui::CollectionView>(scroll);
+        if (!(list && direction) && scrollForKey(key))
+            return true;
+        return direction && focus.move(*direction);
     }
     case Key::Tab:
-        return input && input->tabKey();
+        // Ctrl+Tab leaves a text that takes Tab itself (a document).
+        if (input && !focused && !modifiers.control && input->tabKey())
+            return true;
+        return focus.move(modifiers.shift ? ui::FocusMove::Previous : ui::FocusMove::Next);
     }
     return false;
 }

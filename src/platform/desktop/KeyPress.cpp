@@ -7,8 +7,8 @@ namespace desktop {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Key>, 13> kKeys {{
-    {"Return", Key::Return}, {"Tab", Key::Tab}, {"Backspace", Key::Backspace}, {"Delete", Key::Delete},
+constexpr std::array<std::pair<std::string_view, Key>, 14> kKeys {{
+    {"Return", Key::Return}, {"Space", Key::Space}, {"Tab", Key::Tab}, {"Backspace", Key::Backspace}, {"Delete", Key::Delete},
     {"Escape", Key::Escape}, {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up}, {"Down", Key::Down},
     {"Home", Key::Home}, {"End", Key::End}, {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown},
 }};
@@ -53,7 +53,7 @@ std::optional<KeyPress> KeyPress::fromName(std::string_view name)
 
 const char* KeyPress::knownNames()
 {
-    return "Return, Tab, Backspace, Delete, Escape, Left, Right, Up, Down, Home, End, PageUp, PageDown (each with "
+    return "Return, Space, Tab, Backspace, Delete, Escape, Left, Right, Up, Down, Home, End, PageUp, PageDown (each with "
            "Shift+ or Ctrl+), "
            "Ctrl+A, Ctrl+C, Ctrl+X or Ctrl+V";
 }

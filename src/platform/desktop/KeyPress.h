@@ -8,7 +8,7 @@
 
 namespace desktop {
 
-enum class Key { Return, Tab, Backspace, Delete, Escape, Left, Right, Up, Down, Home, End, PageUp, PageDown };
+enum class Key { Return, Space, Tab, Backspace, Delete, Escape, Left, Right, Up, Down, Home, End, PageUp, PageDown };
 
 struct KeyModifiers {
     bool shift = false;

@@ -11,6 +11,9 @@ namespace desktop {
 
 namespace {
 
+// A dark blue that stands out 3:1 and more against white and the light greys.
+const ui::Color kFocusRing = ui::Color::rgba(0x1a / 255.0, 0x5f / 255.0, 0xb4 / 255.0);
+
 void setColor(cairo_t* cr, const ui::Color& c)
 {
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
@@ -37,6 +40,14 @@ void Renderer::drawWindow(cairo_t* cr, ui::Window& window)
     for (const auto& subview : window.subviews()) {
         PresentationPainter::drawBehind(cr, *subview);
         drawView(cr, *subview);
+    }
+    // The keyboard's focus, over everything so that no clipping hides it.
+    if (auto ring = window.keyboardFocus().focusRing()) {
+        auto inner = ring->insetBy({ 1.5, 1.5, 1.5, 1.5 });
+        PathShapes::roundedRect(cr, inner, 4);
+        setColor(cr, kFocusRing);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
     }
     cairo_restore(cr);
 }

@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace desktop {
 
@@ -45,6 +47,11 @@ std::optional<KeyPress> keyPress(SDL_Keycode key, Uint16 mod)
     case SDLK_PAGEUP: press.key = Key::PageUp; break;
     case SDLK_PAGEDOWN: press.key = Key::PageDown; break;
     case SDLK_TAB: press.key = Key::Tab; break;
+    case SDLK_SPACE:
+        if (press.modifiers.control)
+            return std::nullopt;
+        press.key = Key::Space;
+        break;
     default:
         if (!press.modifiers.control || press.modifiers.shift)
             return std::nullopt;
@@ -68,6 +75,7 @@ struct SdlDisplay::State {
     int textureWidth = 0;
     int textureHeight = 0;
     bool pressed = false;
+    bool spaceTaken = false;
     bool dragging = false;
     ui::Point pressPoint;
     ui::Point lastPoint;
@@ -308,11 +316,16 @@ void SdlDisplay::handleEvent(const void* raw)
         break;
     }
     case SDL_TEXTINPUT:
+        // The space of a Space key that acted on the focus is not typed as well.
+        if (std::exchange(s.spaceTaken, false) && std::string_view(event.text.text) == " ")
+            break;
         frontend_.typeText(event.text.text);
         break;
     case SDL_KEYDOWN:
-        if (auto press = keyPress(event.key.keysym.sym, event.key.keysym.mod))
-            frontend_.press(*press);
+        if (auto press = keyPress(event.key.keysym.sym, event.key.keysym.mod)) {
+            bool taken = frontend_.press(*press);
+            s.spaceTaken = taken && press->key == Key::Space;
+        }
         break;
     default: break;
     }

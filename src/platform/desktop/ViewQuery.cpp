@@ -69,7 +69,7 @@ bool clips(const ui::View& view)
         || dynamic_cast<const ui::Window*>(&view);
 }
 
-nlohmann::json node(const ui::View& view)
+nlohmann::json node(const ui::View& view, const ui::View* focused)
 {
     auto frame = frameInWindow(view);
     bool enabled = true;
@@ -82,10 +82,13 @@ nlohmann::json node(const ui::View& view)
     }
     auto children = nlohmann::json::array();
     for (const auto& sub : view.subviews())
-        children.push_back(node(*sub));
-    return {{"class", view.className()}, {"id", view.accessibilityIdentifier()}, {"label", ViewQuery::labelOf(view)},
-        {"frame", {frame.x(), frame.y(), frame.width(), frame.height()}}, {"hidden", view.isHidden()},
-        {"enabled", enabled}, {"selected", selected}, {"children", std::move(children)}};
+        children.push_back(node(*sub, focused));
+    nlohmann::json described = {{"class", view.className()}, {"id", view.accessibilityIdentifier()},
+        {"label", ViewQuery::labelOf(view)}, {"frame", {frame.x(), frame.y(), frame.width(), frame.height()}},
+        {"hidden", view.isHidden()}, {"enabled", enabled}, {"selected", selected}, {"children", std::move(children)}};
+    if (&view == focused)
+        described["focused"] = true;
+    return described;
 }
 
 }  // namespace
@@ -111,7 +114,8 @@ std::string ViewQuery::labelOf(const ui::View& view)
 nlohmann::json ViewQuery::describe(ui::Window& window)
 {
     window.layoutIfNeeded();
-    return node(window);
+    auto focused = window.keyboardFocus().focusedView();
+    return node(window, focused.get());
 }
 
 std::optional<ui::Point> ViewQuery::visibleCenter(const ui::View& view)

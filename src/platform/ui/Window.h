@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/View.h"
 
 #include <functional>
@@ -66,6 +67,9 @@ public:
     // sideways (a browser row inside its table), or nothing scrolls sideways.
     bool sidewaysDragIsSwipe(Point point);
 
+    // The view that Return and Space act on, moved by Tab and the arrows.
+    KeyboardFocus& keyboardFocus() { return focus_; }
+
 private:
     void installRoot();
 
@@ -73,6 +77,7 @@ private:
     bool visible_ = false;
     std::weak_ptr<View> tapOutsideView_;
     std::function<void()> tapOutsideHandler_;
+    KeyboardFocus focus_ { *this };
 };
 
 }  // namespace ui

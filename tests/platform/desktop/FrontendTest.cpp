@@ -157,8 +157,10 @@ TEST_F(FrontendTest, PageKeysCtrlHomeAndTabReachAResponderThatEdits)
     auto move = [](ui::CaretMovement movement) { return "move " + std::to_string(int(movement)); };
     EXPECT_EQ(canvas->log, (Log { move(ui::CaretMovement::PageDown) + " extend", move(ui::CaretMovement::DocumentStart),
                                move(ui::CaretMovement::LineEnd), "tab" }));
+    // A field that leaves Tab to others passes the focus on, here to the page.
     ASSERT_TRUE(frontend.tapAt({600, 20}));
-    EXPECT_FALSE(frontend.pressKey(desktop::Key::Tab));
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::Tab));
+    EXPECT_TRUE(canvas->isFirstResponder());
 }
 
 TEST(KeyPress, NamesAreModifiersThenAKey)
@@ -310,4 +312,46 @@ TEST_F(FrontendTest, TheScrollViewLastPressedOrWheeledTakesTheScrollingKeys)
     ASSERT_TRUE(frontend.tapAt({ 550, 20 }));
     EXPECT_FALSE(frontend.pressKey(desktop::Key::PageUp));
     EXPECT_EQ(strip->contentOffset(), (ui::Point { 1200, 0 }));
+}
+
+// The keys go to the front-most screen only, and there the focus takes them:
+// a scroll view or a typing page behind an alert hears nothing, and Return or
+// Space answers with the focused button, whichever it is.
+TEST_F(FrontendTest, KeysGoToTheFrontScreenWhereTheFocusedButtonTakesReturnAndSpace)
+{
+    auto list = std::make_shared<ui::ScrollView>();
+    list->setFrame(ui::Rect(0, 420, 300, 200));
+    list->setContentSize({ 300, 1000 });
+    root->view()->addSubview(list);
+    ui.runUntilIdle();
+    ASSERT_TRUE(frontend.tapAt({ 100, 100 }));  // the page takes typing
+    frontend.focusScrollAt({ 100, 500 });
+
+    for (auto key : { desktop::Key::Return, desktop::Key::Space }) {
+        SCOPED_TRACE(key == desktop::Key::Return ? "Return" : "Space");
+        canvas->log.clear();
+        std::string chosen;
+        auto alert = ui::AlertController::make("Replace Notes.txt?", std::nullopt, ui::AlertControllerStyle::Alert);
+        auto replace = ui::AlertAction::make("Replace", ui::AlertActionStyle::Destructive,
+            [&](ui::AlertAction& a) { chosen = a.title(); });
+        alert->addAction(replace);
+        alert->addAction(ui::AlertAction::make("Save As", ui::AlertActionStyle::Default,
+            [&](ui::AlertAction& a) { chosen = a.title(); }));
+        alert->addAction(ui::AlertAction::make("Cancel", ui::AlertActionStyle::Cancel,
+            [&](ui::AlertAction& a) { chosen = a.title(); }));
+        alert->setPreferredAction(replace);
+        root->presentViewController(alert, false);
+        ui.runUntilIdle();
+
+        EXPECT_TRUE(frontend.pressKey(desktop::Key::Down)) << "the first button takes the focus";
+        EXPECT_EQ(list->contentOffset().y, 0) << "the list behind the alert did not scroll";
+        EXPECT_FALSE(frontend.typeText("x"));
+        EXPECT_TRUE(canvas->log.empty()) << "the page behind the alert heard nothing";
+        EXPECT_TRUE(frontend.pressKey(desktop::Key::Down));
+        EXPECT_TRUE(frontend.pressKey(key));
+        ui.advance(1);
+        EXPECT_EQ(chosen, "Save As") << "the focused button answers, not the default";
+        EXPECT_FALSE(root->presentedViewController());
+    }
+    EXPECT_FALSE(frontend.pressKey(desktop::Key::Space)) << "nothing focused, and the page types its spaces itself";
 }
