@@ -1,5 +1,6 @@
 #include "e2e/AutomatedProgram.h"
 #include "e2e/HomeFiles.h"
+#include "platform/base/EnvironmentOverride.h"
 
 #include "support/TestEnvironment.h"
 
@@ -141,6 +142,36 @@ TEST(OneProgramPerHomeTest, ASecondStartHandsItsFileToTheRunningProgram)
     EXPECT_EQ(entries(workingCopies), copies) << "the running program's working copy stays, and nothing joins it";
     tree = first.send({{"cmd", "tree"}}).dump();
     EXPECT_NE(tree.find("\"documentScreen\""), std::string::npos) << tree;
+    EXPECT_EQ(first.stop(), 0);
+}
+
+// A file whose name holds a newline, handed over by a second start, reaches
+// the running program whole, with a home whose path is too long to hold a
+// socket's name and no runtime folder.
+TEST(OneProgramPerHomeTest, ANameWithANewlineIsHandedOverWhateverTheHomesPath)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder homes;
+    TemporaryFolder temporary;
+    TemporaryFolder elsewhere;
+    EnvironmentOverride noRuntime("XDG_RUNTIME_DIR", nullptr);
+    EnvironmentOverride ownTemporary("TMPDIR", temporary.path().c_str());
+    std::string home = homes.path() + "/" + std::string(100, 'h') + "/" + std::string(100, 'o');
+    std::filesystem::create_directories(home + "/Documents");
+    std::string handed = elsewhere.file("Hand\nover.docx");
+    std::filesystem::copy_file(AutomatedProgram::builtInDocument("document-letter.docx"), handed);
+
+    AutomatedProgram first(program, home);
+    ASSERT_TRUE(first.idle());
+    auto handing = runToEnd(program, home, { handed });
+    EXPECT_EQ(handing.status, 0) << handing.errorOutput;
+    EXPECT_EQ(handing.errorOutput.find("cannot"), std::string::npos) << handing.errorOutput;
+    // It opens the file it was given: its working copy carries the name.
+    EXPECT_TRUE(first.waitForShown("documentScreen"));
+    auto copies = entries(home + "/Library/Application Support/fileDatabase/files");
+    EXPECT_EQ(copies, std::vector<std::string> { "Hand\nover0.docx" });
     EXPECT_EQ(first.stop(), 0);
 }
 

@@ -124,10 +124,12 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
     // At once, so that a second start finds this program answering while it
     // is still launching; the files wait on the main queue.
     InstanceChannel channel;
-    channel.listen([&frontend](const std::string& file) {
+    bool listening = channel.listen([&frontend](const std::string& file) {
         if (!frontend.handIn(file))
             std::cerr << "orvanta: cannot open " << file << "\n";
     });
+    if (!listening)
+        std::cerr << "orvanta: files given to a later start cannot reach this one (" << channel.error() << ")\n";
     ui::TextMetrics::setMeasure(&TextPainter::advance);
     ui::TextMetrics::setWrappedMeasure(
         [](const std::string& text, const ui::Font& font, double width) { return TextPainter::measure(text, font, width); });
