@@ -198,6 +198,52 @@ void AppFileBox::overwriteOnNextCopyIn()
         pathIDs_ = appended(withoutLast(pathIDs_), conflictingId_);
 }
 
+bool AppFileBox::canMoveTo(const AppFile& destination) const
+{
+    auto* other = dynamic_cast<const AppFileBox*>(&destination);
+    return other && !pathIDs_->empty() && pathIDs_->back() != InvalidId && !other->pathIDs_->empty();
+}
+
+void AppFileBox::moveToFile(const AppFileRef& destination, DeleteCompletion completion)
+{
+    auto target = std::dynamic_pointer_cast<AppFileBox>(destination);
+    auto client = signedInClient();
+    if (!target || !client) {
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    setLastTransferError(std::nullopt);
+    auto parentOf = [](const Strings& ids) {
+        return ids->size() < 2 ? std::string(RootFolderId) : (*ids)[ids->size() - 2];
+    };
+    const auto folder = parentOf(pathIDs_);
+    const auto newFolder = parentOf(target->pathIDs_);
+    const auto name = pathNames_->back();
+    const auto newName = target->pathNames_->back();
+    // The moved item is this one: the destination takes its id.
+    auto becomeSource = [target, id = itemId(), isDir = isDir_, size = fileSize_, date = modDate_]() {
+        target->pathIDs_ = appended(withoutLast(target->pathIDs_), id);
+        target->isDir_ = isDir;
+        target->fileSize_ = size;
+        target->modDate_ = date;
+    };
+    if (folder == newFolder && name == newName) {
+        // The same name in the same folder: nothing to do, and nothing asked.
+        becomeSource();
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(true); });
+        return;
+    }
+    client->updateFile(itemId(), newName, folder == newFolder ? std::nullopt : std::optional<std::string>(newFolder),
+        [weak = weak_from_this(), becomeSource, completion = std::move(completion)](
+            std::optional<BoxItem> file, std::optional<BoxError> error) {
+            if (file)
+                becomeSource();
+            else if (auto self = weak.lock(); self && error)
+                self->setLastTransferError(error->error);
+            completion(file.has_value());
+        });
+}
+
 void AppFileBox::deleteFileOnCompletion(DeleteCompletion completion)
 {
     auto client = signedInClient();

@@ -46,6 +46,9 @@ public:
     void deleteFileOnCompletion(DeleteCompletion completion) override;
     void cancelTransfers() override { transfers_.cancelAll(); }
     void overwriteOnNextCopyIn() override;
+    bool canMoveTo(const AppFile& destination) const override;
+    // PUT /files/:id with the new name and, when it changes, the folder.
+    void moveToFile(const AppFileRef& destination, DeleteCompletion completion) override;
 
     AppFileType type() const override { return AppFileTypeBox; }
     std::string typeStr() const override { return "box"; }

@@ -171,6 +171,91 @@ void AppFileDropbox::transfer(bool upload, const std::string& localPath, Transfe
     }
 }
 
+bool AppFileDropbox::canMoveTo(const AppFile& destination) const
+{
+    auto* other = dynamic_cast<const AppFileDropbox*>(&destination);
+    return other && !pathComponents_.empty() && !other->pathComponents_.empty();
+}
+
+void AppFileDropbox::take(const DropboxMetadata& metadata)
+{
+    rev_ = metadata.rev;
+    isDir_ = metadata.isFolder();
+    if (metadata.isFile()) {
+        fileSize_ = metadata.size;
+        modDate_ = metadata.serverModified;
+    }
+}
+
+void AppFileDropbox::moveToFile(const AppFileRef& destination, DeleteCompletion completion)
+{
+    auto target = std::dynamic_pointer_cast<AppFileDropbox>(destination);
+    ensureClient();
+    if (!target || !client_) {
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    setLastTransferError(std::nullopt);
+    const auto from = path();
+    const auto to = target->path();
+    auto landed = [weak = weak_from_this(), target, completion](
+                      std::optional<DropboxMetadata> metadata, std::optional<DropboxError> error) {
+        if (auto self = weak.lock(); self && error)
+            self->setLastTransferError(error->error);
+        if (metadata) {
+            // The moved item keeps the revision it had: a later save through
+            // the destination still guards against someone else's change.
+            auto rev = metadata->rev;
+            target->take(*metadata);
+            if (auto self = weak.lock(); self && self->rev_ && rev.empty())
+                target->rev_ = self->rev_;
+        }
+        completion(metadata.has_value());
+    };
+    if (from == to) {
+        // The same name in the same folder: nothing to do, and nothing asked.
+        platform::MainQueue::main().async([weak = weak_from_this(), target, completion] {
+            if (auto self = weak.lock())
+                target->rev_ = self->rev_;
+            completion(true);
+        });
+        return;
+    }
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    if (lower(from) != lower(to)) {
+        client_->moveV2(from, to, std::move(landed));
+        return;
+    }
+    // Dropbox paths ignore case, and files/move_v2 refuses a rename of an
+    // item onto itself ("we do not currently support case-only renaming",
+    // files/move_v2 in the HTTP documentation): the item goes to a free
+    // name of its own beside it, then to the new spelling. A second step
+    // that fails brings it back to the name it had.
+    const auto aside = from + ".orvanta-rename";
+    client_->moveV2(from, aside,
+        [client = client_, from, aside, to, landed](std::optional<DropboxMetadata> metadata,
+            std::optional<DropboxError> error) {
+            if (!metadata) {
+                landed(std::nullopt, std::move(error));
+                return;
+            }
+            client->moveV2(aside, to,
+                [client, from, aside, landed](std::optional<DropboxMetadata> metadata, std::optional<DropboxError> error) {
+                    if (metadata) {
+                        landed(std::move(metadata), std::nullopt);
+                        return;
+                    }
+                    client->moveV2(aside, from, [landed, error](std::optional<DropboxMetadata>, std::optional<DropboxError>) {
+                        landed(std::nullopt, error);
+                    });
+                });
+        });
+}
+
 void AppFileDropbox::deleteFileOnCompletion(DeleteCompletion completion)
 {
     ensureClient();

@@ -14,6 +14,7 @@ class KeyedUnarchiver;
 
 namespace services::dropbox {
 class DropboxUserClient;
+struct DropboxMetadata;
 }
 
 namespace orvanta {
@@ -58,6 +59,10 @@ public:
     void cancelTransfers() override { transfers_.cancelAll(); }
     // The next upload overwrites whatever Dropbox holds at the path.
     void overwriteOnNextCopyIn() override { overwriteNext_ = true; }
+    bool canMoveTo(const AppFile& destination) const override;
+    // files/move_v2. Dropbox takes no rename that changes only the case of a
+    // name, so that one goes through a name of its own first.
+    void moveToFile(const AppFileRef& destination, DeleteCompletion completion) override;
 
     AppFileType type() const override { return AppFileTypeDropbox; }
     std::string typeStr() const override { return "dropbox"; }
@@ -85,6 +90,8 @@ public:
 private:
     // A transfer's final report (and the revision it gave, on success).
     void transfer(bool upload, const std::string& localPath, TransferProgress progress);
+    // Takes what a move or transfer of this item learnt from the service.
+    void take(const services::dropbox::DropboxMetadata& metadata);
 
     bool isDir_ = false;
     std::int64_t fileSize_ = 0;

@@ -31,7 +31,10 @@ using services::google::DriveService;
 using services::google::DriveUploadParameters;
 
 constexpr const char* ListFields = "files(id, name, modifiedTime, size, mimeType, parents), nextPageToken";
-constexpr const char* RootQuery = "sharedWithMe or 'root' in parents and trashed = false";
+// "and" binds tighter than "or" in Drive's query language, so without the
+// parentheses trashed items shared with the user would be listed too
+// (https://developers.google.com/drive/api/guides/search-files).
+constexpr const char* RootQuery = "(sharedWithMe or 'root' in parents) and trashed = false";
 
 std::optional<platform::Error> noService()
 {
@@ -276,8 +279,9 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
     DriveUploadParameters media { localPath,
         exported != exportMap().end() ? exported->second : mimeType_.value_or(std::string()) };
     DriveFile metadata;
-    metadata.name = pathNames_.empty() ? std::string() : pathNames_.back();
     if (fileId() != InvalidId) {
+        // Only the content is sent: a name given the file on Drive since it
+        // was opened stays.
         auto finish = [weak = weak_from_this(), progress](std::optional<DriveFile>, std::optional<platform::Error> error) {
             // An update of a file Drive no longer has (deleted, or trashed and
             // emptied) is told as the file gone from Drive, in Drive's words.
@@ -291,6 +295,7 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
         return;
     }
     const std::string parent = pathIDs_.size() < 2 ? std::string("root") : pathIDs_[pathIDs_.size() - 2];
+    metadata.name = pathNames_.empty() ? std::string() : pathNames_.back();
     metadata.parents = { parent };
     // A create of this name here whose outcome is unknown, from this object
     // or another, is sent again with its id.
@@ -378,6 +383,56 @@ void AppFileGoogleDrive::overwriteOnNextCopyIn()
         pathIDs_ = std::move(ids);
         pendingId_.reset();
     }
+}
+
+bool AppFileGoogleDrive::canMoveTo(const AppFile& destination) const
+{
+    auto* other = dynamic_cast<const AppFileGoogleDrive*>(&destination);
+    return other && !pathIDs_.empty() && fileId() != InvalidId && !other->pathIDs_.empty();
+}
+
+void AppFileGoogleDrive::moveToFile(const AppFileRef& destination, DeleteCompletion completion)
+{
+    auto target = std::dynamic_pointer_cast<AppFileGoogleDrive>(destination);
+    auto service = AppFileGoogleDrive::service();
+    if (!target || !service) {
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    setLastTransferError(std::nullopt);
+    auto parentOf = [](const std::vector<std::string>& ids) {
+        return ids.size() < 2 ? std::string("root") : ids[ids.size() - 2];
+    };
+    const auto folder = parentOf(pathIDs_);
+    const auto newFolder = parentOf(target->pathIDs_);
+    const auto newName = target->pathNames_.back();
+    // The moved file is this one: the destination takes its id and type.
+    auto becomeSource = [target, source = std::static_pointer_cast<AppFileGoogleDrive>(copy())]() {
+        auto ids = target->pathIDs_;
+        ids.back() = source->fileId();
+        target->pathIDs_ = std::move(ids);
+        target->isDir_ = source->isDir_;
+        target->fileSize_ = source->fileSize_;
+        target->modDate_ = source->modDate_;
+        target->mimeType_ = source->mimeType_;
+        target->revision_ = source->revision_;
+        target->pendingId_.reset();
+    };
+    if (folder == newFolder && pathNames_.back() == newName) {
+        // The same name in the same folder: nothing to do, and nothing asked.
+        becomeSource();
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(true); });
+        return;
+    }
+    service->renameFile(fileId(), newName, folder, newFolder,
+        [weak = weak_from_this(), becomeSource, completion = std::move(completion)](
+            std::optional<DriveFile> file, std::optional<platform::Error> error) {
+            if (file)
+                becomeSource();
+            else if (auto self = weak.lock())
+                self->setLastTransferError(error);
+            completion(file.has_value());
+        });
 }
 
 void AppFileGoogleDrive::deleteFileOnCompletion(DeleteCompletion completion)

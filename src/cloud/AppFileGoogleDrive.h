@@ -81,6 +81,9 @@ public:
     void deleteFileOnCompletion(DeleteCompletion completion) override;
     void cancelTransfers() override { transfers_.cancelAll(); }
     void overwriteOnNextCopyIn() override;
+    bool canMoveTo(const AppFile& destination) const override;
+    // files.update of the name (and of the parents for another folder).
+    void moveToFile(const AppFileRef& destination, DeleteCompletion completion) override;
 
     AppFileType type() const override { return AppFileTypeGoogleDrive; }
     std::string typeStr() const override { return "googledocs"; }
@@ -120,6 +123,10 @@ private:
     std::vector<std::string> pathNames_;
     std::optional<std::string> mimeType_;
     std::optional<std::string> pendingId_;
+    // What Drive held when this object last read or wrote the content (its
+    // head revision, or else its MD5): an update goes ahead only while Drive
+    // still holds it.
+    std::optional<std::string> revision_;
     RunningTransfers transfers_;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/base/Archivable.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/Url.h"
 
 #include <cstddef>
@@ -78,6 +79,20 @@ public:
     // object last read or wrote it, and puts back a file that went away.
     // Storages that never refuse a copy in for that have nothing to do.
     virtual void overwriteOnNextCopyIn() { }
+    // Whether moveToFile can take this item to the destination: both are in
+    // one storage place that moves and renames items in place.
+    virtual bool canMoveTo(const AppFile&) const { return false; }
+    // Moves or renames this item to the destination (made by childWithName in
+    // a folder of the same storage) with the storage's own move: the item
+    // keeps its identity, history and sharing; nothing is made again and
+    // nothing deleted. On success the destination stands for the moved item.
+    // A destination with the item's own folder and name is done without a
+    // request. Only called where canMoveTo says so.
+    virtual void moveToFile(const AppFileRef& destination, DeleteCompletion completion)
+    {
+        (void)destination;
+        platform::MainQueue::main().async([completion = std::move(completion)] { completion(false); });
+    }
 
     virtual AppFileType type() const = 0;
     virtual std::string typeStr() const = 0;

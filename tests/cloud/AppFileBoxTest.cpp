@@ -346,3 +346,52 @@ TEST_F(AppFileBoxTest, SignInAndLogOutGoThroughTheBoxClient)
 
 }  // namespace
 }  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A rename or move is Box's update of the same file (PUT /files/:id): its id
+// stays, nothing is uploaded or deleted. The same name asks nothing, a change
+// of case alone is a rename, and a name another file has is refused.
+TEST_F(AppFileBoxTest, ARenameIsAnUpdateOfTheSameFile)
+{
+    const auto folder = fake.addFolder("0", "Folder");
+    struct Case {
+        bool intoFolder;
+        std::string toName;
+        bool ok;
+        int renames;
+    };
+    int n = 0;
+    for (const auto& [intoFolder, toName, ok, renames] : std::vector<Case> {
+             { false, "Report.docx", true, 0 },
+             { false, "report.docx", true, 1 },
+             { false, "Notes.docx", true, 1 },
+             { true, "Report.docx", true, 1 },
+             { false, "other.DOCX", false, 0 },
+         }) {
+        const auto top = fake.addFolder("0", "case" + std::to_string(++n));
+        fake.addFile(top, "Other.docx", "other");
+        const auto id = fake.addFile(top, "Report.docx", "report");
+        const int before = fake.renames();
+        auto source = boxFile({ top, id }, { "case", "Report.docx" });
+        auto parent = intoFolder ? boxFile({ folder }, { "Folder" }) : boxFile({ top }, { "case" });
+        auto destination = asBox(parent->childWithName(toName));
+        std::optional<bool> moved;
+        source->moveToFile(destination, [&](bool done) { moved = done; });
+        ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return moved.has_value(); }, Timeout));
+        EXPECT_EQ(*moved, ok) << toName;
+        ASSERT_TRUE(fake.item(id)) << toName << ": never deleted";
+        EXPECT_EQ(fake.item(id)->name, ok ? toName : "Report.docx");
+        EXPECT_EQ(fake.item(id)->parentId, ok && intoFolder ? folder : top);
+        EXPECT_EQ(fake.item(id)->versions, 1) << toName << ": nothing uploaded";
+        EXPECT_EQ(fake.renames() - before, renames) << toName;
+        if (ok)
+            EXPECT_EQ(destination->pathIDs().back(), id);
+        else
+            EXPECT_NE(source->lastTransferError()->localizedDescription().find("item_name_in_use"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -589,3 +589,72 @@ TEST_F(AppFileDropboxTest, FactoryRootIsTheTopFolder)
 
 }  // namespace
 }  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+bool moveAndWait(const AppFileRef& source, const AppFileRef& destination)
+{
+    std::optional<bool> moved;
+    source->moveToFile(destination, [&](bool ok) { moved = ok; });
+    EXPECT_FALSE(moved) << "completed before the call returned";
+    EXPECT_TRUE(platform::MainQueue::main().runUntil([&] { return moved.has_value(); }, Timeout));
+    return moved.value_or(false);
+}
+
+// A rename is Dropbox's own move: the same item (its id) under the new name,
+// nothing deleted or made again. The same name asks nothing; a change of case
+// alone, which files/move_v2 refuses, still ends under the new spelling.
+TEST_F(AppFileDropboxTest, ARenameIsTheServicesMoveOfTheSameItem)
+{
+    struct Case {
+        std::vector<std::string> to;
+        bool ok;
+        std::vector<std::string> pathsAfter;
+        int moves;
+    };
+    int n = 0;
+    for (const auto& [to, ok, pathsAfter, moves] : std::vector<Case> {
+             { { "Report.docx" }, true, { "/Other.docx", "/Report.docx", "/Sub" }, 0 },
+             { { "report.docx" }, true, { "/Other.docx", "/Sub", "/report.docx" }, 2 },
+             { { "Notes.docx" }, true, { "/Notes.docx", "/Other.docx", "/Sub" }, 1 },
+             { { "Sub", "Report.docx" }, true, { "/Other.docx", "/Sub", "/Sub/Report.docx" }, 1 },
+             { { "Other.docx" }, false, { "/Other.docx", "/Report.docx", "/Sub" }, 0 },
+         }) {
+        // Each case in a folder of its own.
+        const std::string top = "/case" + std::to_string(++n);
+        fake.addFolder(top);
+        fake.addFolder(top + "/Sub");
+        fake.addFile(top + "/Other.docx", "other");
+        const auto rev = fake.addFile(top + "/Report.docx", "report");
+        const auto id = fake.item(top + "/Report.docx")->id;
+        const int movesBefore = fake.moves();
+        auto source = dropboxFile({ top.substr(1), "Report.docx" });
+        source->setRev(rev);
+        auto names = to;
+        names.insert(names.begin(), top.substr(1));
+        auto destination = dropboxFile(names);
+        const std::string name = to.back();
+        EXPECT_EQ(moveAndWait(source, destination), ok) << name;
+        std::vector<std::string> paths;
+        for (const auto& path : fake.paths()) {
+            if (path.starts_with(top + "/"))
+                paths.push_back(path.substr(top.size()));
+        }
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ(paths, pathsAfter) << name;
+        EXPECT_EQ(fake.moves() - movesBefore, moves) << name;
+        if (ok) {
+            EXPECT_EQ(fake.item(destination->path())->id, id) << name << ": the same item";
+            EXPECT_EQ(fake.item(destination->path())->content, "report") << name;
+            EXPECT_EQ(destination->rev(), fake.item(destination->path())->rev)
+                << name << ": a later save guards against someone else's change";
+        } else {
+            ASSERT_TRUE(source->lastTransferError());
+            EXPECT_NE(source->lastTransferError()->localizedDescription().find("to/conflict"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -459,14 +459,26 @@ TEST_F(AppFileGoogleDriveTest, AFileGoneFromDriveIsToldAndCanBePutBack)
     EXPECT_EQ(fake.item(child->pathIDs().back())->parent, "root");
 }
 
-TEST_F(AppFileGoogleDriveTest, GoogleDocumentsUploadAsTheirExportType)
+// A Google document is saved back into itself through Drive's import of its
+// export type: it stays a Google document. A save sends no name, so one the
+// file was given on Drive since it was opened stays.
+TEST_F(AppFileGoogleDriveTest, GoogleDocumentsSaveBackIntoThemselvesAndASaveNeverRenames)
 {
-    fake.add("g1", { "Memo", GoogleDocument, "root", "memo", false });
-    auto memo = driveFile({ "g1" }, { "Memo renamed" });
+    fake.add("g1", { "Memo renamed on Drive", GoogleDocument, "root", "memo", false });
+    fake.add("w1", { "Plan renamed on Drive.docx", WordDocument, "root", "plan" });
+    auto memo = driveFile({ "g1" }, { "Memo" });
     memo->setMimeType(std::string(GoogleDocument));
     ASSERT_EQ(upload(*memo, "new text"), TransferStateSucceeded);
-    EXPECT_EQ(fake.item("g1")->mimeType, WordDocument);
-    EXPECT_EQ(fake.item("g1")->name, "Memo renamed");
+    EXPECT_EQ(fake.item("g1")->mimeType, GoogleDocument);
+    EXPECT_EQ(fake.item("g1")->content, "new text");
+    EXPECT_EQ(fake.imports(), 1);
+    EXPECT_EQ(fake.item("g1")->name, "Memo renamed on Drive");
+
+    auto plan = driveFile({ "w1" }, { "Plan.docx" });
+    plan->setMimeType(std::string(WordDocument));
+    ASSERT_EQ(upload(*plan, "new plan"), TransferStateSucceeded);
+    EXPECT_EQ(fake.item("w1")->content, "new plan");
+    EXPECT_EQ(fake.item("w1")->name, "Plan renamed on Drive.docx");
 }
 
 // What the user gets when Drive fails, in Drive's own words, and what passes
@@ -623,6 +635,54 @@ TEST_F(AppFileGoogleDriveTest, SignInAsksTheDelegateOnlyWithoutAnAuthorizer)
     platform::MainQueue::main().runUntilIdle();
     ASSERT_TRUE(answer);
     EXPECT_TRUE(*answer);
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A rename or move is files.update of the same file: its id (and with it its
+// sharing, comments and history) stays, a Google document stays one, and
+// the destination the caller keeps stands for it. The same name asks nothing.
+TEST_F(AppFileGoogleDriveTest, ARenameIsAnUpdateOfTheSameFile)
+{
+    struct Case {
+        std::vector<std::string> toIds;
+        std::string toName;
+        std::string name;
+        std::string parent;
+        int renames;
+    };
+    for (const auto& [toIds, toName, name, parent, renames] : std::vector<Case> {
+             { { "f1", "INVALID_ID" }, "Memo", "Memo", "f1", 0 },
+             { { "f1", "INVALID_ID" }, "memo", "memo", "f1", 1 },
+             { { "f1", "INVALID_ID" }, "Minutes", "Minutes", "f1", 1 },
+             { { "INVALID_ID" }, "Memo", "Memo", "root", 1 },
+         }) {
+        fake.add("f1", { "Folder", "application/vnd.google-apps.folder", "root", "" });
+        fake.add("g1", { "Memo", GoogleDocument, "f1", "memo", false });
+        const int before = fake.renames();
+        auto memo = driveFile({ "f1", "g1" }, { "Folder", "Memo" });
+        memo->setMimeType(std::string(GoogleDocument));
+        auto destination = driveFile(toIds, std::vector<std::string>(toIds.size(), "Folder"));
+        auto names = destination->pathNames();
+        names.back() = toName;
+        destination->setPathNames(names);
+        std::optional<bool> moved;
+        memo->moveToFile(destination, [&](bool ok) { moved = ok; });
+        ASSERT_TRUE(platform::MainQueue::main().runUntil([&] { return moved.has_value(); }, Timeout));
+        EXPECT_TRUE(*moved) << toName;
+        ASSERT_TRUE(fake.item("g1")) << toName << ": never deleted";
+        EXPECT_EQ(fake.item("g1")->name, name);
+        EXPECT_EQ(fake.item("g1")->parent, parent);
+        EXPECT_EQ(fake.item("g1")->mimeType, GoogleDocument);
+        EXPECT_EQ(fake.itemsNamed(name), 1u) << toName << ": nothing made again";
+        EXPECT_EQ(fake.renames() - before, renames) << toName;
+        EXPECT_EQ(destination->pathIDs().back(), "g1");
+        EXPECT_EQ(destination->mimeType(), std::optional<std::string>(GoogleDocument));
+    }
 }
 
 }  // namespace

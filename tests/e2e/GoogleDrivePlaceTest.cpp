@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/GoogleDriveSignIn.h"
 #include "e2e/StandInBrowser.h"
 
 #include "platform/base/Url.h"
@@ -13,30 +14,6 @@
 
 namespace orvanta::test {
 namespace {
-
-// Points the program's Google Drive at the fakes in the home's settings, with
-// the sign-in redirect on that port.
-void configureDrive(const TemporaryFolder& home, const FakeGoogleTokenEndpoint& google,
-    const FakeGoogleDriveService& drive, int port)
-{
-    std::filesystem::create_directories(home.path() + "/Config");
-    std::ofstream(home.path() + "/Config/services.json") << nlohmann::json { { "google",
-        { { "clientId", FakeGoogleTokenEndpoint::ClientId }, { "clientSecret", FakeGoogleTokenEndpoint::ClientSecret },
-            { "authorizeUrl", google.server.url("/o/oauth2/v2/auth") }, { "tokenUrl", google.url() },
-            { "driveUrl", drive.endpoints().driveUrl }, { "driveUploadUrl", drive.endpoints().uploadUrl },
-            { "redirectPort", port } } } }
-                                                                .dump();
-}
-
-// The user approves on the consent page the program opened.
-bool approveSignIn(StandInBrowser& browser, FakeGoogleTokenEndpoint& google)
-{
-    auto page = browser.openedPage();
-    if (!page)
-        return false;
-    const std::string redirect = page->queryValue("redirect_uri").value_or("");
-    return StandInBrowser::approve(*page, google.grant(page->queryValue("code_challenge").value_or(""), redirect));
-}
 
 // Signed in to a Google Drive through the browser on the fixed redirect, with
 // the client secret, the user is told in Drive's words why a folder cannot be

@@ -69,6 +69,7 @@ std::optional<BoxItem> BoxItem::fromJson(const nlohmann::json& json)
         item.size = size->get<std::int64_t>();
     item.modifiedAt = parseBoxTimestamp(stringOf(json, "modified_at"));
     item.sha1 = stringOf(json, "sha1");
+    item.etag = stringOf(json, "etag");
     return item;
 }
 
@@ -89,6 +90,8 @@ nlohmann::json BoxItem::toJson() const
         json["modified_at"] = formatBoxTimestamp(*modifiedAt);
     if (!sha1.empty())
         json["sha1"] = sha1;
+    if (!etag.empty())
+        json["etag"] = etag;
     return json;
 }
 

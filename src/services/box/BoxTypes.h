@@ -29,6 +29,9 @@ struct BoxItem {
     std::optional<platform::Date> modifiedAt;
     // A file's content SHA-1 in hex, when the answer's fields held it.
     std::string sha1;
+    // Changes with every change of the item; a write sent with it in
+    // If-Match is refused (412) once the item changed.
+    std::string etag;
 
     bool isFolder() const { return type == "folder"; }
 

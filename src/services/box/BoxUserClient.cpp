@@ -266,4 +266,28 @@ void BoxUserClient::deleteFile(const std::string& fileId, ErrorCompletion comple
     });
 }
 
+void BoxUserClient::updateFile(const std::string& fileId, const std::string& name,
+    const std::optional<std::string>& parentId, FileCompletion completion)
+{
+    nlohmann::json changes = { { "name", name } };
+    if (parentId)
+        changes["parent"] = { { "id", *parentId } };
+    auto request = http::HttpRequest::json("PUT",
+        endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "?fields=" + ItemFieldsWithSha1
+            + ",etag",
+        changes);
+    send(std::move(request), [completion = std::move(completion)](http::HttpResponse response) {
+        if (!response.isSuccess()) {
+            completion(std::nullopt, BoxError::fromResponse(response));
+            return;
+        }
+        auto json = response.json();
+        auto file = json ? BoxItem::fromJson(*json) : std::nullopt;
+        if (!file)
+            completion(std::nullopt, BoxError::badResponse());
+        else
+            completion(std::move(file), std::nullopt);
+    });
+}
+
 }  // namespace services::box

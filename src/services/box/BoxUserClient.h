@@ -69,6 +69,10 @@ public:
     std::shared_ptr<http::HttpTask> uploadNewVersion(const std::string& fileId, const std::string& localPath, FileCompletion completion,
         Progress progress = {});
     void deleteFile(const std::string& fileId, ErrorCompletion completion);
+    // PUT /files/:id: the same file renamed, or moved into another folder
+    // (nothing for parentId keeps its folder). The answer is the file.
+    void updateFile(const std::string& fileId, const std::string& name, const std::optional<std::string>& parentId,
+        FileCompletion completion);
 
     // Where the upload of a new file or version switches to an upload session
     // (tests set a small one).

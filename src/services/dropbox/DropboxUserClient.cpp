@@ -268,4 +268,11 @@ void DropboxUserClient::deleteV2(const std::string& path, MetadataCompletion com
         metadataHandler(std::move(completion)));
 }
 
+void DropboxUserClient::moveV2(const std::string& from, const std::string& to, MetadataCompletion completion)
+{
+    send(http::HttpRequest::json("POST", endpoints_.apiUrl + "/2/files/move_v2",
+             { { "from_path", from }, { "to_path", to }, { "autorename", false } }),
+        metadataHandler(std::move(completion)));
+}
+
 }  // namespace services::dropbox

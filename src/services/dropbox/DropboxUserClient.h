@@ -71,6 +71,10 @@ public:
     std::shared_ptr<http::HttpTask> getMetadata(const std::string& path, MetadataCompletion completion);
     // files/delete_v2: the deleted item's metadata.
     void deleteV2(const std::string& path, MetadataCompletion completion);
+    // files/move_v2: the item at `from` moved or renamed to `to`, the same
+    // item (its id, revisions and sharing go with it); never onto an item
+    // already there. The moved item's metadata.
+    void moveV2(const std::string& from, const std::string& to, MetadataCompletion completion);
 
     // Where an upload switches to a session, and the session's chunk size
     // (tests set small ones).

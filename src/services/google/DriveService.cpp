@@ -35,6 +35,22 @@ bool isRateLimit(const http::HttpResponse& response)
 
 }  // namespace
 
+DriveService::ResponseHandler DriveService::fileHandler(FileCompletion completion)
+{
+    return [completion = std::move(completion)](http::HttpResponse response) {
+        if (!response.isSuccess()) {
+            completion(std::nullopt, errorOf(response));
+            return;
+        }
+        auto json = response.json();
+        auto file = json ? DriveFile::fromJson(*json) : std::nullopt;
+        if (!file)
+            completion(std::nullopt, http::HttpError::make(http::HttpError::BadServerResponse));
+        else
+            completion(std::move(file), std::nullopt);
+    };
+}
+
 std::optional<std::string> DriveService::errorReason(const http::HttpResponse& response)
 {
     auto json = response.json();
@@ -381,6 +397,27 @@ std::shared_ptr<http::HttpTask> DriveService::upload(std::string method, std::st
             std::move(bytes)));
     }));
     return task;
+}
+
+void DriveService::renameFile(const std::string& fileId, const std::string& name, const std::string& fromFolder,
+    const std::string& toFolder, FileCompletion completion)
+{
+    std::string url = endpoints_.driveUrl + "/files/" + queryValue(fileId) + "?fields="
+        + queryValue("id,name,mimeType,size,modifiedTime,md5Checksum,headRevisionId");
+    // A move is the parents changed in the same call (files.update,
+    // addParents and removeParents).
+    if (fromFolder != toFolder)
+        url += "&addParents=" + queryValue(toFolder) + "&removeParents=" + queryValue(fromFolder);
+    DriveFile named;
+    named.name = name;
+    send(http::HttpRequest::json("PATCH", std::move(url), named.toJson()), fileHandler(std::move(completion)));
+}
+
+std::shared_ptr<http::HttpTask> DriveService::getFile(const std::string& fileId, const std::string& fields,
+    FileCompletion completion)
+{
+    return send(http::HttpRequest::get(endpoints_.driveUrl + "/files/" + queryValue(fileId) + "?fields=" + queryValue(fields)),
+        fileHandler(std::move(completion)));
 }
 
 void DriveService::deleteFile(const std::string& fileId, Completion completion)

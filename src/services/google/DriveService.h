@@ -108,6 +108,12 @@ public:
     // files.update of the item's metadata (its name) and content.
     std::shared_ptr<http::HttpTask> updateFile(const std::string& fileId, const DriveFile& metadata, const DriveUploadParameters& media,
         FileCompletion completion, UploadProgress progress = {});
+    // files.update of the metadata alone (PATCH, no content): the same file
+    // renamed, and moved from one folder to another when the two differ.
+    void renameFile(const std::string& fileId, const std::string& name, const std::string& fromFolder,
+        const std::string& toFolder, FileCompletion completion);
+    // files.get of the file's metadata with the fields asked for.
+    std::shared_ptr<http::HttpTask> getFile(const std::string& fileId, const std::string& fields, FileCompletion completion);
     // files.delete.
     void deleteFile(const std::string& fileId, Completion completion);
 
@@ -131,6 +137,8 @@ private:
     std::shared_ptr<http::HttpTask> send(http::HttpRequest request, ResponseHandler handler, ByteProgress progress = {});
     void sendSigned(http::HttpRequest request, ResponseHandler handler, ByteProgress progress,
         std::shared_ptr<http::HttpTask> task, std::optional<http::HttpResponse> refusal);
+    // Reads a file resource from a successful answer.
+    static ResponseHandler fileHandler(FileCompletion completion);
     void listPage(std::string url, DriveFileList merged, FileListCompletion completion);
     std::shared_ptr<http::HttpTask> fetch(std::string url, const std::string& localPath, Completion completion, FetchProgress progress);
     // A resumable upload: the metadata opens a session, the content goes to it.

@@ -72,6 +72,7 @@ std::optional<DriveFile> DriveFile::fromJson(const nlohmann::json& json)
         }
     }
     file.md5Checksum = stringField(json, "md5Checksum");
+    file.headRevisionId = stringField(json, "headRevisionId");
     return file;
 }
 
@@ -92,6 +93,8 @@ nlohmann::json DriveFile::toJson() const
         json["parents"] = parents;
     if (md5Checksum)
         json["md5Checksum"] = *md5Checksum;
+    if (headRevisionId)
+        json["headRevisionId"] = *headRevisionId;
     return json;
 }
 

@@ -27,6 +27,9 @@ struct DriveFile {
     // The content's MD5 in lower-case hex; Drive gives it for files with
     // binary content only.
     std::optional<std::string> md5Checksum;
+    // The id of the content's latest revision; it changes with every new
+    // content (binary content only).
+    std::optional<std::string> headRevisionId;
 
     // Nothing when the JSON is not an object.
     static std::optional<DriveFile> fromJson(const nlohmann::json& json);

@@ -499,6 +499,13 @@ void FileAction::move(const AppFileRef& source, const AppFileRef& destination, O
             [onCompletion, ok] { onCompletion(ok ? TransferOutcome::Done : TransferOutcome::Failed); });
         return;
     }
+    if (source->canMoveTo(*destination)) {
+        // Within one service the service's own move keeps the file itself,
+        // its history and sharing with it; nothing is copied or deleted.
+        source->moveToFile(destination,
+            [onCompletion](bool ok) { onCompletion(ok ? TransferOutcome::Done : TransferOutcome::Failed); });
+        return;
+    }
     copy(source, destination, [source, onCompletion](TransferOutcome outcome) {
         if (outcome != TransferOutcome::Done) {
             onCompletion(outcome);

@@ -64,6 +64,14 @@ namespace orvanta::test {
 //   in the file's information (reference/get-files-id).
 // - Rate limits (guides/api-calls/permissions-and-errors/rate-limits): 429
 //   with Retry-After.
+// - Update file (reference/put-files-id): a JSON body with a new name and/or
+//   parent.id renames or moves the same file (its id stays); a name that
+//   another item of the folder has is 409 item_name_in_use (names compare
+//   without case, the item's own name in another case is no conflict).
+// - Etags (reference/resources/file, reference/put-files-id,
+//   reference/post-files-id-content): every change of an item gives it a new
+//   etag; a write sent with If-Match is refused with 412 precondition_failed
+//   once the etag differs.
 //
 // The sizes (direct-upload limit, chunked-upload minimum, part size) are
 // Box's by default; tests set small ones so large-file roads stay fast.
@@ -80,6 +88,8 @@ public:
         std::string name;
         std::string content;
         int versions = 1;
+        // Moves on with every change of the item: content, name or folder.
+        int etag = 0;
     };
 
     // An answer the service gives in place of the route's own.
@@ -222,9 +232,41 @@ public:
             auto found = items_.find(id);
             if (found == items_.end() || found->second.folder)
                 return notFound();
+            if (auto refused = staleEtag(request, found->second))
+                return *refused;
             found->second.content = form->file;
             ++found->second.versions;
+            ++found->second.etag;
             return created(id);
+        });
+        api("PUT", "/2.0/files/[^/]+", "update", [this](const FakeHttpServer::Request& request) {
+            auto id = idIn(request.path, 2);
+            auto found = items_.find(id);
+            if (found == items_.end() || found->second.folder)
+                return notFound();
+            if (lower(request.header("content-type")).rfind("application/json", 0) != 0)
+                return badRequest("bad_request", "The body must be JSON");
+            auto body = nlohmann::json::parse(request.body, nullptr, false);
+            if (!body.is_object())
+                return badRequest("bad_request", "The body must be JSON");
+            if (auto refused = staleEtag(request, found->second))
+                return *refused;
+            auto parentId = found->second.parentId;
+            if (body.contains("parent"))
+                parentId = body["parent"].is_object() ? body["parent"].value("id", "") : std::string();
+            auto parent = items_.find(parentId);
+            if (parent == items_.end() || !parent->second.folder)
+                return notFound();
+            auto name = body.value("name", found->second.name);
+            for (const auto& other : order_) {
+                if (other != id && items_.at(other).parentId == parentId && lower(items_.at(other).name) == lower(name))
+                    return conflict(parentId, items_.at(other).name);
+            }
+            found->second.parentId = parentId;
+            found->second.name = name;
+            ++found->second.etag;
+            ++renames_;
+            return FakeHttpServer::Reply::json(itemJson(id).dump());
         });
         api("DELETE", "/2.0/files/[^/]+", "delete", [this](const FakeHttpServer::Request& request) {
             auto found = items_.find(idIn(request.path, 2));
@@ -307,6 +349,20 @@ public:
         directUploadLimit_ = directUploadLimit;
         chunkedMinimum_ = chunkedMinimum;
         partSize_ = partSize;
+    }
+    // How many renames and moves the service carried out.
+    int renames() const
+    {
+        std::lock_guard lock(mutex_);
+        return renames_;
+    }
+    // Someone else saves a new version of the file.
+    void changeFile(const std::string& id, const std::string& content)
+    {
+        std::lock_guard lock(mutex_);
+        items_.at(id).content = content;
+        ++items_.at(id).versions;
+        ++items_.at(id).etag;
     }
     std::size_t openSessions() const
     {
@@ -486,6 +542,14 @@ private:
         return form;
     }
 
+    std::optional<FakeHttpServer::Reply> staleEtag(const FakeHttpServer::Request& request, const Item& item) const
+    {
+        if (request.headers.count("if-match") == 0 || request.header("if-match") == std::to_string(item.etag))
+            return std::nullopt;
+        return FakeHttpServer::Reply::json(errorJson(412, "precondition_failed", "The resource has been modified. "
+                                                                                 "Please retrieve the resource again and retry"),
+            412);
+    }
     static FakeHttpServer::Reply notFound() { return FakeHttpServer::Reply::json(errorJson(404, "not_found", "Not Found"), 404); }
     static FakeHttpServer::Reply badRequest(const std::string& code, const std::string& message)
     {
@@ -526,6 +590,7 @@ private:
         box.type = item.folder ? "folder" : "file";
         box.name = item.name;
         box.size = static_cast<std::int64_t>(item.content.size());
+        box.etag = std::to_string(item.etag);
         auto json = box.toJson();
         // The service gives dates in its own zone.
         json["modified_at"] = offsetTimestamp(ModifiedAt + std::stoll(id));
@@ -693,6 +758,7 @@ private:
         } else {
             items_[fileId].content = whole;
             ++items_[fileId].versions;
+            ++items_[fileId].etag;
         }
         sessions_.erase(found);
         return created(fileId);
@@ -705,6 +771,7 @@ private:
     std::map<std::string, Session> sessions_;
     std::map<std::string, std::deque<Fault>> faults_;
     int lastId_ = 100;
+    int renames_ = 0;
     int lastSession_ = 0;
     int downloads_ = 0;
     int failStatus_ = 0;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -73,6 +74,14 @@ namespace orvanta::test {
 // - metadata carries the file's content_hash (the Content hash page: SHA-256
 //   of each 4 MiB block, then of their digests).
 // files/get_metadata: an item's metadata, or path/not_found.
+// Paths (the HTTP documentation, "Path formats"; and the files routes'
+// path_lower): Dropbox paths are not case-sensitive; an item keeps the case
+// it was made with for display.
+// files/move_v2 (RelocationArg, RelocationError): moves or renames the item
+// at from_path to to_path, the same item with its id and revision; an item at
+// to_path is to/conflict, a missing source from_lookup/not_found. "Note that
+// we do not currently support case-only renaming": a to_path that names the
+// source itself in another case is refused as a conflict with it.
 class FakeDropboxService {
 public:
     static constexpr const char* AccessToken = "access-token-1";
@@ -84,6 +93,8 @@ public:
         std::string content;
         std::string rev;
         std::string contentHash;
+        // Stays with the item through moves and new revisions.
+        std::string id;
     };
 
     // An answer the service gives in place of the route's own, as the real
@@ -240,7 +251,7 @@ public:
                 auto reply = FakeHttpServer::Reply::text(found->second.content);
                 reply.contentType = "application/octet-stream";
                 reply.headers.emplace_back("Dropbox-API-Result",
-                    services::dropbox::dropboxHeaderArgument(metadata(path, found->second)));
+                    services::dropbox::dropboxHeaderArgument(metadata(found->first, found->second)));
                 return reply;
             });
         content("files/upload", Style::Upload, [this](const nlohmann::json& argument, const FakeHttpServer::Request& request) {
@@ -248,12 +259,33 @@ public:
                 return payloadTooLarge();
             return commit(argument, request.body);
         });
+        rpc("files/move_v2", [this](const nlohmann::json& argument) {
+            if (!argument.contains("from_path") || !argument.contains("to_path"))
+                return badInput("files/move_v2", "missing required field 'from_path' or 'to_path'");
+            auto from = argument.value("from_path", "");
+            auto to = argument.value("to_path", "");
+            auto found = items_.find(from);
+            if (found == items_.end() || from.empty())
+                return routeError("from_lookup/not_found/");
+            if (items_.count(to))
+                return routeError("to/conflict/file/");
+            auto parent = to.substr(0, to.rfind('/'));
+            if (!items_.count(parent) || !items_.at(parent).folder)
+                return routeError("to/not_found/");
+            if (found->second.folder)
+                return badInput("files/move_v2", "only files are moved here");
+            auto item = found->second;
+            items_.erase(found);
+            items_[to] = item;
+            ++moves_;
+            return FakeHttpServer::Reply::json(nlohmann::json { { "metadata", metadata(to, item) } }.dump());
+        });
         rpc("files/get_metadata", [this](const nlohmann::json& argument) {
             auto path = argument.value("path", "");
             auto found = items_.find(path);
             if (found == items_.end() || path.empty())
                 return routeError("path/not_found/");
-            return FakeHttpServer::Reply::json(metadata(path, found->second).dump());
+            return FakeHttpServer::Reply::json(metadata(found->first, found->second).dump());
         });
         content("files/upload_session/start", Style::Upload,
             [this](const nlohmann::json& argument, const FakeHttpServer::Request& request) {
@@ -330,7 +362,10 @@ public:
     {
         std::lock_guard lock(mutex_);
         auto rev = "rev" + std::to_string(++revisions_);
-        items_[path] = Item { false, content, rev, services::dropbox::DropboxContentHash::of(content) };
+        auto before = items_.find(path);
+        auto id = before != items_.end() ? before->second.id : "id:" + std::to_string(++ids_);
+        items_.erase(path);
+        items_[path] = Item { false, content, rev, services::dropbox::DropboxContentHash::of(content), id };
         return rev;
     }
     void removeItem(const std::string& path)
@@ -387,6 +422,21 @@ public:
         revoked_->store(true);
         std::lock_guard lock(mutex_);
         failStatus_ = 0;
+    }
+    // How many moves and renames the service carried out.
+    int moves() const
+    {
+        std::lock_guard lock(mutex_);
+        return moves_;
+    }
+    // The paths of every item, in the case each was made with.
+    std::vector<std::string> paths() const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> all;
+        for (const auto& [path, item] : items_)
+            all.push_back(path);
+        return all;
     }
     void setPageSize(std::size_t size)
     {
@@ -595,9 +645,12 @@ private:
                 || found->second.rev != argument["mode"].value("update", "")))
             return routeError("path/conflict/file/");
         auto hash = services::dropbox::DropboxContentHash::of(content);
-        auto& item = items_[path];
-        item = Item { false, std::move(content), "rev" + std::to_string(++revisions_), std::move(hash) };
-        return FakeHttpServer::Reply::json(metadata(path, item).dump());
+        auto id = found != items_.end() ? found->second.id : "id:" + std::to_string(++ids_);
+        // An item already there keeps the case it has.
+        const auto key = found != items_.end() ? found->first : path;
+        auto& item = items_[key];
+        item = Item { false, std::move(content), "rev" + std::to_string(++revisions_), std::move(hash), id };
+        return FakeHttpServer::Reply::json(metadata(key, item).dump());
     }
 
     static std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -610,7 +663,9 @@ private:
         meta.name = nameOf(path);
         meta.pathDisplay = path;
         meta.pathLower = path;
-        meta.id = "id:" + path;
+        std::transform(meta.pathLower.begin(), meta.pathLower.end(), meta.pathLower.begin(),
+            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        meta.id = item.id.empty() ? "id:" + meta.pathLower : item.id;
         meta.rev = item.rev;
         meta.size = static_cast<std::int64_t>(item.content.size());
         meta.contentHash = item.contentHash;
@@ -653,8 +708,17 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<StallGate> gate_ = std::make_shared<StallGate>();
     std::shared_ptr<std::atomic<bool>> revoked_ = std::make_shared<std::atomic<bool>>(false);
-    std::map<std::string, Item> items_;
+    struct CaseInsensitive {
+        bool operator()(const std::string& a, const std::string& b) const
+        {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
+        }
+    };
+    std::map<std::string, Item, CaseInsensitive> items_;
     std::vector<std::string> deleted_;
+    int moves_ = 0;
+    int ids_ = 0;
     std::map<std::string, std::deque<Fault>> faults_;
     int revisions_ = 0;
     struct Session {

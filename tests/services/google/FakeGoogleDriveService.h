@@ -34,7 +34,12 @@ namespace orvanta::test {
 // https://developers.google.com/drive/api/reference/rest/v3/files/generateIds,
 // https://developers.google.com/drive/api/guides/create-file (generate IDs),
 // https://developers.google.com/drive/api/guides/handle-errors,
-// https://developers.google.com/drive/api/guides/limits.
+// https://developers.google.com/drive/api/guides/limits,
+// https://developers.google.com/drive/api/guides/folder#move_files_between_folders
+// (a move is files.update with addParents and removeParents),
+// https://developers.google.com/drive/api/guides/manage-uploads#import-docs
+// (content uploaded to a Google document in an Office type it exports to is
+// imported: the file stays a Google document).
 class FakeGoogleDriveService {
 public:
     static constexpr const char* AccessToken = "drive-token-1";
@@ -49,6 +54,8 @@ public:
         bool sized = true;
         bool shared = false;
         bool trashed = false;
+        // Counts the content's revisions: headRevisionId.
+        int revision = 1;
     };
 
     // One injected answer: a Drive error, or (status 200 with truncate) a
@@ -134,6 +141,37 @@ public:
                 return error(400, "badRequest", "The requested conversion is not supported.");
             return content("exported as " + request.param("mimeType") + ": " + found->second.content);
         });
+        // files.update without content: the metadata of the same file (its
+        // id stays); a move names the old parent in removeParents and the
+        // new one in addParents.
+        on("PATCH", "/drive/v3/files/[^/]+", [this](const FakeHttpServer::Request& request) {
+            const auto id = idIn(request.path, 4);
+            auto found = items_.find(id);
+            if (found == items_.end())
+                return notFound(id);
+            if (!request.header("content-type").starts_with("application/json"))
+                return error(400, "badContent", "Metadata must be JSON.");
+            auto metadata = nlohmann::json::parse(request.body, nullptr, false);
+            if (!metadata.is_object())
+                return error(400, "parseError", "Parse Error");
+            for (const char* readonly : { "id", "size", "md5Checksum", "headRevisionId", "parents" }) {
+                if (metadata.contains(readonly))
+                    return error(403, "fieldNotWritable", "The resource body includes fields which are not directly writable.");
+            }
+            const auto removed = request.param("removeParents");
+            const auto added = request.param("addParents");
+            if (!removed.empty() && removed != found->second.parent)
+                return error(404, "notFound", "File not found: " + removed + ".");
+            if (!added.empty()) {
+                if (added != "root" && !items_.count(added))
+                    return error(404, "notFound", "File not found: " + added + ".");
+                found->second.parent = added;
+            }
+            if (metadata.contains("name") && metadata["name"].is_string())
+                found->second.name = metadata["name"].get<std::string>();
+            ++renames_;
+            return FakeHttpServer::Reply::json(resource(id, found->second).dump());
+        });
         on("DELETE", "/drive/v3/files/[^/]+", [this](const FakeHttpServer::Request& request) {
             const auto id = idIn(request.path, 4);
             if (items_.erase(id) == 0)
@@ -174,8 +212,17 @@ public:
                 item.name = metadata["name"].get<std::string>();
             if (metadata.contains("parents"))
                 item.parent = metadata["parents"][0].get<std::string>();
-            item.mimeType = request.header("content-type");
+            const auto type = request.header("content-type");
+            if (item.mimeType.starts_with(NativePrefix)) {
+                // Imported into the Google document it updates.
+                if (!exportable(item.mimeType, type))
+                    return error(400, "badRequest", "The requested conversion is not supported.");
+                ++imports_;
+            } else {
+                item.mimeType = type;
+            }
             item.content = request.body;
+            ++item.revision;
             return FakeHttpServer::Reply::json(nlohmann::json { { "id", id } }.dump());
         });
     }
@@ -202,6 +249,25 @@ public:
         std::lock_guard lock(mutex_);
         return static_cast<std::size_t>(
             std::count_if(items_.begin(), items_.end(), [&](const auto& entry) { return entry.second.name == name; }));
+    }
+    // How many renames and moves (metadata updates) the service carried out,
+    // and how many uploads it imported into Google documents.
+    int renames() const
+    {
+        std::lock_guard lock(mutex_);
+        return renames_;
+    }
+    int imports() const
+    {
+        std::lock_guard lock(mutex_);
+        return imports_;
+    }
+    // Someone else saves new content.
+    void changeContent(const std::string& id, const std::string& content)
+    {
+        std::lock_guard lock(mutex_);
+        items_.at(id).content = content;
+        ++items_.at(id).revision;
     }
     // The next `times` requests get this fault in place of their answer.
     void failNext(Fault fault, int times = 1)
@@ -342,8 +408,10 @@ private:
         // Only files with binary content have an md5Checksum (the files
         // resource: "only applicable to files with binary content in Google
         // Drive").
-        if (!item.mimeType.starts_with(NativePrefix))
+        if (!item.mimeType.starts_with(NativePrefix)) {
             file.md5Checksum = md5(item.content);
+            file.headRevisionId = "head-" + std::to_string(item.revision);
+        }
         file.modifiedTime = platform::Date::fromSecondsSince1970(ModifiedAt);
         file.parents = { item.parent };
         return file.toJson();
@@ -380,7 +448,9 @@ private:
     {
         const auto query = request.param("q");
         static const std::string inFolder = "' in parents and trashed = false";
-        const bool atRoot = query == "sharedWithMe or 'root' in parents and trashed = false";
+        // "and" binds tighter than "or" (search-files), so only the
+        // parenthesised root query leaves out trashed items shared with the user.
+        const bool atRoot = query == "(sharedWithMe or 'root' in parents) and trashed = false";
         const bool folderQuery = query.size() > inFolder.size() + 1 && query.front() == '\''
             && query.compare(query.size() - inFolder.size(), inFolder.size(), inFolder) == 0;
         if (!atRoot && !folderQuery)
@@ -450,6 +520,8 @@ private:
     std::vector<Session> sessions_;
     std::deque<Fault> faults_;
     int created_ = 0;
+    int renames_ = 0;
+    int imports_ = 0;
     int failStatus_ = 0;
     std::size_t pageSize_ = 1000;
     bool emptyFirstPage_ = false;
