@@ -18,6 +18,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/AlertAction.h"
@@ -36,6 +37,8 @@
 #include "services/helpdesk/HelpDeskClient.h"
 #include "services/telemetry/CrashReporter.h"
 #include "vexo/TULKSettings.h"
+#include "vexo/TULKFileState.h"
+#include "vexo/VEXODocSession.h"
 #include "vexo/VEXODocumentViewController.h"
 #include "vexo/VEXOLib.h"
 
@@ -396,12 +399,34 @@ void AppDelegate::closeCurrentThenOpen(const std::shared_ptr<vexo::VEXODocumentV
     });
 }
 
+namespace {
+
+// The name the document screen's own texts use for its document.
+std::string openName(vexo::VEXODocumentViewController& screen)
+{
+    auto state = screen.session()->fileState();
+    auto name = platform::Path::lastPathComponent(state->displayPath());
+    return name.empty() ? platform::Path::lastPathComponent(state->absoluteInternalPath()) : name;
+}
+
+}  // namespace
+
 void AppDelegate::showDiscardQueryForDocVC(const std::shared_ptr<vexo::VEXODocumentViewController>& screen,
     const std::shared_ptr<AppFile>& file, const std::shared_ptr<Settings>& settings)
 {
-    auto alert = ui::AlertController::make(platform::localized("Edit session in progress"),
-        platform::localized("Opening this new document will discard any unsaved changes made to the document in the "
-                            "existing edit session"),
+    // The question names both documents, under its own words.
+    auto nameOf = [](const std::optional<std::string>& path) {
+        return path ? platform::Path::lastPathComponent(*path) : std::string();
+    };
+    auto newName = nameOf(file->displayPath());
+    if (newName.empty() && file->url())
+        newName = platform::Path::lastPathComponent(file->url()->path());
+    auto message = platform::localized("Opening this new document will discard any unsaved changes made to the "
+                                       "document in the existing edit session")
+        + "\n\n"
+        + platform::stringWithTexts(platform::localized("Unsaved changes: %@\nNew document: %@"),
+            { screen ? openName(*screen) : std::string(), newName });
+    auto alert = ui::AlertController::make(platform::localized("Edit session in progress"), message,
         ui::AlertControllerStyle::Alert);
     openInAlert_ = alert;
     openInAlertFile_ = file;

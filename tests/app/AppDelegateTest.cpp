@@ -162,7 +162,9 @@ TEST_F(AppDelegateTest, AModifiedScreenAsksAndContinuingKeepsEverything)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Edit session in progress");
     EXPECT_EQ(alert->message(),
-        "Opening this new document will discard any unsaved changes made to the document in the existing edit session");
+        "Opening this new document will discard any unsaved changes made to the document in the existing edit session"
+        "\n\nUnsaved changes: Draft.docx\nNew document: Other.docx")
+        << "the question names the document it would close and the one it would open";
     ASSERT_EQ(alert->actions().size(), 2u);
     EXPECT_EQ(alert->actions()[0]->title(), "Open document in new edit session");
     EXPECT_EQ(alert->actions()[0]->style(), ui::AlertActionStyle::Destructive);

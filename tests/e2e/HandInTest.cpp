@@ -85,6 +85,8 @@ TEST(HandInTest, AFileHandedInWhileAnAlertGoesAwayIsAskedAbout)
     ASSERT_TRUE(app.idle());
     auto tree = app.send({{"cmd", "tree"}})["tree"];
     ASSERT_TRUE(shows(tree, "label", "Edit session in progress")) << tree.dump();
+    EXPECT_NE(tree.dump().find("Unsaved changes: Notes.txt\\nNew document: Other.txt"), std::string::npos)
+        << "the question names both documents: " << tree.dump();
     ASSERT_TRUE(app.tap({{"label", "Continue with existing edit session"}}));
     ASSERT_TRUE(app.idle());
 

@@ -75,6 +75,16 @@ void drawButton(cairo_t* cr, ui::Button& button)
         imageHeight = image->pointHeight() * fit;
     }
     double gap = imageWidth > 0 && !title.empty() ? 6 : 0;
+    double inset = std::min(ui::Button::kContentPadding, bounds.width() / 4);
+    double lineHeight = font.size * 1.3;
+    int lines = static_cast<int>((bounds.height() - 4) / lineHeight);
+    if (imageWidth == 0 && lines >= 2 && !title.empty() && TextPainter::advance(title, font) > bounds.width() - 2 * inset) {
+        // A title wider than its button wraps onto as many lines as the
+        // button's height holds rather than losing its end.
+        TextPainter::draw(cr, title, {inset, 0, bounds.width() - 2 * inset, bounds.height()},
+            {font, color, TextAlign::Center, VerticalAlign::Center, lines});
+        return;
+    }
     double titleWidth = title.empty() ? 0 : std::min(TextPainter::advance(title, font),
         std::max(0.0, bounds.width() - imageWidth - gap));
     double x = (bounds.width() - imageWidth - gap - titleWidth) / 2;

@@ -34,6 +34,12 @@ public:
                 height = std::ceil(TextMetrics::wrappedSize(label->text(), label->font(), inner).height) + 4;
             } else if (std::dynamic_pointer_cast<TextField>(v)) {
                 height = 30;
+            } else if (auto button = std::dynamic_pointer_cast<Button>(v)) {
+                // A long answer wraps in a taller button, never cut.
+                double text = inner - 2 * Button::kContentPadding;
+                auto title = button->currentTitle().value_or("");
+                height = std::max(height,
+                    std::ceil(TextMetrics::wrappedSize(title, button->titleFont(), text).height) + 2 * Button::kContentPadding);
             }
             v->setFrame(Rect(16, y, inner, height));
             y += height + 8;

@@ -110,7 +110,8 @@ TEST_F(ScreenTextMetricsTest, HelpCentreTextsGetTheirDrawnHeightAndBackStaysInVi
 }
 
 // An alert's title and message are as tall as they draw, so a long reason
-// (a path, a sentence) is never cut.
+// (a path, a sentence) is never cut; so are its buttons, whose long answers
+// wrap inside them, one under the other.
 TEST_F(ScreenTextMetricsTest, AlertTextsGetTheirDrawnHeight)
 {
     for (double width : { 420.0, 1280.0 }) {
@@ -121,12 +122,30 @@ TEST_F(ScreenTextMetricsTest, AlertTextsGetTheirDrawnHeight)
             "There is no folder /home/someone/Documents/Reports/2026/December/Quarterly/Drafts/Old. Check the name "
             "and try again.",
             ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::make("Open document in new edit session", ui::AlertActionStyle::Destructive));
+        alert->addAction(ui::AlertAction::make("Continue with existing edit session", ui::AlertActionStyle::Cancel));
         alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::Default));
         root->presentViewController(alert, false);
         window.runUntilIdle();
         for (const auto& label : wrappingLabels(alert->view())) {
             EXPECT_GE(label->frame().height(), drawnHeight(*label)) << label->text() << " is cut at " << width;
             EXPECT_LE(label->frame().height(), drawnHeight(*label) + 6) << label->text() << " has room to spare";
+        }
+        double below = 0;
+        for (const auto& action : alert->actions()) {
+            auto button = std::dynamic_pointer_cast<ui::Button>(window.findViewByLabel(action->title()));
+            ASSERT_TRUE(button);
+            auto frame = button->frame();
+            double room = frame.width() - 2 * ui::Button::kContentPadding;
+            double lineHeight = button->titleFont().size * 1.3;
+            auto drawn = desktop::TextPainter::measure(action->title(), button->titleFont(), room);
+            bool oneLine = desktop::TextPainter::advance(action->title(), button->titleFont()) <= frame.width();
+            // What the window draws: one line, else as many wrapped lines as the height holds.
+            double lines = oneLine ? 1 : std::floor((frame.height() - 4) / lineHeight);
+            EXPECT_GE(lines * lineHeight, drawn.height - 0.5) << action->title() << " is cut at " << width;
+            EXPECT_LE(frame.maxX(), button->superview()->bounds().width());
+            EXPECT_GE(frame.minY(), below) << "buttons overlap";
+            below = frame.maxY();
         }
     }
 }
