@@ -14,6 +14,10 @@ namespace {
 // The office writes its comma-separated output in UTF-8, comma and double
 // quote, every value as shown, to be read back by CsvFile.
 constexpr const char* CsvExportOptions = "44,34,76,1,,0,false,true,true,false,false";
+// Its text output in UTF-8 and "\n", whatever the locale: without them the
+// text filter writes in the locale's encoding, and under a C locale turns all
+// but ASCII into question marks.
+constexpr const char* TextExportOptions = "UTF8,LF,,,";
 
 }  // namespace
 
@@ -28,15 +32,17 @@ std::optional<std::string> LokOwnFormFile::prepareImport(LokEngine& engine)
         return std::string();
     std::string bytes(contents->begin(), contents->end());
     std::string imported;
+    // Bytes that are not what they announce (a byte order mark followed by
+    // something else) cannot be opened: the office would misread them too.
     if (extension == "csv") {
-        csv_ = CsvFile::read(bytes);
+        csv_ = CsvFile::read(std::move(bytes));
         if (!csv_)
-            return std::nullopt;
+            return std::string();
         imported = csv_->flatSpreadsheet();
     } else {
-        text_ = PlainTextFile::read(bytes);
+        text_ = PlainTextFile::read(std::move(bytes));
         if (!text_)
-            return std::nullopt;
+            return std::string();
         imported = text_->officeText();
     }
     auto source = engine.importFile(extension == "csv" ? "fods" : "txt");
@@ -59,8 +65,27 @@ std::optional<CsvFile::Cells> LokOwnFormFile::officeCells(LokEngine& engine)
     return CsvFile::cells(bytes);
 }
 
+// The office's text of the document, as it would write it.
+std::optional<std::string> LokOwnFormFile::officeText(LokEngine& engine)
+{
+    auto exported = engine.importFile("txt");
+    if (!document_.doc->saveAs(LokKit::fileUrl(exported).c_str(), "txt", TextExportOptions)) {
+        LokKit::takeString(engine.office()->getError());
+        return std::nullopt;
+    }
+    auto bytes = LokKit::readBytes(exported);
+    std::error_code ignored;
+    std::filesystem::remove(exported, ignored);
+    return bytes;
+}
+
 void LokOwnFormFile::rememberImport(LokEngine& engine)
 {
+    if (text_) {
+        if (auto exported = officeText(engine))
+            text_->setOfficeBaseline(*exported);
+        return;
+    }
     if (!csv_)
         return;
     auto cells = officeCells(engine);
@@ -71,7 +96,7 @@ void LokOwnFormFile::rememberImport(LokEngine& engine)
     csvCellsAsRead_.clear();
     for (auto& row : csv_->rows()) {
         auto& values = csvCellsAsRead_.emplace_back();
-        for (auto& field : row)
+        for (auto& field : row.fields)
             values.push_back(field.value);
     }
 }
@@ -83,34 +108,57 @@ bool LokOwnFormFile::writes(const std::string& extension) const
 
 bool LokOwnFormFile::save(const std::string& target, std::string& error, LokEngine& engine)
 {
-    std::string bytes;
+    // The file itself is written only in the encoding it was read in, and only
+    // when that encoding was told for certain; a copy elsewhere holds all in
+    // UTF-8 where the file's own encoding cannot.
+    bool own = target == document_.path;
+    bool certain = csv_ ? csv_->isEncodingCertain() : text_->isEncodingCertain();
+    if (own && !certain) {
+        error = "The file's encoding could not be told for certain, so it is not written over. Save a copy in UTF-8 "
+                "with Save As.";
+        return false;
+    }
+    std::optional<std::string> bytes;
     std::optional<CsvFile::Cells> cells;
+    std::optional<std::string> exported;
     if (csv_) {
         cells = officeCells(engine);
         if (!cells) {
             error = "The sheet could not be written.";
             return false;
         }
-        bytes = csv_->write(csvCellsAsRead_, *cells);
+        bytes = certain ? csv_->write(csvCellsAsRead_, *cells) : std::nullopt;
+        if (!bytes && !own)
+            bytes = csv_->writeInUtf8(csvCellsAsRead_, *cells);
     } else {
-        auto exported = engine.importFile("txt");
-        if (!document_.saveAs(exported, "txt", error, engine.office()))
+        exported = officeText(engine);
+        if (!exported) {
+            error = "The text could not be written.";
             return false;
-        bytes = text_->fromOfficeText(LokKit::readBytes(exported));
-        std::error_code ignored;
-        std::filesystem::remove(exported, ignored);
+        }
+        bytes = certain ? text_->fromOfficeText(*exported) : std::nullopt;
+        if (!bytes && !own)
+            bytes = text_->fromOfficeTextInUtf8(*exported);
     }
-    if (!platform::FileManager::defaultManager().createFileAtPath(target, bytes)) {
+    if (!bytes) {
+        error = "The file's encoding (" + (csv_ ? csv_->encoding() : text_->encoding())
+            + ") cannot hold some of the text typed. Save a copy in UTF-8 with Save As.";
+        return false;
+    }
+    if (!platform::FileManager::defaultManager().createFileAtPath(target, *bytes)) {
         error = "The file could not be written.";
         return false;
     }
     // What is saved at the document's own path is what later saves keep.
-    if (target == document_.path) {
+    if (own) {
         if (csv_) {
-            csv_ = CsvFile::read(bytes);
-            csvCellsAsRead_ = std::move(*cells);
-        } else {
-            text_ = PlainTextFile::read(bytes);
+            if (auto saved = csv_->reread(*bytes)) {
+                csv_ = std::move(saved);
+                csvCellsAsRead_ = std::move(*cells);
+            }
+        } else if (auto saved = text_->reread(*bytes)) {
+            text_ = std::move(saved);
+            text_->setOfficeBaseline(*exported);
         }
     }
     return true;

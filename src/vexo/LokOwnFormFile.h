@@ -33,6 +33,7 @@ public:
 
 private:
     std::optional<CsvFile::Cells> officeCells(LokEngine& engine);
+    std::optional<std::string> officeText(LokEngine& engine);
 
     LokEngineDocument& document_;
     std::optional<CsvFile> csv_;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <cstdint>
 
 namespace vexo {
 
@@ -141,84 +142,227 @@ std::vector<std::size_t> endSources(const std::vector<std::string_view>& before,
     return sources;
 }
 
+// Control characters other than tab, and DEL, have pictures: U+2400 on.
+bool isPictured(unsigned char c)
+{
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+}
+
+std::vector<std::string_view> officeLines(std::string_view text)
+{
+    if (text.starts_with(TextCodec::Utf8ByteOrderMark))
+        text.remove_prefix(3);
+    std::vector<std::string_view> lines;
+    splitLines(text, [&](std::size_t start, std::size_t length, std::size_t) { lines.push_back(text.substr(start, length)); });
+    return lines;
+}
+
 }  // namespace
 
-std::optional<PlainTextFile> PlainTextFile::read(const std::string& bytes)
+PlainTextFile::PlainTextFile(TextFileLines file)
+    : file_(std::move(file))
 {
-    auto decoded = TextCodec::decode(bytes);
-    if (!decoded)
+    for (auto& line : file_.lines()) {
+        // U+2400 to U+2421 in UTF-8: E2 90 80 to E2 90 A1.
+        for (std::size_t at = line.text.find("\xE2\x90"); at != std::string::npos && pictures_;
+             at = line.text.find("\xE2\x90", at + 1))
+            pictures_ = at + 2 >= line.text.size() || static_cast<unsigned char>(line.text[at + 2]) > 0xA1;
+    }
+}
+
+std::optional<PlainTextFile> PlainTextFile::read(std::string bytes)
+{
+    auto lines = TextFileLines::read(std::move(bytes));
+    if (!lines)
         return std::nullopt;
-    PlainTextFile file;
-    file.encoding_ = decoded->encoding;
-    file.byteOrderMark_ = decoded->byteOrderMark;
-    file.text_ = std::move(decoded->utf8);
-    splitLines(file.text_, [&](std::size_t start, std::size_t length, std::size_t endLength) {
-        file.lines_.push_back({ start, length, endLength });
-    });
-    file.finalLineEnd_ = !file.lines_.empty() && file.lines_.back().endLength > 0;
-    // The most used end; of ends used equally, the one met first.
-    const std::array<std::string_view, 3> kinds { "\r\n", "\n", "\r" };
-    std::array<std::size_t, 3> counts {};
-    std::array<std::size_t, 3> first { NoLine, NoLine, NoLine };
-    for (std::size_t line = 0; line < file.lines_.size(); ++line) {
-        auto end = file.lineEndOf(file.lines_[line]);
-        for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
-            if (end == kinds[kind]) {
-                ++counts[kind];
-                first[kind] = std::min(first[kind], line);
+    return PlainTextFile(std::move(*lines));
+}
+
+std::optional<PlainTextFile> PlainTextFile::reread(std::string bytes) const
+{
+    auto lines = TextFileLines::read(std::move(bytes), file_.detection());
+    if (!lines)
+        return std::nullopt;
+    return PlainTextFile(std::move(*lines));
+}
+
+std::string PlainTextFile::pictured(const std::string& text) const
+{
+    if (!pictures_)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (!isPictured(byte)) {
+            out += c;
+            continue;
+        }
+        std::uint32_t picture = byte == 0x7F ? 0x2421 : 0x2400 + byte;
+        out += static_cast<char>(0xE0 | (picture >> 12));
+        out += static_cast<char>(0x80 | ((picture >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (picture & 0x3F));
+    }
+    return out;
+}
+
+std::string PlainTextFile::unpictured(std::string_view text) const
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (pictures_ && text.substr(i, 2) == "\xE2\x90" && i + 2 < text.size()) {
+            auto last = static_cast<unsigned char>(text[i + 2]);
+            if (last >= 0x80 && last <= 0x9F && isPictured(last - 0x80)) {
+                out += static_cast<char>(last - 0x80);
+                i += 2;
+                continue;
+            }
+            if (last == 0xA1) {
+                out += '\x7F';
+                i += 2;
+                continue;
             }
         }
+        out += text[i];
     }
-    std::size_t best = 1;
-    for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
-        if (counts[kind] > counts[best] || (counts[kind] == counts[best] && first[kind] < first[best]))
-            best = kind;
-    }
-    file.lineEnd_ = std::string(kinds[best]);
-    return file;
+    return out;
 }
 
 std::string PlainTextFile::officeText() const
 {
     std::string text = TextCodec::Utf8ByteOrderMark;
-    text.reserve(text.size() + text_.size());
-    for (auto& line : lines_) {
-        text += lineText(line);
-        if (line.endLength > 0)
+    for (auto& line : file_.lines()) {
+        text += pictured(line.text);
+        if (!line.end.empty())
             text += '\n';
     }
     return text;
 }
 
-std::string PlainTextFile::fromOfficeText(const std::string& exported) const
+void PlainTextFile::setOfficeBaseline(const std::string& exported)
 {
-    std::string_view text = exported;
-    if (text.starts_with(TextCodec::Utf8ByteOrderMark))
-        text.remove_prefix(3);
-    std::vector<std::string_view> lines;
-    splitLines(text, [&](std::size_t start, std::size_t length, std::size_t) { lines.push_back(text.substr(start, length)); });
-    std::vector<std::string_view> linesAsRead;
-    linesAsRead.reserve(lines_.size());
-    for (auto& line : lines_)
-        linesAsRead.push_back(lineText(line));
-    auto sources = endSources(linesAsRead, lines);
-    std::string out;
-    out.reserve(text.size() + lines.size());
-    for (std::size_t line = 0; line < lines.size(); ++line) {
-        out += lines[line];
-        // The office ends every paragraph, the last one too.
-        if (line + 1 == lines.size() && !finalLineEnd_)
+    baseline_.clear();
+    baselineSource_.clear();
+    for (auto line : officeLines(exported))
+        baseline_.emplace_back(line);
+    baselineSource_.assign(baseline_.size(), NoLine);
+    // Each line read is one of the office's lines, or several that together
+    // are it (a long line the office split). Past a line that matches
+    // neither way the office changed something else; the lines from there
+    // on count as edited.
+    std::size_t next = 0;
+    auto& lines = file_.lines();
+    for (std::size_t line = 0; line < lines.size() && next < baseline_.size(); ++line) {
+        auto text = pictured(lines[line].text);
+        std::size_t taken = 0, end = next;
+        while (end < baseline_.size() && taken < text.size() && !baseline_[end].empty()
+            && text.compare(taken, baseline_[end].size(), baseline_[end]) == 0) {
+            taken += baseline_[end].size();
+            ++end;
+        }
+        if (taken != text.size() || (text.empty() && !baseline_[next].empty()))
             break;
-        std::string_view end = sources[line] == NoLine ? std::string_view() : lineEndOf(lines_[sources[line]]);
+        end = std::max(end, next + 1);
+        for (std::size_t k = next; k < end; ++k)
+            baselineSource_[k] = line;
+        next = end;
+    }
+}
+
+std::optional<std::string> PlainTextFile::fromOfficeText(const std::string& exported) const
+{
+    return write(exported, file_.codec(), true);
+}
+
+std::string PlainTextFile::fromOfficeTextInUtf8(const std::string& exported) const
+{
+    return *write(exported, TextCodec("UTF-8"), false);
+}
+
+std::optional<std::string> PlainTextFile::write(const std::string& exported, const TextCodec& codec, bool keepBytes) const
+{
+    auto& lines = file_.lines();
+    // The office's lines for the file as read: from the baseline, or one for
+    // each line read.
+    std::vector<std::string> ownBaseline;
+    std::vector<std::size_t> ownSource;
+    if (baseline_.empty() && baselineSource_.empty()) {
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            ownBaseline.push_back(pictured(lines[line].text));
+            ownSource.push_back(line);
+        }
+    }
+    auto& baseline = baseline_.empty() && baselineSource_.empty() ? ownBaseline : baseline_;
+    auto& source = baseline_.empty() && baselineSource_.empty() ? ownSource : baselineSource_;
+    std::vector<std::string_view> before(baseline.begin(), baseline.end());
+    auto now = officeLines(exported);
+    auto sources = endSources(before, now);
+
+    std::string out = keepBytes ? std::string(file_.byteOrderMark()) : hasByteOrderMark() ? codec.byteOrderMark() : "";
+    std::string lastEnd;  // UTF-8: the end of the line written last
+    bool ended = true;    // whether that line was written with its end
+    auto append = [&](std::string_view utf8) {
+        auto bytes = codec.encode(utf8);
+        if (bytes)
+            out += *bytes;
+        return bytes.has_value();
+    };
+    for (std::size_t at = 0; at < now.size();) {
+        if (!ended && !append(lineEnd()))
+            return std::nullopt;
+        std::size_t k = sources[at];
+        std::size_t line = k == NoLine ? NoLine : source[k];
+        // A line read comes back whole: every office line made of it, unchanged.
+        std::size_t count = 0;
+        if (line != NoLine && (k == 0 || source[k - 1] != line)) {
+            while (k + count < before.size() && source[k + count] == line && at + count < now.size()
+                && sources[at + count] == k + count && before[k + count] == now[at + count])
+                ++count;
+            if (k + count < before.size() && source[k + count] == line)
+                count = 0;
+        }
+        if (count > 0) {
+            auto& read = lines[line];
+            at += count;
+            // The last line ends in one only if the file's last line did.
+            std::string_view end = at == now.size() && !endsWithLineEnd() ? "" : read.end;
+            if (keepBytes) {
+                auto bytes = file_.bytesOf(read);
+                out += end.empty() ? bytes.substr(0, bytes.size() - codec.encode(read.end)->size()) : bytes;
+            } else if (!append(read.text + std::string(end))) {
+                return std::nullopt;
+            }
+            lastEnd = end;
+            ended = !end.empty();
+            continue;
+        }
+        // An edited line: the office's text, with the end of the line it
+        // replaces.
+        std::string end = line == NoLine ? std::string() : lines[line].end;
         if (end.empty())
-            end = lineEnd_;
+            end = lineEnd();
         // A lone "\r" followed by an empty line ended by "\n" would read
         // back as one line end, and the empty line would be gone.
-        if (end == "\n" && lines[line].empty() && out.ends_with('\r'))
+        if (end == "\n" && now[at].empty() && lastEnd == "\r")
             end = "\r\n";
-        out += end;
+        // The rest of a long line the office split, edited in some part,
+        // joins it again.
+        std::string text(now[at]);
+        for (; line != NoLine && at + 1 < now.size() && sources[at + 1] == k + 1 && k + 1 < before.size()
+             && source[k + 1] == line;
+             ++k)
+            text += now[++at];
+        // The office ends every paragraph, the last one too.
+        if (at + 1 == now.size() && !endsWithLineEnd())
+            end.clear();
+        if (!append(unpictured(text) + end))
+            return std::nullopt;
+        lastEnd = end;
+        ended = true;
+        ++at;
     }
-    return TextCodec::encode(out, encoding_, byteOrderMark_);
+    return out;
 }
 
 }  // namespace vexo

@@ -1,112 +1,116 @@
 #include "vexo/TextCodec.h"
 
-#include <array>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace vexo {
 
 namespace {
 
-// Windows-1252's characters for the bytes 0x80 to 0x9F; the unassigned ones
-// keep their own number.
-constexpr std::array<std::uint32_t, 32> HighControls {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-// The code point of the UTF-8 sequence at `i`, moving `i` past it; a byte that
-// starts no sequence stands for itself.
-std::uint32_t nextCodePoint(const std::string& utf8, std::size_t& i)
+// A converter that stops at the first byte or character it cannot convert.
+Converter strictConverter(const std::string& encoding)
 {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
-    for (int k = 1; k < length && i + k < utf8.size(); ++k)
-        point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += length;
-    return point;
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(encoding.c_str(), &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    return U_SUCCESS(status) ? std::move(converter) : nullptr;
 }
 
-void appendUtf8(std::string& out, std::uint32_t point)
+// Between UTF-8 and the converter's encoding, through ICU's pivot; nothing
+// when the converter stops.
+std::optional<std::string> convert(UConverter* target, UConverter* source, std::string_view bytes)
 {
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
-}
-
-// UTF-16 after its byte order mark to UTF-8; nothing for a broken surrogate
-// pair or an odd length.
-std::optional<std::string> decodeUtf16(const std::string& bytes, bool bigEndian)
-{
-    if (bytes.size() % 2 != 0)
-        return std::nullopt;
-    auto unit = [&](std::size_t i) {
-        auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
-        return static_cast<std::uint32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-    };
-    std::string out;
-    for (std::size_t i = 2; i < bytes.size(); i += 2) {
-        std::uint32_t point = unit(i);
-        if (point >= 0xD800 && point <= 0xDBFF) {
-            if (i + 2 >= bytes.size())
-                return std::nullopt;
-            std::uint32_t low = unit(i + 2);
-            if (low < 0xDC00 || low > 0xDFFF)
-                return std::nullopt;
-            point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        } else if (point >= 0xDC00 && point <= 0xDFFF) {
+    std::string out(bytes.size() * 2 + 16, '\0');
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        char* outStart = out.data();
+        char* outEnd = out.data() + out.size();
+        const char* in = bytes.data();
+        ucnv_convertEx(target, source, &outStart, outEnd, &in, bytes.data() + bytes.size(), nullptr, nullptr, nullptr,
+            nullptr, true, true, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2);
+            ucnv_reset(target);
+            ucnv_reset(source);
+            continue;
+        }
+        if (U_FAILURE(status))
             return std::nullopt;
-        }
-        appendUtf8(out, point);
+        out.resize(outStart - out.data());
+        return out;
     }
-    return out;
-}
-
-std::string encodeUtf16(const std::string& utf8, bool bigEndian)
-{
-    std::string out;
-    auto append = [&](std::uint32_t unit) {
-        char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-        out += bigEndian ? high : low;
-        out += bigEndian ? low : high;
-    };
-    append(0xFEFF);
-    for (std::size_t i = 0; i < utf8.size();) {
-        std::uint32_t point = nextCodePoint(utf8, i);
-        if (point >= 0x10000) {
-            point -= 0x10000;
-            append(0xD800 + (point >> 10));
-            append(0xDC00 + (point & 0x3FF));
-        } else {
-            append(point);
-        }
-    }
-    return out;
-}
-
-bool startsWith(const std::string& bytes, const std::string& prefix)
-{
-    return bytes.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
 
-bool TextCodec::isValidUtf8(const std::string& bytes)
+TextCodec::TextCodec(std::string encoding)
+    : encoding_(std::move(encoding))
+{
+    if (encoding_ == "UTF-16LE" || encoding_ == "UTF-16BE")
+        unitWidth_ = 2;
+    else if (encoding_ == "UTF-32LE" || encoding_ == "UTF-32BE")
+        unitWidth_ = 4;
+    bigEndian_ = encoding_.ends_with("BE");
+}
+
+bool TextCodec::isKnown() const
+{
+    return isUtf8() || strictConverter(encoding_) != nullptr;
+}
+
+std::string TextCodec::unit(char ascii) const
+{
+    std::string out(unitWidth_, '\0');
+    out[bigEndian_ ? unitWidth_ - 1 : 0] = ascii;
+    return out;
+}
+
+std::optional<std::string> TextCodec::decode(std::string_view bytes) const
+{
+    if (isUtf8())
+        return isValidUtf8(bytes) ? std::optional<std::string>(bytes) : std::nullopt;
+    auto source = strictConverter(encoding_);
+    auto target = strictConverter("UTF-8");
+    if (!source || !target)
+        return std::nullopt;
+    return convert(target.get(), source.get(), bytes);
+}
+
+std::optional<std::string> TextCodec::encode(std::string_view utf8) const
+{
+    if (!isValidUtf8(utf8))
+        return std::nullopt;
+    if (isUtf8())
+        return std::string(utf8);
+    auto source = strictConverter("UTF-8");
+    auto target = strictConverter(encoding_);
+    if (!source || !target)
+        return std::nullopt;
+    return convert(target.get(), source.get(), utf8);
+}
+
+std::string TextCodec::byteOrderMark() const
+{
+    if (isUtf8())
+        return Utf8ByteOrderMark;
+    if (unitWidth_ == 1)
+        return {};
+    return *encode("\xEF\xBB\xBF");
+}
+
+bool TextCodec::isValidUtf8(std::string_view bytes)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -131,75 +135,6 @@ bool TextCodec::isValidUtf8(const std::string& bytes)
         i += length;
     }
     return true;
-}
-
-std::string TextCodec::decodeWindows1252(const std::string& bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (char byte : bytes) {
-        auto c = static_cast<unsigned char>(byte);
-        appendUtf8(out, c >= 0x80 && c < 0xA0 ? HighControls[c - 0x80] : c);
-    }
-    return out;
-}
-
-std::optional<std::string> TextCodec::encodeWindows1252(const std::string& utf8)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        std::uint32_t point = nextCodePoint(utf8, i);
-        if (point < 0x80 || (point >= 0xA0 && point <= 0xFF)) {
-            out += static_cast<char>(point);
-            continue;
-        }
-        bool found = false;
-        for (std::size_t k = 0; k < HighControls.size() && !found; ++k) {
-            if (HighControls[k] == point) {
-                out += static_cast<char>(0x80 + k);
-                found = true;
-            }
-        }
-        if (!found)
-            return std::nullopt;
-    }
-    return out;
-}
-
-std::optional<TextCodec::Decoded> TextCodec::decode(const std::string& bytes)
-{
-    if (startsWith(bytes, Utf8ByteOrderMark)) {
-        auto rest = bytes.substr(3);
-        if (isValidUtf8(rest))
-            return Decoded { rest, Encoding::Utf8, true };
-        return Decoded { decodeWindows1252(bytes), Encoding::Windows1252, false };
-    }
-    if (startsWith(bytes, std::string("\xFF\xFE\0\0", 4)) || startsWith(bytes, std::string("\0\0\xFE\xFF", 4)))
-        return std::nullopt;
-    for (bool bigEndian : { false, true }) {
-        if (startsWith(bytes, bigEndian ? "\xFE\xFF" : "\xFF\xFE")) {
-            auto text = decodeUtf16(bytes, bigEndian);
-            if (!text)
-                return std::nullopt;
-            return Decoded { *text, bigEndian ? Encoding::Utf16BigEndian : Encoding::Utf16LittleEndian, true };
-        }
-    }
-    if (isValidUtf8(bytes))
-        return Decoded { bytes, Encoding::Utf8, false };
-    return Decoded { decodeWindows1252(bytes), Encoding::Windows1252, false };
-}
-
-std::string TextCodec::encode(const std::string& utf8, Encoding encoding, bool byteOrderMark)
-{
-    if (encoding == Encoding::Utf16LittleEndian || encoding == Encoding::Utf16BigEndian)
-        return encodeUtf16(utf8, encoding == Encoding::Utf16BigEndian);
-    if (encoding == Encoding::Windows1252) {
-        if (auto bytes = encodeWindows1252(utf8))
-            return *bytes;
-        byteOrderMark = true;
-    }
-    return byteOrderMark ? Utf8ByteOrderMark + utf8 : utf8;
 }
 
 }  // namespace vexo

@@ -2,41 +2,46 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vexo {
 
-// The encodings a plain text or CSV file is read and written back in: UTF-8,
-// with or without a byte order mark, UTF-16 announced by its byte order mark,
-// and Windows-1252 for anything else that is not valid UTF-8 (the usual export
-// of older spreadsheet programs). Windows-1252's five unassigned bytes stand
-// for the control characters of the same number, so every byte string decodes
-// and encodes back to itself.
+// One encoding a plain text or CSV file is read and written in, by ICU's
+// converters: UTF-8, UTF-16 and UTF-32 of either byte order, and the legacy
+// encodings the detector names (windows-1251, ISO-8859-2, Shift_JIS, ...).
+// Both ways are strict: bytes the encoding does not allow, or a character it
+// cannot hold, give nothing rather than a guess or a substitute.
 class TextCodec {
 public:
-    enum class Encoding { Utf8, Windows1252, Utf16LittleEndian, Utf16BigEndian };
+    explicit TextCodec(std::string encoding = "UTF-8");
 
-    struct Decoded {
-        std::string utf8;
-        Encoding encoding = Encoding::Utf8;
-        bool byteOrderMark = false;
-    };
+    const std::string& encoding() const { return encoding_; }
+    bool isUtf8() const { return encoding_ == "UTF-8"; }
+    // Whether ICU knows the encoding at all.
+    bool isKnown() const;
 
-    // Nothing for a file that announces UTF-32 with its byte order mark, or
-    // UTF-16 and is not: such files are left to the office as they are.
-    static std::optional<Decoded> decode(const std::string& bytes);
+    // Bytes per code unit (1, 2 or 4) and, for 2 and 4, their order: a line
+    // ends at the unit of "\n" or "\r", which in these encodings never occurs
+    // inside another character.
+    int unitWidth() const { return unitWidth_; }
+    bool isBigEndian() const { return bigEndian_; }
+    // The unit of an ASCII character in this encoding.
+    std::string unit(char ascii) const;
 
-    // The text in the encoding, with a byte order mark when asked (UTF-16
-    // always has one). Text that Windows-1252 cannot hold is written as UTF-8
-    // with a byte order mark, so nothing typed is lost and the file still says
-    // what it is.
-    static std::string encode(const std::string& utf8, Encoding encoding, bool byteOrderMark);
+    std::optional<std::string> decode(std::string_view bytes) const;
+    std::optional<std::string> encode(std::string_view utf8) const;
 
-    static bool isValidUtf8(const std::string& bytes);
-    static std::string decodeWindows1252(const std::string& bytes);
-    // Nothing when a character has no Windows-1252 byte.
-    static std::optional<std::string> encodeWindows1252(const std::string& utf8);
+    // The byte order mark of this encoding (empty for legacy ones).
+    std::string byteOrderMark() const;
+
+    static bool isValidUtf8(std::string_view bytes);
 
     static constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+private:
+    std::string encoding_;
+    int unitWidth_ = 1;
+    bool bigEndian_ = false;
 };
 
 }  // namespace vexo

@@ -22,6 +22,18 @@
 namespace vexo::test {
 namespace {
 
+// Where two long byte strings first differ, with a few bytes of each there;
+// empty when they are the same.
+std::string whereDifferent(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return {};
+    auto at = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin();
+    auto near = [&](const std::string& bytes) { return ::testing::PrintToString(bytes.substr(at > 20 ? at - 20 : 0, 60)); };
+    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) + ", first difference at "
+        + std::to_string(at) + ": " + near(actual) + " instead of " + near(expected);
+}
+
 // One office for the whole program, and documents made with it once.
 class LokBackendLokTest : public testing::Test {
 protected:
@@ -382,6 +394,13 @@ TEST_F(LokBackendLokTest, CsvAndTextFilesKeepTheirFormAndUneditedBytes)
         { "Wide.csv", std::string("\xFF\xFE" "a\0,\0" "1\0\r\0\n\0" "b\0,\0" "2\0\r\0\n\0", 22), { EditKey::Down, EditKey::Right },
             "3\n", std::string("\xFF\xFE" "a\0,\0" "1\0\r\0\n\0" "b\0,\0" "3\0\r\0\n\0", 22) },
         { "Latin.txt", "caf\xE9\ncr\xE8me\n", { EditKey::Down, EditKey::LineEnd }, "!", "caf\xE9\ncr\xE8me!\n" },
+        // What the office would mangle in lines nobody touched: a NUL, a
+        // form feed, a line longer than it keeps in one paragraph.
+        { "Traits.txt", std::string("a\0b\n\fpage\n", 10) + std::string(30000, 'x') + "\r\nlast\n",
+            { EditKey::DocumentEnd }, "!", std::string("a\0b\n\fpage\n", 10) + std::string(30000, 'x') + "\r\nlast!\n" },
+        // UTF-8 beyond Latin-1, whatever the locale the office runs in.
+        { "Greek.txt", "\xCE\xB1\xCE\xB2\n\xE5\x8C\x97\n", { EditKey::Down, EditKey::LineEnd }, "\xE2\x82\xAC",
+            "\xCE\xB1\xCE\xB2\n\xE5\x8C\x97\xE2\x82\xAC\n" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,7 +414,7 @@ TEST_F(LokBackendLokTest, CsvAndTextFilesKeepTheirFormAndUneditedBytes)
         bool saved = false;
         opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
         ASSERT_TRUE(waitFor([&] { return saved; }));
-        EXPECT_EQ(read(file(c.name)), c.expected);
+        EXPECT_EQ(whereDifferent(read(file(c.name)), c.expected), "");
         opened->session->close();
         auto reopened = open(c.name);
         EXPECT_TRUE(reopened->loaded);
