@@ -6,6 +6,8 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +15,34 @@
 namespace vexo {
 
 namespace {
+
+// The office writes text in the encoding its locale names, whatever options
+// a filter is given: under C or POSIX, or a Latin-1 locale, a CSV or text
+// export turns every other character into a question mark. So the office's
+// locale keeps its language and takes UTF-8. The variable that decides the
+// character type is changed; the program itself is UTF-8 throughout.
+void officeLocaleInUtf8()
+{
+    for (const char* name : { "LC_ALL", "LC_CTYPE", "LANG" }) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        std::string locale = value;
+        auto modifierAt = locale.find('@');
+        std::string modifier = modifierAt == std::string::npos ? "" : locale.substr(modifierAt);
+        std::string language = locale.substr(0, std::min(locale.find('.'), modifierAt));
+        std::string codeset = locale.substr(language.size(), locale.size() - language.size() - modifier.size());
+        for (auto& c : codeset)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (codeset == ".utf-8" || codeset == ".utf8")
+            return;
+        if (language == "POSIX")
+            language = "C";
+        setenv(name, (language + ".UTF-8" + modifier).c_str(), 1);
+        return;
+    }
+    setenv("LC_CTYPE", "C.UTF-8", 1);
+}
 
 std::mutex sharedMutex;
 std::shared_ptr<LokBackend> sharedBackend;
@@ -42,6 +72,7 @@ std::shared_ptr<LokBackend> LokBackend::shared(const std::string& temporaryPath)
     auto profile = platform::Path::appendingPathComponent(root, "office-profile");
     std::filesystem::create_directories(profile, ignored);
     auto engine = std::make_shared<LokEngine>();
+    officeLocaleInUtf8();
     engine->startOffice(install, profile, platform::Path::appendingPathComponent(root, "imports"));
     LokEngine::endProcessWith(engine);
     sharedBackend = std::make_shared<LokBackend>(engine);
