@@ -320,8 +320,10 @@ std::optional<std::string> AppFileLocal::displayPath() const
 {
     if (!url_)
         return std::nullopt;
+    // The Documents folder goes by the one name the user reads for it
+    // everywhere: the storage place's own, "Device Files".
     if (auto rel = relativePath())
-        return platform::Path::appendingPathComponent(platform::localized("Storage"), *rel);
+        return platform::Path::appendingPathComponent(platform::localized("Device Files"), *rel);
     return platform::Path::lastPathComponent(url_->path());
 }
 

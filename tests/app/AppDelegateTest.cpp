@@ -142,7 +142,7 @@ TEST_F(AppDelegateTest, AnUnmodifiedScreenIsReplacedWithoutAQuestion)
     auto second = documentScreen();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
-    EXPECT_EQ(second->session()->fileState()->displayPath(), "Storage/Inbox/Second.docx");
+    EXPECT_EQ(second->session()->fileState()->displayPath(), "Device Files/Inbox/Second.docx");
     auto dismissal = ui::Animation::last("dismiss");
     EXPECT_TRUE(dismissal.has_value()) << "the old screen is dismissed with animation";
 }
@@ -191,7 +191,7 @@ TEST_F(AppDelegateTest, OpeningInANewSessionReplacesTheModifiedScreen)
     chooseInQuestion("Open document in new edit session");
     settle();
     ASSERT_TRUE(documentScreen());
-    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Inbox/Newer.docx");
+    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Device Files/Inbox/Newer.docx");
     EXPECT_FALSE(delegate->openInAlert());
 }
 
@@ -213,7 +213,7 @@ TEST_F(AppDelegateTest, ASecondFileWhileAskingAsksAgainForTheNewerFile)
     chooseInQuestion("Open document in new edit session");
     settle();
     ASSERT_TRUE(documentScreen());
-    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Inbox/Third.docx");
+    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Device Files/Inbox/Third.docx");
     EXPECT_FALSE(hasRecordFor("Second.docx"));
     EXPECT_FALSE(std::filesystem::exists(AppFileLocal::dropOffPath() + "/Second.docx"))
         << "the superseded hand-in leaves the drop-off folder";
@@ -251,7 +251,7 @@ TEST_F(AppDelegateTest, AnotherScreenOverTheRootIsNoDocumentScreen)
     EXPECT_TRUE(hasRecordFor("Note.docx")) << "the opening went on as with no document screen";
     auto shown = std::dynamic_pointer_cast<vexo::VEXODocumentViewController>(support->presentedViewController());
     ASSERT_TRUE(shown) << "the document comes up over the screen that was showing";
-    EXPECT_EQ(shown->session()->fileState()->displayPath(), "Storage/Inbox/Note.docx");
+    EXPECT_EQ(shown->session()->fileState()->displayPath(), "Device Files/Inbox/Note.docx");
 }
 
 // The replaced screen's session ends as Done ends it: its working copy goes,
@@ -296,9 +296,9 @@ TEST_F(AppDelegateTest, ReplacingClosesTheOldSessionAndKeepsOnlyPendingChanges)
         std::set<std::string> active;
         for (const auto& record : database()->activeFiles())
             active.insert(record->displayPath());
-        std::set<std::string> expected { "Storage/Inbox/New " + std::string(c.name) + ".docx" };
+        std::set<std::string> expected { "Device Files/Inbox/New " + std::string(c.name) + ".docx" };
         if (c.oldStaysActive)
-            expected.insert("Storage/Inbox/" + oldName);
+            expected.insert("Device Files/Inbox/" + oldName);
         EXPECT_EQ(active, expected);
 
         // The next case starts with no screen and no active record.
@@ -337,7 +337,7 @@ TEST_F(AppDelegateTest, AHandInWhileTheDocumentAsksIsAskedAboutOverTheQuestion)
     settle();
     settle();
     ASSERT_TRUE(documentScreen());
-    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Inbox/Arriving.docx");
+    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Device Files/Inbox/Arriving.docx");
     EXPECT_TRUE(first->session()->isClosed());
 }
 
@@ -465,11 +465,11 @@ TEST_F(AppDelegateTest, LaunchRestoreTakesTheLatestAndKeepsOthersPendingChanges)
     launched->didFinishLaunchingWithOptions(ui::Application::shared(), {});
     settle();
     ASSERT_TRUE(documentScreen());
-    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Latest.docx");
+    EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Device Files/Latest.docx");
     std::set<std::string> active;
     for (const auto& record : database()->activeFiles())
         active.insert(record->displayPath());
-    EXPECT_EQ(active, (std::set<std::string> { "Storage/Latest.docx", "Storage/Pending.docx" }));
+    EXPECT_EQ(active, (std::set<std::string> { "Device Files/Latest.docx", "Device Files/Pending.docx" }));
 }
 
 // Only documents with unsaved changes are saved: saving an untouched one would
@@ -568,7 +568,7 @@ TEST_F(AppDelegateTest, TheDocumentOnScreenAtACrashReopensAndAPreviewDoesNot)
         settle();
         ASSERT_EQ(documentScreen() != nullptr, c.reopens);
         if (c.reopens) {
-            EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Storage/Shown.docx");
+            EXPECT_EQ(documentScreen()->session()->fileState()->displayPath(), "Device Files/Shown.docx");
             EXPECT_EQ(documentScreen()->hasUnsavedWork(), c.typed) << "no question about changes nobody made";
             root->dismissViewController(false);
             settle();

@@ -39,7 +39,7 @@ TEST(EditSurvivesFailedCopyBackTest, AFailedSaveKeepsTheEditsThroughQuitAndRelau
         ASSERT_TRUE(app.idle());
         auto tree = app.send({{"cmd", "tree"}}).dump();
         EXPECT_NE(tree.find("File could not be saved"), std::string::npos) << tree;
-        EXPECT_NE(tree.find("Storage/Letters/Letter.docx"), std::string::npos) << tree;
+        EXPECT_NE(tree.find("Device Files/Letters/Letter.docx"), std::string::npos) << tree;
         EXPECT_NE(tree.find("Orvanta keeps them"), std::string::npos) << tree;
         ASSERT_TRUE(app.tap({{"label", "Dismiss"}}));
         ASSERT_TRUE(app.idle());

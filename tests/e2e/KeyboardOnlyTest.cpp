@@ -62,6 +62,10 @@ TEST(KeyboardOnlyTest, AFileOpensAndAQuestionIsAnsweredWithItsSecondButton)
     EXPECT_NE(focused(app).find("Notes"), std::string::npos) << "Down moves to the next file";
     ASSERT_TRUE(key(app, "Return"));
     ASSERT_TRUE(app.waitForShown("previewPage0")) << "Return did not open the preview";
+    // The device place goes by one name: the list's, the breadcrumb's and the preview's path.
+    auto preview = app.send({{"cmd", "tree"}}).dump();
+    EXPECT_NE(preview.find("Device Files/Notes.txt"), std::string::npos) << preview;
+    EXPECT_EQ(preview.find("Storage"), std::string::npos) << preview;
     ASSERT_TRUE(moveFocusTo(app, "previewPage0"));
     ASSERT_TRUE(key(app, "Return"));
     ASSERT_TRUE(app.waitForShown("documentScreen")) << "Return did not open the document";

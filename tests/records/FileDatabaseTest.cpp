@@ -501,7 +501,7 @@ TEST_F(FileDatabaseTest, DocumentsOrHomeBehindALinkGiveOneRecordPerFile)
             auto restored = relaunch();
             auto record = restored->stateForPath(AppFileLocal::documentFilePath("Report.docx"));
             EXPECT_EQ(restored->recentFiles().size(), 1u) << "launch " << launch;
-            EXPECT_EQ(record->displayPath(), "Storage/Report.docx");
+            EXPECT_EQ(record->displayPath(), "Device Files/Report.docx");
         }
     }
     std::filesystem::remove_all(home + "/Documents");
@@ -526,7 +526,7 @@ TEST_F(FileDatabaseTest, PendingEditsOfADeletedFileStayWithItsRecord)
     auto restored = relaunch();
     ASSERT_EQ(restored->recentFiles().size(), 1u);
     auto kept = restored->recentFiles().front();
-    EXPECT_EQ(kept->displayPath(), "Storage/Report.docx");
+    EXPECT_EQ(kept->displayPath(), "Device Files/Report.docx");
     EXPECT_FALSE(kept->relativeUserPath()->exists());
     EXPECT_TRUE(kept->requiresCopyBack());
     EXPECT_EQ(read(kept->absoluteInternalPath()), "pending edits");

@@ -67,7 +67,7 @@ using Reports = std::vector<std::pair<double, TransferState>>;
 TEST_F(AppFileLocalTest, DocumentsFolderItselfAndItsChildren)
 {
     auto top = AppFileLocal::documentFilePath("");
-    EXPECT_EQ(top->displayPath(), "Storage");
+    EXPECT_EQ(top->displayPath(), "Device Files");
     EXPECT_EQ(top->relativePath(), "");
     EXPECT_EQ(top->parentDir(), nullptr);
     EXPECT_TRUE(top->isDir());
@@ -78,7 +78,7 @@ TEST_F(AppFileLocalTest, DocumentsFolderItselfAndItsChildren)
     EXPECT_TRUE(direct->parentDir()->isEqual(*top));
     auto nested = AppFileLocal::documentFilePath("Reports/Q1.docx");
     EXPECT_TRUE(nested->parentDir()->isEqual(*AppFileLocal::documentFilePath("Reports")));
-    EXPECT_EQ(nested->displayPath(), "Storage/Reports/Q1.docx");
+    EXPECT_EQ(nested->displayPath(), "Device Files/Reports/Q1.docx");
     EXPECT_EQ(nested->docType(), 5);
     EXPECT_EQ(nested->fileSize(), 1);
     EXPECT_TRUE(nested->modDate().has_value());
@@ -131,11 +131,11 @@ TEST_F(AppFileLocalTest, ListingHidesTheDropOffFoldersOnlyAtTheTop)
             deep.push_back(*child->displayPath());
     });
     MainQueue::main().runUntilIdle();
-    EXPECT_EQ(deep, (std::vector<std::string> { "Storage/Work/Inbox" }));
+    EXPECT_EQ(deep, (std::vector<std::string> { "Device Files/Work/Inbox" }));
 
     // A handed-in file in the top Inbox still shows where it lies.
     auto handed = AppFileLocal::openInFilePath(platform::Url::fileURLWithPath(docs + "/Inbox/handed.docx"));
-    EXPECT_EQ(handed->displayPath(), "Storage/Inbox/handed.docx");
+    EXPECT_EQ(handed->displayPath(), "Device Files/Inbox/handed.docx");
 }
 
 TEST_F(AppFileLocalTest, MissingFoldersAndBundleResourcesListAsEmpty)
@@ -293,7 +293,7 @@ TEST_F(AppFileLocalTest, ALinkInsideDocumentsStandsForItsTargetsContent)
         std::string before = read(c.content);
         auto file = AppFileLocal::documentFilePath(c.name);
         EXPECT_EQ(file->relativePath(), c.name);
-        EXPECT_EQ(file->displayPath(), "Storage/" + c.name);
+        EXPECT_EQ(file->displayPath(), "Device Files/" + c.name);
         EXPECT_EQ(file->fileSize(), std::int64_t(before.size()));
 
         test::TemporaryFolder work;

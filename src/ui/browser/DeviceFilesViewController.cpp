@@ -40,7 +40,7 @@ void DeviceFilesViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     if (auto breadcrumb = filePathBreadcrumb())
-        breadcrumb->setText(platform::localized("Storage"));
+        breadcrumb->setText(platform::localized("Device Files"));
 }
 
 void DeviceFilesViewController::prepareForSegue(ui::StoryboardSegue& segue, const ui::Sender&)

@@ -168,7 +168,7 @@ TEST(DeviceFilesTableViewControllerTest, OpeningDeviceFilesSignsInListsKnownType
     EXPECT_TRUE(browser.tableView().refreshControl()->isRefreshing());
     browser.ui.runUntilIdle();
     EXPECT_FALSE(browser.tableView().refreshControl()->isRefreshing());
-    const std::string storage = platform::localized("Storage");
+    const std::string storage = platform::localized("Device Files");
     EXPECT_EQ(browser.breadcrumb(), storage);
     EXPECT_NE(browser.rowNamed("b.docx"), -1);
     EXPECT_EQ(browser.rowNamed("Archive.zip"), -1);
@@ -418,7 +418,7 @@ TEST(DeviceFilesTableViewControllerTest, EveryAppearanceListsTheFolderAgainAndRe
     browser.ui.runUntilIdle();
     EXPECT_EQ(table.displayedFiles().size(), 30u);
     EXPECT_DOUBLE_EQ(view.contentOffset().y, 12 * view.rowHeight());
-    EXPECT_EQ(browser.client->events.back(), "folder " + platform::localized("Storage") + "/Appear");
+    EXPECT_EQ(browser.client->events.back(), "folder " + platform::localized("Device Files") + "/Appear");
 }
 
 TEST(DeviceFilesTableViewControllerTest, RowHeightIsSeventyOnlyWhenNeitherSizeClassIsCompact)

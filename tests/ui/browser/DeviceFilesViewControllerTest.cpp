@@ -33,13 +33,13 @@ TEST(DeviceFilesViewControllerTest, EmbedsTheTableWithTheClientsSettingsAndRelay
         EXPECT_EQ(event.find("found"), std::string::npos) << event;
 }
 
-TEST(DeviceFilesViewControllerTest, BreadcrumbReadsStorageUntilTheFirstAppearanceThenTheFolderPath)
+TEST(DeviceFilesViewControllerTest, BreadcrumbReadsDeviceFilesUntilTheFirstAppearanceThenTheFolderPath)
 {
     auto wrapper = std::make_shared<DeviceFilesViewController>();
     auto label = std::make_shared<ui::Label>();
     wrapper->setFilePathBreadcrumb(label);
     wrapper->viewDidLoad();
-    EXPECT_EQ(label->text(), platform::localized("Storage"));
+    EXPECT_EQ(label->text(), platform::localized("Device Files"));
 
     BrowserFixture browser;
     EXPECT_EQ(browser.breadcrumb(), "");
