@@ -58,7 +58,7 @@ void OAuthSession::signIn(Completion completion)
 
     std::weak_ptr<OAuthSession> weak = weak_from_this();
     const bool listening = listener_.start(configuration_.redirectPort, configuration_.redirectPath,
-        [weak](const platform::Url& url) {
+        pending_->flow.state(), [weak](const platform::Url& url) {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -98,6 +98,8 @@ void OAuthSession::cancelSignIn()
 
 void OAuthSession::finishSignIn(std::optional<platform::Error> error)
 {
+    // The browser that brought the redirect is told how it ended.
+    listener_.finish(!error);
     listener_.stop();
     if (!pending_)
         return;
@@ -114,12 +116,11 @@ bool OAuthSession::handleRedirect(const platform::Url& url)
         || url.path() != listener_.path())
         return false;
 
-    const std::string redirectUri = listener_.redirectUri();
-    listener_.stop();
-    if (url.queryValue("state").value_or("") != pending_->flow.state()) {
-        finishSignIn(OAuthError::make(OAuthError::StateMismatch));
+    // Anyone on this computer can send a request like it: one without the
+    // sign-in's state is not its answer, and the sign-in waits on for that.
+    if (url.queryValue("state").value_or("") != pending_->flow.state())
         return true;
-    }
+    const std::string redirectUri = listener_.redirectUri();
     if (auto error = url.queryValue("error")) {
         finishSignIn(OAuthError::make(*error == "access_denied" ? OAuthError::AccessDenied : OAuthError::InvalidResponse));
         return true;

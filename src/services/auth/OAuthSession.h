@@ -33,7 +33,9 @@ class SecretStore;
 // back as a URL, which goes to the incoming-URL function when one is set (the
 // application passes it through its own incoming-URL road, which gives it back
 // to handleRedirect), otherwise straight to handleRedirect. A redirect whose
-// state differs from the sign-in's is rejected and ends the sign-in.
+// state differs from the sign-in's is claimed and ignored: the sign-in waits
+// on for its own. The listener stays until the sign-in ends, so the browser
+// can be told whether it succeeded.
 //
 // Main thread only. Completions run exactly once, on the main queue, after the
 // call returns. The code verifier, the tokens and the client secret are never

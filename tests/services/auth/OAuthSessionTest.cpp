@@ -237,9 +237,6 @@ TEST_F(OAuthSessionTest, RedirectsThatDoNotCompleteTheSignInEndItWithTheirError)
         std::size_t tokenRequests;
     };
     const std::vector<Case> cases = {
-        { "foreign state",
-            [](auto& server, const auto& url, const auto&) { return "code=" + server.grant(url) + "&state=forged"; },
-            OAuthError::make(OAuthError::StateMismatch), 0 },
         { "refused",
             [](auto&, const auto&, const auto& state) { return "error=access_denied&state=" + state; },
             OAuthError::make(OAuthError::AccessDenied), 0 },
@@ -256,8 +253,9 @@ TEST_F(OAuthSessionTest, RedirectsThatDoNotCompleteTheSignInEndItWithTheirError)
         const std::size_t tokenRequestsBefore = authorization.server.requestCount("/token");
         signInCompletions = 0;
         platform::Url authorizeUrl = startSignIn();
-        comeBack(authorizeUrl,
+        auto page = comeBack(authorizeUrl,
             testCase.query(authorization, authorizeUrl, authorizeUrl.queryValue("state").value_or("")));
+        EXPECT_EQ(page.body.find("finished"), std::string::npos) << page.body;
         waitForSignIn();
         ASSERT_TRUE(signInError);
         EXPECT_EQ(*signInError, testCase.expected);
@@ -267,10 +265,34 @@ TEST_F(OAuthSessionTest, RedirectsThatDoNotCompleteTheSignInEndItWithTheirError)
     }
 }
 
+// Any local account can send the listener a request: one without the
+// sign-in's state is answered with an error and the sign-in waits on for the
+// browser's, whose page says it is finished once it is.
+TEST_F(OAuthSessionTest, ARequestWithoutTheSignInsStateDoesNotEndIt)
+{
+    platform::Url authorizeUrl = startSignIn();
+    const std::string state = authorizeUrl.queryValue("state").value_or("");
+    for (const auto& query : { "code=" + authorization.grant(authorizeUrl) + "&state=forged", std::string("code=x") }) {
+        auto page = comeBack(authorizeUrl, query);
+        EXPECT_EQ(page.status, 400) << query;
+        EXPECT_EQ(page.body.find("finished"), std::string::npos) << query;
+    }
+    platform::MainQueue::main().runUntilIdle();
+    EXPECT_TRUE(session->isSigningIn());
+    EXPECT_EQ(signInCompletions, 0);
+
+    auto page = comeBack(authorizeUrl, "code=" + authorization.grant(authorizeUrl) + "&state=" + state);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("Signing in is finished"), std::string::npos) << page.body;
+    waitForSignIn();
+    EXPECT_FALSE(signInError);
+}
+
 TEST_F(OAuthSessionTest, OnlyItsOwnRedirectIsClaimed)
 {
     platform::Url authorizeUrl = startSignIn();
-    auto redirect = *platform::Url::parse(session->redirectUri() + "?code=x&state=y");
+    auto redirect = *platform::Url::parse(
+        session->redirectUri() + "?code=x&state=" + authorizeUrl.queryValue("state").value_or(""));
     EXPECT_FALSE(session->handleRedirect(*platform::Url::parse("orvanta-db://1/connect?state=y")));
     EXPECT_FALSE(session->handleRedirect(*platform::Url::parse("http://127.0.0.1:1/oauth2/callback?state=y")));
     EXPECT_FALSE(session->handleRedirect(
