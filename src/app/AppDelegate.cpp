@@ -80,20 +80,6 @@ std::shared_ptr<vexo::VEXODocumentViewController> showingDocumentScreen(const st
     return nullptr;
 }
 
-// Looking a record up again marks its surviving working copy as holding
-// changes for the user's file, since the engine may have saved into it. A
-// document reopened only because it was on screen, whose working copy is still
-// byte for byte the user's file, holds none, and must not be asked about any.
-bool sameContent(const std::string& workingCopy, const std::shared_ptr<AppFile>& file)
-{
-    auto url = file ? file->url() : std::nullopt;
-    if (!url)
-        return false;
-    auto& files = FileManagerFactory::defaultManager();
-    auto kept = files.contentsAtPath(workingCopy);
-    return kept && kept == files.contentsAtPath(url->path());
-}
-
 struct SharedLibrary {
     platform::OnceGuard guard;
     std::shared_ptr<vexo::VEXOLib> lib;
@@ -284,11 +270,17 @@ void AppDelegate::initFileDatabase()
         if (record != reopen && !record->requiresCopyBack())
             record->sessionDidClose();
     }
+    // A document only viewed whose file another program has changed or removed
+    // since: its untouched working copy is out of date. It goes, and the
+    // document opens from its file as it now is, if there still is one.
+    if (reopen && !reopen->requiresCopyBack() && reopen->changeByAnotherProgram()) {
+        reopen->sessionDidClose();
+        if (!reopen->relativeUserPath()->exists())
+            reopen = nullptr;
+    }
     // A reopening that fails keeps its working copy, whatever it holds.
-    bool pending = reopen && reopen->requiresCopyBack();
-    if (reopen && openDocument(reopen->relativeUserPath(), DocumentSettingsFactory::defaultDocumentSettings()) && !pending
-        && sameContent(reopen->absoluteInternalPath(), reopen->relativeUserPath()))
-        reopen->setRequiresCopyBack(false);
+    if (reopen)
+        openDocument(reopen->relativeUserPath(), DocumentSettingsFactory::defaultDocumentSettings());
     initFileDatabaseDone_ = true;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "services/HexDigest.h"
 #include "services/telemetry/AnalyticsClient.h"
 #include "vexo/TULKsanitizedImage.h"
 #include "vexo/VEXODoc.h"
@@ -191,8 +192,13 @@ void AppFileState::prepareInternalFileWithProgress(TransferProgress progress)
                 // The copy keeps the file's mode, but the engine must be able to
                 // save the working copy of a read-only file too.
                 files().makeWritableByOwner(target);
-                if (auto self = weak.lock())
+                if (auto self = weak.lock()) {
                     self->takeUserFileStamp();
+                    self->takeCopyStamp();
+                    // What the copy was made from is what later checks compare
+                    // with, also after the process ends.
+                    self->saveDatabase();
+                }
             }
             progress(percent, state);
         });
@@ -305,8 +311,10 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
             auto self = weak.lock();
             bool ok = state == TransferStateSucceeded;
             if (self) {
-                if (ok && self->changeGeneration_ == generation)
+                if (ok && self->changeGeneration_ == generation) {
                     self->hasChanges_ = false;
+                    self->takeCopyStamp();
+                }
                 if (ok && AppFileEqual {}(self->relativeUserPath_, destination))
                     self->takeUserFileStamp();
                 self->copyBackError_ = ok ? std::nullopt : destination->lastTransferError();
@@ -321,6 +329,7 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
 
 void AppFileState::sessionOverwritesChangedFile()
 {
+    checksByTime_ = false;
     stampedFile_.reset();
     userFileStamp_.reset();
     // A cloud file that changed or went away on its service is replaced (or
@@ -330,10 +339,35 @@ void AppFileState::sessionOverwritesChangedFile()
     copyBackError_.reset();
 }
 
+void AppFileState::takeCopyStamp()
+{
+    copyStamp_ = services::hexDigestOfFile(absoluteInternalPath(), EVP_sha256());
+}
+
+bool AppFileState::savedIntoSinceCopied() const
+{
+    if (!copyStamp_ || !isActive())
+        return false;
+    auto now = services::hexDigestOfFile(absoluteInternalPath(), EVP_sha256());
+    return now && *now != *copyStamp_;
+}
+
+void AppFileState::returnToArchivedName()
+{
+    auto local = std::dynamic_pointer_cast<AppFileLocal>(relativeUserPath_);
+    if (!local || !local->archivedURL())
+        return;
+    bool stamped = AppFileEqual {}(stampedFile_, relativeUserPath_);
+    relativeUserPath_ = std::make_shared<AppFileLocal>(local->archivedURL(), local->isReadonly(), local->isTemporary());
+    if (stamped)
+        stampedFile_ = relativeUserPath_->copy();
+}
+
 void AppFileState::takeUserFileStamp()
 {
     auto local = std::dynamic_pointer_cast<AppFileLocal>(relativeUserPath_);
     userFileStamp_ = local ? local->contentStamp() : std::nullopt;
+    checksByTime_ = false;
     stampedFile_ = userFileStamp_ ? relativeUserPath_->copy() : nullptr;
 }
 
@@ -347,7 +381,13 @@ std::optional<platform::Error> AppFileState::userFileRefusal() const
             || copyBackError_->code() == platform::FileError::GoneFromService))
         return copyBackError_;
     auto local = std::dynamic_pointer_cast<AppFileLocal>(relativeUserPath_);
-    if (!local || !userFileStamp_ || !AppFileEqual {}(stampedFile_, relativeUserPath_))
+    if (!local || !local->url())
+        return std::nullopt;
+    bool stamped = userFileStamp_ && AppFileEqual {}(stampedFile_, relativeUserPath_);
+    // A record kept before stamps existed has only its times: a file changed
+    // after this program last looked it up was changed by another program.
+    bool unstamped = checksByTime_ && accessTime_ && AppFileEqual {}(stampedFile_, relativeUserPath_);
+    if (!stamped && !unstamped)
         return std::nullopt;
     auto now = local->contentStamp();
     if (!now) {
@@ -356,8 +396,13 @@ std::optional<platform::Error> AppFileState::userFileRefusal() const
             return platform::Error::posix(ENOENT);
         return platform::FileError::make(platform::FileError::FileGone);
     }
-    if (*now != *userFileStamp_)
+    if (stamped && !AppFileLocal::sameContentStamp(*userFileStamp_, *now))
         return platform::FileError::make(platform::FileError::ChangedByAnotherProgram);
+    if (unstamped) {
+        auto modified = local->modDate();
+        if (modified && *modified > *accessTime_)
+            return platform::FileError::make(platform::FileError::ChangedByAnotherProgram);
+    }
     return std::nullopt;
 }
 
@@ -366,6 +411,8 @@ void AppFileState::sessionDidDiscardChanges()
     hasChanges_ = false;
     safeToLoad_ = false;
     ++changeGeneration_;
+    // What the working copy holds now was given up, not saved for later.
+    takeCopyStamp();
 }
 
 void AppFileState::sessionDidClose()
@@ -398,12 +445,23 @@ void AppFileState::remove()
 
 void AppFileState::setRelativeUserPath(AppFileRef file)
 {
+    followUserFile(std::move(file));
+    hasChanges_ = true;
+    ++changeGeneration_;
+    // What the old file's service refused says nothing of the new one.
+    copyBackError_.reset();
+}
+
+void AppFileState::followUserFile(AppFileRef file)
+{
     auto keepAlive = shared_from_this();
+    bool same = AppFileEqual {}(file, relativeUserPath_);
     // A file moved or renamed is the same file under its new name: the check
     // against other programs' changes follows it.
-    if (userFileStamp_ && AppFileEqual {}(stampedFile_, relativeUserPath_) && file && !AppFileEqual {}(file, stampedFile_)) {
+    if (file && AppFileEqual {}(stampedFile_, relativeUserPath_) && !AppFileEqual {}(file, stampedFile_)) {
         auto moved = std::dynamic_pointer_cast<AppFileLocal>(file);
-        if (moved && moved->contentStamp() == userFileStamp_)
+        auto now = moved ? moved->contentStamp() : std::nullopt;
+        if (checksByTime_ || (userFileStamp_ && now && AppFileLocal::sameContentStamp(*userFileStamp_, *now)))
             stampedFile_ = file->copy();
     }
     if (auto db = database_.lock()) {
@@ -412,10 +470,8 @@ void AppFileState::setRelativeUserPath(AppFileRef file)
         db->dictionary().emplace(file->copy(), keepAlive);
     }
     relativeUserPath_ = std::move(file);
-    hasChanges_ = true;
-    ++changeGeneration_;
-    // What the old file's service refused says nothing of the new one.
-    copyBackError_.reset();
+    if (!same)
+        copyBackError_.reset();
 }
 
 void AppFileState::encodeWithCoder(platform::KeyedArchiver& coder) const
@@ -429,6 +485,8 @@ void AppFileState::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeBool("SafeToLoadKey", safeToLoad_);
     if (userFileStamp_ && AppFileEqual {}(stampedFile_, relativeUserPath_))
         coder.encodeString("UserFileStampKey", *userFileStamp_);
+    if (copyStamp_)
+        coder.encodeString("WorkingCopyStampKey", *copyStamp_);
 }
 
 std::shared_ptr<AppFileState> AppFileState::decode(platform::KeyedUnarchiver& coder)
@@ -442,6 +500,7 @@ std::shared_ptr<AppFileState> AppFileState::decode(platform::KeyedUnarchiver& co
     bool safeToLoad = coder.decodeBool("SafeToLoadKey");
     // Absent from records archived before stamps were kept: their file is not checked.
     auto stamp = coder.decodeString("UserFileStampKey");
+    auto copyStamp = coder.decodeString("WorkingCopyStampKey");
     if (!user || !internal || !accessTime || !thumbnail)
         return nullptr;
     auto record = std::make_shared<AppFileState>(std::weak_ptr<FileDatabase>(), user, *internal, *thumbnail);
@@ -449,10 +508,12 @@ std::shared_ptr<AppFileState> AppFileState::decode(platform::KeyedUnarchiver& co
     record->accessTime_ = accessTime;
     record->lastViewed_ = viewed;
     record->safeToLoad_ = safeToLoad;
-    if (stamp) {
+    record->stampedFile_ = user->copy();
+    if (stamp)
         record->userFileStamp_ = stamp;
-        record->stampedFile_ = user->copy();
-    }
+    else
+        record->checksByTime_ = true;
+    record->copyStamp_ = copyStamp;
     return record;
 }
 

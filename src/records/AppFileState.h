@@ -65,7 +65,25 @@ public:
     void onOpenFailed();
 
     // Record maintenance.
+    // Points the record at another file whose content the working copy is to
+    // become (Save As): the working copy counts as saved changes for it.
     void setRelativeUserPath(AppFileRef file);
+    // Follows the user's file to where it now is (a rename, a move, a lookup
+    // under an equal file): whether the working copy holds saved changes stays
+    // as it was.
+    void followUserFile(AppFileRef file);
+    // For a record restored from the archive whose bookmark led to a file that
+    // another record names: the file was moved over that one. The record goes
+    // back to the name it had, so its edits wait for a question instead of
+    // being set aside unseen.
+    void returnToArchivedName();
+    // Whether the working copy was written into since it last matched the
+    // user's file (a save the archive may not have heard of). Nothing to say
+    // for a record kept before such fingerprints were.
+    bool savedIntoSinceCopied() const;
+    // Why the user's file is no longer what this program last read or wrote
+    // (another program changed, replaced or removed it); nothing when it is.
+    std::optional<platform::Error> changeByAnotherProgram() const { return userFileRefusal(); }
     void remove();
     std::shared_ptr<platform::Image> thumbnail() const;
     void setThumbnail(const std::shared_ptr<platform::Image>& image);
@@ -113,6 +131,8 @@ private:
     void saveDatabase() const;
     // Notes what the user's file holds now, as this program last read or wrote it.
     void takeUserFileStamp();
+    // Notes what the working copy holds while it holds no saved changes.
+    void takeCopyStamp();
     // Why a copy back must not write over the user's file as it now is.
     std::optional<platform::Error> userFileRefusal() const;
 
@@ -133,6 +153,12 @@ private:
     // Device files only; nothing for records archived before stamps existed.
     AppFileRef stampedFile_;
     std::optional<std::string> userFileStamp_;
+    // A fingerprint of the working copy as last copied from or to the user's
+    // file: a working copy that differs from it was saved into.
+    std::optional<std::string> copyStamp_;
+    // Archived before stamps were kept: the user's file is checked by its
+    // modification time against the last lookup until a stamp is taken.
+    bool checksByTime_ = false;
     std::optional<platform::Error> copyBackError_;
 };
 

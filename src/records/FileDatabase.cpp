@@ -1,6 +1,7 @@
 #include "records/FileDatabase.h"
 
 #include "records/AppFileState.h"
+#include "storage/AppFileLocal.h"
 #include "storage/FileManagerFactory.h"
 
 #include "platform/base/Date.h"
@@ -61,20 +62,6 @@ std::vector<std::string> unnamedEntries(const std::string& folder, const std::se
             unnamed.push_back(std::move(name));
     }
     return unnamed;
-}
-
-// A working copy changed after the archive was last written holds a save the
-// archive never heard of (its write failed, or the process ended in between):
-// unless it is still the user's file byte for byte, it waits for its copy back.
-// Only files on this computer can be compared; a cloud record keeps its flags.
-bool savedSince(const AppFileState& record, const platform::Date& archiveWritten)
-{
-    auto url = record.relativeUserPath()->url();
-    auto copy = files().attributesOfItemAtPath(record.absoluteInternalPath());
-    if (!url || !copy || copy->type != platform::FileAttributes::Type::Regular || !(copy->modificationDate > archiveWritten))
-        return false;
-    auto kept = files().contentsAtPath(record.absoluteInternalPath());
-    return kept && kept != files().contentsAtPath(url->path());
 }
 
 // What the office leaves beside a document it has open, and its own unnamed
@@ -182,13 +169,29 @@ void FileDatabase::restore()
     std::set<std::string> internal;
     std::set<std::string> thumbs;
     std::optional<std::string> unreadableArchive;
-    auto written = files().attributesOfItemAtPath(dictionaryFile(), platform::FileManager::FollowLinks::Yes);
-    for (const auto& record : archivedRecords(unreadableArchive)) {
+    auto records = archivedRecords(unreadableArchive);
+    // Two records that now lead to one file: another program moved one's file
+    // over the other's. The one that followed its bookmark there goes back to
+    // its own name, so that neither record's edits are set aside unseen.
+    Dictionary byArchivedName;
+    for (const auto& record : records) {
+        auto local = std::dynamic_pointer_cast<AppFileLocal>(record->relativeUserPath());
+        if (!local || !local->archivedURL())
+            byArchivedName.emplace(record->relativeUserPath(), record);
+    }
+    for (const auto& record : records) {
+        auto local = std::dynamic_pointer_cast<AppFileLocal>(record->relativeUserPath());
+        if (local && local->archivedURL() && byArchivedName.count(record->relativeUserPath()))
+            record->returnToArchivedName();
+    }
+    for (const auto& record : records) {
         const auto& user = record->relativeUserPath();
         bool keep = user->type() != AppFileTypeLocal || user->exists() || record->isActive();
         if (!keep)
             continue;
-        if (written && !record->requiresCopyBack() && savedSince(*record, written->modificationDate))
+        // The office wrote into the working copy after the archive last said
+        // it holds no saved changes (the process ended in between): it does.
+        if (!record->requiresCopyBack() && record->savedIntoSinceCopied())
             record->setRequiresCopyBack(true);
         record->setDatabase(shared_from_this());
         restored.erase(user);
@@ -263,6 +266,19 @@ void FileDatabase::recoverUnnamedWorkingCopies(const std::set<std::string>& name
     } else if (!unnamed.empty()) {
         std::fprintf(stderr, "orvanta: working copies that the file database does not name are%s\n", where.c_str());
     }
+    // The user hears of it in the window too: these may be the only copies of
+    // edits they made.
+    std::string kept = moved > 0 ? recovered : filesDir();
+    if (!unnamed.empty()) {
+        tell(platform::stringWithTexts(platform::localized(unreadableArchive
+                     ? "Your list of documents could not be read. Edits not yet saved to their files are kept in \u201c%@\u201d."
+                     : "Edits that belong to no document in your list are kept in \u201c%@\u201d."),
+            { kept }));
+    } else if (unreadableArchive && !unreadableArchive->empty()) {
+        tell(platform::stringWithTexts(
+            platform::localized("Your list of documents could not be read. It is kept as \u201c%@\u201d."),
+            { *unreadableArchive }));
+    }
 }
 
 bool FileDatabase::save() const
@@ -284,8 +300,12 @@ bool FileDatabase::save() const
 
 void FileDatabase::tellSaveFailure(const platform::Error& error) const
 {
-    auto title = platform::stringWithTexts(platform::localized("Your list of documents could not be saved: %@"),
-        { platform::failureReason(error, platform::FileAccess::Write) });
+    tell(platform::stringWithTexts(platform::localized("Your list of documents could not be saved: %@"),
+        { platform::failureReason(error, platform::FileAccess::Write) }));
+}
+
+void FileDatabase::tell(const std::string& title)
+{
     auto alert = ui::AlertController::make(title, std::nullopt, ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default));
     // On a later turn, so that the caller's own presentations and dismissals
@@ -336,7 +356,7 @@ std::shared_ptr<AppFileState> FileDatabase::stateForPath(const AppFileRef& file)
     auto found = dictionary_.find(file);
     if (found != dictionary_.end()) {
         record = found->second;
-        record->setRelativeUserPath(file);
+        record->followUserFile(file);
         if (!files().fileExistsAtPath(record->absoluteInternalPath())) {
             record->setRelativeInternalPath(fileBasedOn(file->displayPath().value_or(""), internalNames()));
             record->setRequiresCopyBack(false);

@@ -70,12 +70,15 @@ private:
     // the date, and its name given in unreadableArchive.
     std::vector<std::shared_ptr<AppFileState>> archivedRecords(std::optional<std::string>& unreadableArchive) const;
     // Moves the working copies that no record names into a recovered folder and
-    // says where on standard error. What cannot be moved stays where it is.
+    // says where, in the window and on standard error. What cannot be moved
+    // stays where it is.
     void recoverUnnamedWorkingCopies(const std::set<std::string>& named,
         const std::optional<std::string>& unreadableArchive) const;
     std::set<std::string> internalNames() const;
     std::set<std::string> thumbnailNames() const;
     void tellSaveFailure(const platform::Error& error) const;
+    // An alert with this title over whatever the window shows, on a later turn.
+    static void tell(const std::string& title);
 
     Dictionary dictionary_;
     mutable bool saveFailureTold_ = false;

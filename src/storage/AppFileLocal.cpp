@@ -13,6 +13,7 @@
 #include "platform/base/Localization.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
+#include "services/HexDigest.h"
 #include "vexo/VEXODoc.h"
 
 #include <sys/stat.h>
@@ -312,8 +313,34 @@ std::optional<std::string> AppFileLocal::contentStamp() const
     auto attrs = url_ ? contentAttributes() : std::nullopt;
     if (!attrs)
         return std::nullopt;
-    return std::to_string(attrs->inode) + ":" + std::to_string(attrs->size) + ":"
+    std::string stamp = std::to_string(attrs->inode) + ":" + std::to_string(attrs->size) + ":"
         + std::to_string(attrs->modificationNanoseconds);
+    // Another program may write the same number of bytes in place and set the
+    // time back; only the bytes themselves tell.
+    if (attrs->type == platform::FileAttributes::Type::Regular) {
+        if (auto digest = services::hexDigestOfFile(contentPath(), EVP_sha256()))
+            stamp += ":" + *digest;
+    }
+    return stamp;
+}
+
+bool AppFileLocal::sameContentStamp(const std::string& kept, const std::string& now)
+{
+    auto parts = [](const std::string& stamp) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t colon; (colon = stamp.find(':', start)) != std::string::npos; start = colon + 1)
+            fields.push_back(stamp.substr(start, colon - start));
+        fields.push_back(stamp.substr(start));
+        return fields;
+    };
+    auto a = parts(kept);
+    auto b = parts(now);
+    if (a.size() < 3 || b.size() < 3)
+        return kept == now;
+    if (!std::equal(a.begin(), a.begin() + 3, b.begin()))
+        return false;
+    return a.size() < 4 || b.size() < 4 || a[3] == b[3];
 }
 
 std::optional<std::string> AppFileLocal::displayPath() const
@@ -406,18 +433,25 @@ std::shared_ptr<AppFileLocal> AppFileLocal::decode(platform::KeyedUnarchiver& co
     if (auto bookmark = coder.decodeData("URLBookmarkKey")) {
         url = platform::Bookmark::resolve(*bookmark);
     }
-    if (!url) {
-        if (auto text = coder.decodeString("URLKey")) {
-            auto parsed = platform::Url::parse(*text);
-            if (parsed && parsed->isFileURL())
-                url = parsed;
-        }
+    std::optional<platform::Url> named;
+    if (auto text = coder.decodeString("URLKey")) {
+        auto parsed = platform::Url::parse(*text);
+        if (parsed && parsed->isFileURL())
+            named = parsed;
     }
+    if (!url)
+        url = named;
     bool readonly = coder.decodeBool("ReadonlyKey");
     bool temporary = coder.decodeBool("TemporaryKey");
     if (!url)
         return nullptr;
-    return std::make_shared<AppFileLocal>(url, readonly, temporary);
+    auto file = std::make_shared<AppFileLocal>(url, readonly, temporary);
+    if (named) {
+        auto archived = std::make_shared<AppFileLocal>(named, readonly, temporary);
+        if (archived->url_ != file->url_)
+            file->archivedUrl_ = archived->url_;
+    }
+    return file;
 }
 
 }  // namespace orvanta

@@ -43,9 +43,16 @@ public:
     std::optional<std::string> relativePath() const;
     std::optional<platform::FileAttributes> attributes() const;
     // What the content is now, as a token that changes when another program
-    // replaces or writes the file (its inode, size and modification time);
-    // nothing when there is no file.
+    // replaces or writes the file (its inode, size and modification time, and
+    // a fingerprint of its bytes for a change that keeps all three); nothing
+    // when there is no file.
     std::optional<std::string> contentStamp() const;
+    // Whether the file kept since a stamp was taken. A stamp of an older
+    // version, without a fingerprint, is compared by what it holds.
+    static bool sameContentStamp(const std::string& kept, const std::string& now);
+    // The location the archive named, when the bookmark led elsewhere (the
+    // file was moved or renamed since); nothing otherwise.
+    const std::optional<platform::Url>& archivedURL() const { return archivedUrl_; }
     bool copyToFile(const AppFileLocal& destination) const;
     bool moveToFile(const AppFileLocal& destination) const;
     // Removes a handed-in file from the drop-off folder, for a hand-in that was
@@ -96,6 +103,7 @@ private:
     std::optional<platform::Url> url_;
     bool isReadonly_ = false;
     bool isTemporary_ = false;
+    std::optional<platform::Url> archivedUrl_;
 };
 
 }  // namespace orvanta

@@ -421,8 +421,8 @@ TEST_F(AppDelegateTest, LaunchRestoreReopensWhatTheEngineSavedOrWhatAwaitsItsCop
         EXPECT_EQ(database()->activeFiles().size(), c.keepsWorkingCopy ? 1u : 0u);
         EXPECT_TRUE(launched->initFileDatabaseDone());
         if (c.opens) {
-            EXPECT_TRUE(database()->activeFiles()[0]->requiresCopyBack())
-                << "a second interruption must find the reopened working copy again";
+            EXPECT_EQ(database()->activeFiles()[0]->requiresCopyBack(), c.requiresCopyBack)
+                << "a copy only viewed is no saved change";
         }
 
         // A second restore does nothing.

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <functional>
 #include <filesystem>
+#include <fstream>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -494,6 +495,11 @@ TEST_F(AppFileStateTest, ACopyBackNeverWritesOverAFileAnotherProgramChanged)
              fs::last_write_time(path + ".new", fs::last_write_time(path));
              fs::rename(path + ".new", path);
          }, changed },
+        { "written in place with the same size and time", [](const std::string& path) {
+             auto time = fs::last_write_time(path);
+             std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << "THEIRS!!";
+             fs::last_write_time(path, time);
+         }, changed },
         { "deleted", [](const std::string& path) { fs::remove(path); },
             platform::FileError::make(platform::FileError::FileGone) },
     };
@@ -563,6 +569,35 @@ TEST_F(AppFileStateTest, AReadOnlyFileIsEditedButNotWrittenOver)
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0444));
     EXPECT_TRUE(record->requiresCopyBack());
     EXPECT_EQ(read(record->absoluteInternalPath()), "typed");
+}
+
+// A record archived before stamps were kept is still checked: a file changed
+// after this program last looked it up is asked about.
+TEST_F(AppFileStateTest, ARecordFromBeforeStampsIsCheckedByTime)
+{
+    namespace fs = std::filesystem;
+    for (bool changed : { false, true }) {
+        SCOPED_TRACE(changed ? "changed since" : "unchanged");
+        auto file = document(changed ? "Changed.docx" : "Kept.docx", "original");
+        auto path = file->url()->path();
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        auto record = database()->stateForPath(file);
+        // Made as an older version made it: no stamp of the user's file.
+        std::ofstream(record->absoluteInternalPath()) << "mine";
+        record->sessionDidSaveDoc(nullptr);
+        auto restored = relaunch()->activeFiles();
+        ASSERT_EQ(restored.size(), 1u);
+        if (changed) {
+            std::ofstream(path) << "theirs";
+            fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(5));
+        }
+        std::vector<bool> results;
+        restored[0]->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+        run();
+        EXPECT_EQ(results, (std::vector<bool> { !changed }));
+        EXPECT_EQ(read(path), changed ? "theirs" : "mine");
+        restored[0]->remove();
+    }
 }
 
 // A renamed file is still checked for other programs' changes under its new name.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <map>
 #include <set>
 
 using namespace orvanta;
@@ -122,7 +123,7 @@ TEST_F(FileDatabaseTest, LookingUpAgainKeepsTheRecordAndItsWorkingCopyUntilTheCo
     EXPECT_EQ(again, record);
     EXPECT_GE(*again->accessTime(), firstAccess);
     EXPECT_EQ(again->relativeInternalPath(), "Report0.docx");
-    EXPECT_TRUE(again->requiresCopyBack()) << "the re-pointing marks a copy back";
+    EXPECT_FALSE(again->requiresCopyBack()) << "a lookup is no save";
     EXPECT_FALSE(again->safeToLoad());
 
     // The document was closed: its working copy is gone. The next lookup takes a
@@ -239,6 +240,13 @@ TEST_F(FileDatabaseTest, AnUnreadableArchiveIsKeptAsideWithItsWorkingCopies)
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find(kept), std::string::npos) << said;
     EXPECT_NE(said.find(recovered), std::string::npos) << said;
+    run();
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(root->presentedViewController());
+    ASSERT_TRUE(alert) << "the window says so too";
+    EXPECT_NE(alert->title().value_or("").find("could not be read"), std::string::npos);
+    EXPECT_NE(alert->title().value_or("").find(recovered), std::string::npos) << alert->title().value_or("");
+    root->dismissViewController(false);
+    run();
 
     // The next launch starts afresh and leaves what was set aside alone.
     restored->stateForPath(document("Other.docx"));
@@ -285,47 +293,143 @@ TEST_F(FileDatabaseTest, ALaunchSetsUnnamedWorkingCopiesAsideAndDropsOfficeScrat
             EXPECT_FALSE(exists(recovered[0] + "/" + entry.name));
     }
     EXPECT_NE(said.find(recovered[0]), std::string::npos) << said;
+    run();
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(root->presentedViewController());
+    ASSERT_TRUE(alert) << "the window says where the edits are";
+    EXPECT_NE(alert->title().value_or("").find(recovered[0]), std::string::npos) << alert->title().value_or("");
+    root->dismissViewController(false);
+    run();
 
     // Nothing to set aside: no new folder, nothing said.
     testing::internal::CaptureStderr();
     relaunch();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    run();
+    auto later = std::dynamic_pointer_cast<ui::AlertController>(root->presentedViewController());
+    EXPECT_TRUE(!later || later == alert) << later->title().value_or("");
     EXPECT_EQ(recoveredFolders().size(), 1u);
 }
 
-// A save the archive never heard of (its write failed after the record was
-// named) is not taken for an untouched copy at the next launch: a working copy
-// changed since the archive was written, and no longer the user's file, waits
-// for its copy back and so is neither dropped nor reopened as unchanged.
-TEST_F(FileDatabaseTest, AWorkingCopySavedAfterTheLastArchiveWriteWaitsForItsCopyBack)
+// A working copy counts as saved changes only when the record says the user
+// saved into it, or when the office wrote into it after the archive last said
+// it was untouched (the process ended in between). A copy only previewed or
+// viewed never does, whatever happened to the user's file since; an archive
+// from before fingerprints is taken at its word.
+TEST_F(FileDatabaseTest, RecordRulesDecideWhatCountsAsSavedChangesAcrossARelaunch)
 {
     namespace fs = std::filesystem;
+    using Step = std::function<void(AppFileState& record, const std::string& userFile)>;
+    auto prepare = [](AppFileState& record) {
+        record.prepareInternalFileWithProgress([](double, TransferState) { });
+        run();
+    };
     struct Case {
         const char* name;
-        const char* content;
-        int secondsAfterTheArchive;
-        bool waits;
+        bool prepared;  // false: a record as archived before fingerprints
+        Step step;
+        bool saved;
     };
     const Case cases[] = {
-        { "edited after the last write", "typed after the list could not be saved", 10, true },
-        { "made after the last write, still the user's file", "the report", 10, false },
-        { "edited before the last write, which knew", "typed before", -10, false },
+        { "previewed", true, [](AppFileState&, const std::string&) { }, false },
+        { "previewed, then changed by another program", true,
+            [](AppFileState&, const std::string& user) { std::ofstream(user) << "their newer version"; }, false },
+        { "previewed, then deleted by another program", true,
+            [](AppFileState&, const std::string& user) { fs::remove(user); }, false },
+        { "viewed on the document screen", true,
+            [](AppFileState& record, const std::string&) { record.sessionDidShowDoc(nullptr); }, false },
+        { "looked up again while its copy is there", true,
+            [](AppFileState& record, const std::string&) {
+                record.database()->stateForPath(record.relativeUserPath()->copy());
+            },
+            false },
+        { "saved", true,
+            [](AppFileState& record, const std::string&) {
+                std::ofstream(record.absoluteInternalPath()) << "typed";
+                record.sessionDidSaveDoc(nullptr);
+            },
+            true },
+        { "saved by the office, the archive never told", true,
+            [](AppFileState& record, const std::string&) { std::ofstream(record.absoluteInternalPath()) << "typed"; },
+            true },
+        { "saved and copied back", true,
+            [](AppFileState& record, const std::string&) {
+                std::ofstream(record.absoluteInternalPath()) << "typed";
+                record.sessionDidSaveDoc(nullptr);
+                record.sessionRequestedCopyBackOnCompletion([](bool) { });
+                run();
+            },
+            false },
+        { "old archive, untouched flag, copy differs", false,
+            [](AppFileState& record, const std::string& user) {
+                std::ofstream(record.absoluteInternalPath()) << "old copy";
+                std::ofstream(user) << "their newer version";
+            },
+            false },
+        { "old archive, saved flag", false,
+            [](AppFileState& record, const std::string&) {
+                std::ofstream(record.absoluteInternalPath()) << "typed";
+                record.setRequiresCopyBack(true);
+            },
+            true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(FileDatabase::databasePath());
         auto db = relaunch();
-        auto record = db->stateForPath(document("Report.docx", "the report"));
+        auto file = document("Report.docx", "the report");
+        auto record = db->stateForPath(file);
+        if (c.prepared)
+            prepare(*record);
+        c.step(*record, file->url()->path());
         ASSERT_TRUE(db->save());
-        std::ofstream(record->absoluteInternalPath()) << c.content;
-        auto written = fs::last_write_time(FileDatabase::dictionaryFile());
-        fs::last_write_time(record->absoluteInternalPath(), written + std::chrono::seconds(c.secondsAfterTheArchive));
+        std::string copy = read(record->absoluteInternalPath());
 
         auto restored = relaunch()->activeFiles();
         ASSERT_EQ(restored.size(), 1u);
-        EXPECT_EQ(restored[0]->requiresCopyBack(), c.waits);
-        EXPECT_EQ(read(restored[0]->absoluteInternalPath()), c.content);
+        EXPECT_EQ(restored[0]->requiresCopyBack(), c.saved);
+        EXPECT_EQ(read(restored[0]->absoluteInternalPath()), copy) << "the working copy itself is kept";
     }
+}
+
+// Another program moved one opened file over another: both records now lead
+// to one file. Neither's edits are set aside unseen: the moved file's record
+// keeps its own name (its next save asks, since the file is gone there), and
+// the other's next save asks, since its file was replaced.
+TEST_F(FileDatabaseTest, AFileMovedOverAnotherLeavesBothRecordsToAsk)
+{
+    namespace fs = std::filesystem;
+    auto db = database();
+    std::map<std::string, std::shared_ptr<AppFileState>> records;
+    for (const char* name : { "A.docx", "B.docx" }) {
+        auto record = db->stateForPath(document(name, std::string("content of ") + name));
+        record->prepareInternalFileWithProgress([](double, TransferState) { });
+        run();
+        std::ofstream(record->absoluteInternalPath()) << "edits of " << name;
+        record->sessionDidSaveDoc(nullptr);
+        records[name] = record;
+    }
+    ASSERT_TRUE(db->save());
+    fs::rename(AppFileLocal::documentsPath() + "/A.docx", AppFileLocal::documentsPath() + "/B.docx");
+
+    auto restored = relaunch();
+    EXPECT_TRUE(recoveredFolders().empty()) << "nothing was set aside";
+    ASSERT_EQ(restored->activeFiles().size(), 2u);
+    for (const auto& [name, expected] : std::map<std::string, platform::Error> {
+             { "A.docx", platform::FileError::make(platform::FileError::FileGone) },
+             { "B.docx", platform::FileError::make(platform::FileError::ChangedByAnotherProgram) } }) {
+        SCOPED_TRACE(name);
+        auto found = restored->dictionary().find(AppFileLocal::documentFilePath(name));
+        ASSERT_NE(found, restored->dictionary().end());
+        auto record = found->second;
+        EXPECT_TRUE(record->requiresCopyBack());
+        EXPECT_EQ(read(record->absoluteInternalPath()), "edits of " + name);
+        std::vector<bool> results;
+        record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+        run();
+        EXPECT_EQ(results, std::vector<bool> { false });
+        EXPECT_EQ(record->copyBackError(), expected);
+    }
+    EXPECT_EQ(read(AppFileLocal::documentsPath() + "/B.docx"), "content of A.docx");
 }
 
 // The archive's write reports failure, and the user hears of it once, with

@@ -427,7 +427,7 @@ void FileAction::transferWithDialog(const AppFileRef& file, Transfer kind, FileC
                 // Saved at once: the archive must not keep the record under a
                 // name that no longer exists.
                 auto database = FileDatabase::sharedFileDatabase();
-                database->stateForPath(file)->setRelativeUserPath(destination);
+                database->stateForPath(file)->followUserFile(destination);
                 database->save();
             }
             if (auto dialog = weakDialog.lock())

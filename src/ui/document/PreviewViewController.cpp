@@ -424,8 +424,8 @@ void PreviewViewController::renameButtonWasTapped(const std::shared_ptr<ui::Butt
         auto record = self ? self->record() : nullptr;
         if (!record || !renamed)
             return;
-        record->setRelativeUserPath(renamed);
-        record->setRequiresCopyBack(false);
+        // Edits the document holds for its file go with it to the new name.
+        record->followUserFile(renamed);
         if (auto database = record->database())
             database->save();
         self->showFileName(renamed->displayPath().value_or(std::string()));

@@ -89,9 +89,10 @@ void pointAt(AppFileState& record, const AppFileRef& destination)
 }
 
 // Copies the freshly re-pointed working copy to the record's new user file.
-// When that fails the record goes back to the previous file.
+// When that fails the record goes back to the previous file, with the saved
+// changes it held for it, and no more: an untouched copy stays untouched.
 void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>& record, const AppFileRef& previous,
-    bool showOverlay, const Saved& saved)
+    bool previousHadChanges, bool showOverlay, const Saved& saved)
 {
     auto dialog = weakDialog.lock();
     if (!record->requiresCopyBack()) {
@@ -102,7 +103,7 @@ void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>&
         dialog->showActivityIndicator();
     record->sessionRequestedCopyBackOnCompletion(
         [weakDialog, weakRecord = std::weak_ptr<AppFileState>(record), destination = record->relativeUserPath(),
-            previous, saved](bool ok) {
+            previous, previousHadChanges, saved](bool ok) {
             auto dialog = weakDialog.lock();
             if (ok) {
                 finish(dialog, saved);
@@ -110,8 +111,10 @@ void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>&
             }
             if (dialog)
                 dialog->hideActivityIndicator();
-            if (auto record = weakRecord.lock())
-                record->setRelativeUserPath(previous);
+            if (auto record = weakRecord.lock()) {
+                record->followUserFile(previous);
+                record->setRequiresCopyBack(previousHadChanges);
+            }
             SaveHandlers::showCopyBackFailure(dialog, destination, previous);
         });
 }
@@ -129,8 +132,9 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
     AppFileRef previous = record->relativeUserPath();
     if (!session->doc() || !session->doc()->hasBeenModified()) {
         // The working copy already holds the document as last saved.
+        bool hadChanges = record->requiresCopyBack();
         pointAt(*record, destination);
-        copyBack(weakDialog, record, previous, true, saved);
+        copyBack(weakDialog, record, previous, hadChanges, true, saved);
         return;
     }
     if (dialog)
@@ -151,8 +155,10 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
             }
             if (result != vexo::SaveResultSaved)
                 return;
+            // The save above went into the working copy: it holds changes for
+            // the previous file too.
             pointAt(*record, destination);
-            copyBack(weakDialog, record, previous, false, saved);
+            copyBack(weakDialog, record, previous, true, false, saved);
         });
 }
 

@@ -543,7 +543,7 @@ TEST_F(FileActionTest, RenameOnTheDeviceMovesWithoutOverlayAndRekeysTheRecord)
     EXPECT_FALSE(hasRecord(file));
     ASSERT_TRUE(hasRecord(destination));
     EXPECT_EQ(database()->dictionary().at(destination), record);
-    EXPECT_TRUE(record->requiresCopyBack());
+    EXPECT_FALSE(record->requiresCopyBack()) << "a rename is no save";
     EXPECT_FALSE(dialog());
 
     // The rename reached the archive: a relaunch knows the file by its new name.

@@ -571,6 +571,7 @@ TEST_F(PreviewViewControllerTest, ADeleteClosesThePreviewAndAFailedOneLeavesItUs
     EXPECT_FALSE(switcher->pushedChild());
 }
 
+// The document's pending edits go with it to its new name.
 TEST_F(PreviewViewControllerTest, RenameShowsTheNewFileAndKeepsTheOtherFacts)
 {
     openLocal("Old Name.docx", pagesOf(2), std::string(2048, 'x'));
@@ -587,7 +588,7 @@ TEST_F(PreviewViewControllerTest, RenameShowsTheNewFileAndKeepsTheOtherFacts)
     EXPECT_EQ(text("fileName"), "New Name.docx");
     EXPECT_EQ(text("filePath"), *renamed->displayPath());
     EXPECT_TRUE(record->relativeUserPath()->isEqual(*renamed));
-    EXPECT_FALSE(record->requiresCopyBack());
+    EXPECT_TRUE(record->requiresCopyBack());
     EXPECT_EQ(text("fileSize"), sizeBefore);
     EXPECT_EQ(text("lastViewed"), "Never");
     EXPECT_EQ(text("pages"), pagesBefore);
@@ -597,7 +598,7 @@ TEST_F(PreviewViewControllerTest, RenameShowsTheNewFileAndKeepsTheOtherFacts)
     auto recent = relaunch()->recentFiles();
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_TRUE(recent[0]->relativeUserPath()->isEqual(*renamed));
-    EXPECT_FALSE(recent[0]->requiresCopyBack());
+    EXPECT_TRUE(recent[0]->requiresCopyBack());
 }
 
 TEST_F(PreviewViewControllerTest, CopyPassesNoCompletionAndLeavesThePreviewAlone)
