@@ -115,7 +115,11 @@ void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>&
                 record->followUserFile(previous);
                 record->setRequiresCopyBack(previousHadChanges);
             }
-            SaveHandlers::showCopyBackFailure(dialog, destination, previous);
+            // Only changes that were saved are kept for the previous file.
+            if (previousHadChanges)
+                SaveHandlers::showCopyBackFailure(dialog, destination, previous);
+            else
+                SaveHandlers::showTransferFailure(dialog, destination);
         });
 }
 

@@ -327,10 +327,17 @@ TEST_F(HandlersTest, SaveAsToTheCloudWaitsForTheUploadUnderTheOverlay)
 }
 
 // The alert names the file that did not receive the document and the one the
-// next save copies the kept changes to.
-TEST_F(HandlersTest, FailedCopyBackPointsTheRecordBackAndNamesBothFiles)
+// next save copies the kept changes to; a document without saved changes is
+// told only that the copy failed, and keeps none.
+class FailedSaveAsCopy : public HandlersTest, public testing::WithParamInterface<bool> { };
+
+TEST_P(FailedSaveAsCopy, PointsTheRecordBackAndNamesBothFiles)
 {
-    openScreen("Doc.docx");
+    bool changed = GetParam();
+    if (changed)
+        openScreen("Doc.docx", edited());
+    else
+        openScreen("Doc.docx");
     FakeAppFile::store().failTransfers = true;
     screen->saveAs();
     settle();
@@ -340,12 +347,19 @@ TEST_F(HandlersTest, FailedCopyBackPointsTheRecordBackAndNamesBothFiles)
     EXPECT_FALSE(dialog()->activityIndicator());
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->title(), "File could not be saved");
-    EXPECT_EQ(alert()->message(),
-        "Your changes could not be copied to \u201cDropbox/Copy.docx\u201d. Orvanta keeps them and copies them back "
-        "to \u201c" + file->displayPath().value_or("") + "\u201d the next time you save.");
+    if (changed) {
+        EXPECT_EQ(alert()->message(),
+            "Your changes could not be copied to \u201cDropbox/Copy.docx\u201d. Orvanta keeps them and copies them "
+            "back to \u201c" + file->displayPath().value_or("") + "\u201d the next time you save.");
+    } else {
+        EXPECT_EQ(alert()->message().value_or("").find("\u201cDropbox/Copy.docx\u201d could not be written."), 0u)
+            << alert()->message().value_or("");
+    }
     EXPECT_TRUE(record->relativeUserPath()->isEqual(*file));
-    EXPECT_TRUE(record->requiresCopyBack());
+    EXPECT_EQ(record->requiresCopyBack(), changed) << "an untouched copy is no saved change";
 }
+
+INSTANTIATE_TEST_SUITE_P(HandlersTest, FailedSaveAsCopy, testing::Bool());
 
 // Done on a document without a file of its own (one handed in) asks, and its
 // Save As carries on with Done once the new file is written: the screen
