@@ -37,6 +37,7 @@ void Image::setPixel(int x, int y, std::uint32_t rrggbbaa)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
+    drawingCopy_.reset();
     std::uint8_t* p = &rgba_[(std::size_t(y) * width_ + x) * 4];
     p[0] = std::uint8_t(rrggbbaa >> 24);
     p[1] = std::uint8_t(rrggbbaa >> 16);

@@ -26,7 +26,17 @@ public:
     double pointHeight() const { return height_ / scale_; }
 
     const std::vector<std::uint8_t>& rgba() const { return rgba_; }
-    std::vector<std::uint8_t>& rgba() { return rgba_; }
+    // Writing access drops the drawing copy.
+    std::vector<std::uint8_t>& rgba()
+    {
+        drawingCopy_.reset();
+        return rgba_;
+    }
+
+    // The pixels in a drawing system's own form, kept with the image so that
+    // an image drawn many times is converted once; opaque to the image.
+    const std::shared_ptr<const void>& drawingCopy() const { return drawingCopy_; }
+    void setDrawingCopy(std::shared_ptr<const void> copy) const { drawingCopy_ = std::move(copy); }
 
     std::uint32_t pixel(int x, int y) const;  // 0xRRGGBBAA
     void setPixel(int x, int y, std::uint32_t rrggbbaa);
@@ -41,6 +51,7 @@ private:
     int height_ = 0;
     double scale_ = 1.0;
     std::vector<std::uint8_t> rgba_;
+    mutable std::shared_ptr<const void> drawingCopy_;
 };
 
 }  // namespace platform

@@ -7,10 +7,19 @@
 
 namespace desktop {
 
+bool CairoImage::isUsable(cairo_surface_t* surface)
+{
+    return surface && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_data(surface);
+}
+
 CairoImage::Surface CairoImage::surfaceFromImage(const platform::Image& image)
 {
+    if (image.isEmpty())
+        return nullptr;
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width(), image.height()));
     cairo_surface_flush(surface.get());
+    if (!isUsable(surface.get()))
+        return nullptr;
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     int stride = cairo_image_surface_get_stride(surface.get());
     const auto& rgba = image.rgba();
@@ -27,9 +36,29 @@ CairoImage::Surface CairoImage::surfaceFromImage(const platform::Image& image)
     return surface;
 }
 
+cairo_surface_t* CairoImage::cachedSurface(const platform::Image& image)
+{
+    struct Copy {
+        Surface surface;
+    };
+    if (auto copy = std::static_pointer_cast<const Copy>(image.drawingCopy()))
+        return copy->surface.get();
+    auto surface = surfaceFromImage(image);
+    if (!surface)
+        return nullptr;
+    auto copy = std::make_shared<Copy>(Copy { std::move(surface) });
+    auto* result = copy->surface.get();
+    image.setDrawingCopy(std::move(copy));
+    return result;
+}
+
 platform::Image CairoImage::imageFromSurface(cairo_surface_t* surface, double scale)
 {
+    if (!surface)
+        return {};
     cairo_surface_flush(surface);
+    if (!isUsable(surface))
+        return {};
     int width = cairo_image_surface_get_width(surface);
     int height = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);

@@ -24,6 +24,19 @@ bool clips(const ui::View& view)
     return view.clipsToBounds() || view.layer().masksToBounds() || dynamic_cast<const ui::ScrollView*>(&view);
 }
 
+// A view wholly outside what is being drawn, with nothing of its own that
+// could reach in (subviews it does not clip), costs nothing: a long
+// document's pages off screen are not drawn at all.
+bool outsideClip(cairo_t* cr, const ui::View& view)
+{
+    if (!view.subviews().empty() && !clips(view))
+        return false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    auto frame = view.frame();
+    return frame.maxX() <= x1 || frame.x() >= x2 || frame.maxY() <= y1 || frame.y() >= y2;
+}
+
 }  // namespace
 
 void Renderer::drawWindow(cairo_t* cr, ui::Window& window)
@@ -58,6 +71,8 @@ platform::Image Renderer::render(ui::Window& window, double scale)
     int width = std::max(1, static_cast<int>(size.width * scale + 0.5));
     int height = std::max(1, static_cast<int>(size.height * scale + 0.5));
     CairoImage::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (!CairoImage::isUsable(surface.get()))
+        return {};
     cairo_t* cr = cairo_create(surface.get());
     cairo_scale(cr, scale, scale);
     drawWindow(cr, window);
@@ -67,7 +82,7 @@ platform::Image Renderer::render(ui::Window& window, double scale)
 
 void Renderer::drawView(cairo_t* cr, ui::View& view)
 {
-    if (view.isHidden() || view.alpha() <= 0.01)
+    if (view.isHidden() || view.alpha() <= 0.01 || outsideClip(cr, view))
         return;
     auto frame = view.frame();
     auto bounds = view.bounds();

@@ -1,6 +1,8 @@
 #include "platform/desktop/Renderer.h"
 
+#include "platform/base/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -121,3 +123,61 @@ TEST_F(RendererTest, SubviewsMoveWithTheBoundsOriginAndClipToBounds)
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<platform::Image> filled(int width, int height, std::uint32_t rrggbbaa)
+{
+    auto image = std::make_shared<platform::Image>(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image->setPixel(x, y, rrggbbaa);
+    }
+    return image;
+}
+
+}  // namespace
+
+// Images side by side, as a page's tiles are, meet without a seam even at a
+// fractional position; an image is converted for drawing once, yet a change
+// to its pixels shows at the next drawing; one too large for the drawing
+// library draws nothing instead of failing.
+TEST_F(RendererTest, ImagesDrawPixelForPixelFromTheirKeptCopyAndTooLargeOnesAreSkipped)
+{
+    auto left = std::make_shared<ui::ImageView>(filled(50, 40, 0x000000FFu));
+    auto right = std::make_shared<ui::ImageView>(filled(50, 40, 0x000000FFu));
+    left->setFrame(ui::Rect(10.4, 10.3, 50, 40));
+    right->setFrame(ui::Rect(60.4, 10.3, 50, 40));
+    window->addSubview(left);
+    window->addSubview(right);
+    auto image = desktop::Renderer::render(*window);
+    for (int x = 11; x < 110; ++x)
+        EXPECT_TRUE(near(at(image, x, 30), 0, 0, 0, 0)) << "no seam or blur at " << x;
+    EXPECT_TRUE(left->image()->drawingCopy()) << "kept for the next drawing";
+
+    left->image()->setPixel(20, 20, 0xFF0000FFu);
+    EXPECT_FALSE(left->image()->drawingCopy());
+    image = desktop::Renderer::render(*window);
+    EXPECT_TRUE(near(at(image, 30, 30), 255, 0, 0, 0));
+
+    auto huge = std::make_shared<ui::ImageView>(filled(40000, 1, 0x000000FFu));
+    huge->setFrame(ui::Rect(0, 100, 200, 10));
+    window->addSubview(huge);
+    image = desktop::Renderer::render(*window);
+    ASSERT_EQ(image.width(), 200);
+    EXPECT_TRUE(near(at(image, 100, 105), 255, 255, 255, 0));
+}
+
+// Views wholly outside what is drawn are not drawn at all: a long document's
+// pages off screen cost nothing, however many.
+TEST_F(RendererTest, ViewsOutsideTheDrawingAreSkipped)
+{
+    auto offscreen = std::make_shared<ui::ImageView>(filled(10, 10, 0x000000FFu));
+    offscreen->setFrame(ui::Rect(0, 500, 10, 10));
+    window->addSubview(offscreen);
+    desktop::Renderer::render(*window);
+    EXPECT_FALSE(offscreen->image()->drawingCopy());
+    offscreen->setFrame(ui::Rect(0, 100, 10, 10));
+    desktop::Renderer::render(*window);
+    EXPECT_TRUE(offscreen->image()->drawingCopy());
+}
