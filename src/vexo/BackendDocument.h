@@ -41,6 +41,9 @@ public:
     // Nothing for a page not loaded yet.
     virtual std::optional<PageSize> pageSize(std::int64_t page) const = 0;
     virtual bool isModified() const = 0;
+    // A spreadsheet: its pages are sheets of cells, shown at their own size
+    // rather than fitted to the window.
+    virtual bool isSpreadsheet() const { return false; }
 
     // Draws the region (in page points) of a page into an RGBA image of the given
     // pixel size. Rendering runs off the main thread where the backend can.
@@ -59,6 +62,9 @@ public:
     // cursor; a drag selects from its start to its end.
     virtual void tap(std::int64_t page, double x, double y) = 0;
     virtual void drag(PagePoint from, PagePoint to) = 0;
+    // The second or third click of a double or triple click, after the first
+    // came as a tap: selects the word or the paragraph there.
+    virtual void multiClick(PagePoint at, int clicks) { tap(at.page, at.x, at.y); (void)clicks; }
     // Movement (extending the selection as it moves when asked), Return, Tab,
     // Backspace, Delete and Escape, as in any editor.
     virtual void pressKey(EditKey key, bool extendSelection) = 0;

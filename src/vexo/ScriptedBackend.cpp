@@ -4,6 +4,7 @@
 #include "platform/base/MainQueue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -100,10 +101,11 @@ std::optional<PageSize> ScriptedDocument::pageSize(std::int64_t page) const
     return script_.pageSize;
 }
 
-void ScriptedDocument::renderRegion(std::int64_t page, PageRect, int pixelWidth, int pixelHeight,
+void ScriptedDocument::renderRegion(std::int64_t page, PageRect region, int pixelWidth, int pixelHeight,
     RenderCompletion completion)
 {
     ++renderCount_;
+    renderedRegions_.emplace_back(page, region);
     std::shared_ptr<platform::Image> image;
     if (!closed_ && pageSize(page) && pixelWidth > 0 && pixelHeight > 0) {
         // White paper with a grey frame and a mark whose colour tells the page.
@@ -203,6 +205,28 @@ void ScriptedDocument::drag(PagePoint from, PagePoint to)
         return;
     anchor_ = offsetAt(from.x, from.y);
     moveCursor(offsetAt(to.x, to.y), true);
+}
+
+void ScriptedDocument::multiClick(PagePoint at, int clicks)
+{
+    if (closed_ || at.page != 0)
+        return;
+    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) & 0x80); };
+    auto at0 = offsetAt(at.x, at.y);
+    std::size_t from = at0, to = at0;
+    if (clicks >= 3) {
+        from = content_.rfind('\n', at0 == 0 ? 0 : at0 - 1);
+        from = from == std::string::npos || at0 == 0 ? 0 : from + 1;
+        to = content_.find('\n', at0);
+        to = to == std::string::npos ? content_.size() : to;
+    } else {
+        while (from > 0 && isWord(content_[from - 1]))
+            --from;
+        while (to < content_.size() && isWord(content_[to]))
+            ++to;
+    }
+    anchor_ = from;
+    moveCursor(to, true);
 }
 
 namespace {

@@ -42,6 +42,8 @@ struct ScriptedDocumentScript {
     std::optional<std::string> content;
     // A tap on one of these pages reports its link.
     std::map<std::int64_t, std::string> links;
+    // Pages that are sheets of cells.
+    bool spreadsheet = false;
 };
 
 class ScriptedDocument : public BackendDocument, public std::enable_shared_from_this<ScriptedDocument> {
@@ -68,6 +70,9 @@ public:
     void exportPdf(const std::string& path, ResultCompletion completion) override;
     void tap(std::int64_t page, double x, double y) override;
     void drag(PagePoint from, PagePoint to) override;
+    // Two clicks select the word, three the line.
+    void multiClick(PagePoint at, int clicks) override;
+    bool isSpreadsheet() const override { return script_.spreadsheet; }
     void pressKey(EditKey key, bool extendSelection) override;
     const EditMarks& editMarks() const override { return marks_; }
     void typeText(const std::string& utf8) override;
@@ -97,6 +102,8 @@ public:
     const std::vector<std::string>& savedPaths() const { return savedPaths_; }
     const std::vector<std::string>& exportedPaths() const { return exportedPaths_; }
     int renderCount() const { return renderCount_; }
+    // Every region asked for, in order, with its page.
+    const std::vector<std::pair<std::int64_t, PageRect>>& renderedRegions() const { return renderedRegions_; }
 
 private:
     void post(std::function<void(ScriptedDocument&)> task);
@@ -129,6 +136,7 @@ private:
     EditMarks marks_;
     int saveCount_ = 0;
     int renderCount_ = 0;
+    std::vector<std::pair<std::int64_t, PageRect>> renderedRegions_;
     std::vector<std::string> savedPaths_;
     std::vector<std::string> exportedPaths_;
 };

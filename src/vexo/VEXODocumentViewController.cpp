@@ -9,6 +9,7 @@
 #include "vexo/VEXODocumentSettings.h"
 #include "vexo/VEXOLib.h"
 #include "vexo/VEXOPageView.h"
+#include "vexo/PageTiling.h"
 
 #include "platform/base/Image.h"
 #include "platform/base/FailureReason.h"
@@ -17,8 +18,10 @@
 #include "platform/base/Path.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ToolbarRow.h"
@@ -33,7 +36,17 @@ namespace {
 
 constexpr double ToolbarHeight = 44;
 constexpr double PageGap = 12;
-constexpr double PixelScale = 2.0;
+// A sheet's cells at their own size: a point of the sheet is a point of the
+// screen at the desktop's usual 96 dots an inch.
+constexpr double SheetScale = 96.0 / 72;
+// Room shown past the cell cursor, so that the cells beside it show too.
+constexpr double SheetMargin = 96;
+constexpr double ZoomStep = 1.25;
+constexpr double MinimumZoom = 0.5;
+constexpr double MaximumZoom = 4;
+// Tiles asked of the engine at once; more wait for these to come back, so
+// that a fast scroll does not queue drawing of what has gone by.
+constexpr int MostTilesInFlight = 48;
 constexpr double CaretWidth = 2;
 // The light band on each side of the dark caret, so that it shows on dark
 // backgrounds (a coloured title banner) as well as on white paper.
@@ -49,6 +62,15 @@ std::shared_ptr<ui::View> makeMarkView(const char* identifier)
     view->setHidden(true);
     return view;
 }
+
+class ScrollObserver : public ui::ScrollViewDelegate {
+public:
+    explicit ScrollObserver(std::function<void()> scrolled) : scrolled_(std::move(scrolled)) {}
+    void scrollViewDidScroll(ui::ScrollView&) override { scrolled_(); }
+
+private:
+    std::function<void()> scrolled_;
+};
 
 }  // namespace
 
@@ -105,6 +127,12 @@ void VEXODocumentViewController::loadView()
     setView(root);
 
     auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    // What scrolls into view is drawn as it comes.
+    scrollObserver_ = std::make_shared<ScrollObserver>([weak] {
+        if (auto self = weak.lock())
+            self->renderPages();
+    });
+    pages_->setDelegate(scrollObserver_);
     toolbar_->setOverflowHandler([weak](const std::vector<std::shared_ptr<ui::Button>>& hidden, ui::Button& more) {
         if (auto self = weak.lock())
             self->showOverflowMenu(hidden, more);
@@ -283,62 +311,130 @@ void VEXODocumentViewController::layoutPages()
             auto self = weak.lock();
             if (!self)
                 return;
-            // From the page view's points to the page's own points.
-            auto& pageView = self->pageViews_[index];
-            auto point = recognizer.locationInView(pageView.get());
-            auto size = self->session_->doc()->getPage(index, nullptr).size;
-            double scale = pageView->bounds().width() > 0 ? size.width / pageView->bounds().width() : 1;
-            self->tapPage(index, point.x * scale, point.y * scale);
+            auto at = self->pagePoint(index, recognizer.locationInView(self->pageViews_[index].get()));
+            self->tapPage(index, at.x, at.y);
         });
         pageView->addGestureRecognizer(tap);
         pageView->setDragHandler([weak, index](ui::Point from, ui::Point to) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            auto& view = self->pageViews_[index];
-            auto size = self->session_->doc()->getPage(index, nullptr).size;
-            double scale = view->bounds().width() > 0 ? size.width / view->bounds().width() : 1;
-            self->dragPage({ index, from.x * scale, from.y * scale }, { index, to.x * scale, to.y * scale });
+            if (auto self = weak.lock())
+                self->dragPage(self->pagePoint(index, from), self->pagePoint(index, to));
+        });
+        pageView->setClickHandler([weak, index](ui::Point at, int clicks) {
+            if (auto self = weak.lock())
+                self->multiClickPage(self->pagePoint(index, at), clicks);
         });
         pages_->addSubview(pageView);
         pageViews_.push_back(pageView);
     }
     double width = pages_->bounds().width();
+    double available = std::max(0.0, width - 2 * PageGap);
+    bool sheet = doc->backendDocument().isSpreadsheet();
+    double contentWidth = width;
     double y = PageGap;
     for (std::int64_t index = 0; index < count; ++index) {
         auto size = doc->getPage(index, nullptr).size;
-        double pageWidth = std::max(0.0, width - 2 * PageGap);
-        double pageHeight = size.width > 0 ? pageWidth * size.height / size.width : pageWidth;
-        pageViews_[index]->setFrame(ui::Rect(PageGap, y, pageWidth, pageHeight));
+        double scale = pageScale(index);
+        double pageWidth = size.width > 0 ? size.width * scale : available;
+        double pageHeight = size.width > 0 ? size.height * scale : available;
+        if (sheet) {
+            // A sheet has cells past those it reports: it fills the width, and
+            // reaches past wherever the cell cursor goes.
+            pageWidth = std::max(pageWidth, available);
+            if (marks_.cellCursor && marks_.cellCursor->page == index) {
+                auto& cell = marks_.cellCursor->rect;
+                pageWidth = std::max(pageWidth, (cell.x + cell.width + SheetMargin) * scale);
+                pageHeight = std::max(pageHeight, (cell.y + cell.height + SheetMargin) * scale);
+            }
+        }
+        double x = pageWidth < available ? PageGap + (available - pageWidth) / 2 : PageGap;
+        pageViews_[index]->setFrame(ui::Rect(x, y, pageWidth, pageHeight));
+        contentWidth = std::max(contentWidth, pageWidth + 2 * PageGap);
         y += pageHeight + PageGap;
     }
-    pages_->setContentSize(ui::Size { width, y });
+    pages_->setContentSize(ui::Size { contentWidth, y });
     if (openOnPage_ > 0 && openOnPage_ < count) {
         pages_->setContentOffset(ui::Point { 0, pageViews_[openOnPage_]->frame().y() - PageGap });
         openOnPage_ = 0;
     }
     layoutEditMarks();
+    if (followPending_)
+        followCaret();
     renderPages();
+}
+
+double VEXODocumentViewController::pageScale(std::int64_t page) const
+{
+    auto doc = session_->doc();
+    if (doc->backendDocument().isSpreadsheet())
+        return SheetScale * zoom_;
+    auto size = doc->getPage(page, nullptr).size;
+    double available = pages_ ? std::max(0.0, pages_->bounds().width() - 2 * PageGap) : 0;
+    return size.width > 0 && available > 0 ? available / size.width * zoom_ : zoom_;
+}
+
+PagePoint VEXODocumentViewController::pagePoint(std::int64_t page, ui::Point point) const
+{
+    double scale = pageScale(page);
+    return { page, point.x / scale, point.y / scale };
 }
 
 std::optional<ui::Rect> VEXODocumentViewController::frameOfMark(const PageMark& mark) const
 {
     if (mark.page < 0 || mark.page >= static_cast<std::int64_t>(pageViews_.size()))
         return std::nullopt;
-    auto size = session_->doc()->getPage(mark.page, nullptr).size;
     auto page = pageViews_[mark.page]->frame();
-    if (size.width <= 0)
-        return std::nullopt;
-    double scale = page.width() / size.width;
+    double scale = pageScale(mark.page);
     return ui::Rect(page.x() + mark.rect.x * scale, page.y() + mark.rect.y * scale, mark.rect.width * scale,
         mark.rect.height * scale);
 }
 
+bool VEXODocumentViewController::zoom(ui::ZoomChange change, std::optional<ui::Point> at)
+{
+    if (!pages_ || session_->isClosed() || pageViews_.empty())
+        return false;
+    double next = change == ui::ZoomChange::In ? zoom_ * ZoomStep : change == ui::ZoomChange::Out ? zoom_ / ZoomStep : 1;
+    next = std::clamp(next, MinimumZoom, MaximumZoom);
+    if (std::abs(next - zoom_) < 1e-9)
+        return true;
+    // The point zoomed about: under the wheel, else the middle of what shows.
+    auto visible = pages_->bounds();
+    auto anchor = at ? pages_->convertPointFromView(*at, nullptr) : visible.center();
+    if (!visible.contains(anchor))
+        anchor = visible.center();
+    std::size_t page = 0;
+    while (page + 1 < pageViews_.size() && pageViews_[page + 1]->frame().y() <= anchor.y)
+        ++page;
+    auto before = pageViews_[page]->frame();
+    double scaleBefore = pageScale(static_cast<std::int64_t>(page));
+    ui::Point onPage { (anchor.x - before.x()) / scaleBefore, (anchor.y - before.y()) / scaleBefore };
+    ui::Point onScreen { anchor.x - visible.x(), anchor.y - visible.y() };
+    zoom_ = next;
+    layoutPages();
+    auto after = pageViews_[page]->frame();
+    double scaleAfter = pageScale(static_cast<std::int64_t>(page));
+    ui::Point offset { after.x() + onPage.x * scaleAfter - onScreen.x, after.y() + onPage.y * scaleAfter - onScreen.y };
+    auto lowest = pages_->minimumContentOffset();
+    auto highest = pages_->maximumContentOffset();
+    offset.x = std::clamp(offset.x, lowest.x, std::max(lowest.x, highest.x));
+    offset.y = std::clamp(offset.y, lowest.y, std::max(lowest.y, highest.y));
+    pages_->setContentOffset(offset);
+    renderPages();
+    return true;
+}
+
 void VEXODocumentViewController::showEditMarks(const EditMarks& marks)
 {
+    bool cellMoved = marks.cellCursor != marks_.cellCursor;
     marks_ = marks;
-    layoutEditMarks();
     if (followsCaret_)
+        followPending_ = true;
+    // A sheet grows to take in the cell cursor wherever it goes.
+    if (cellMoved && pages_ && session_->doc()->backendDocument().isSpreadsheet()) {
+        layoutPages();
+        return;
+    }
+    layoutEditMarks();
+    if (followPending_)
         followCaret();
 }
 
@@ -377,74 +473,132 @@ void VEXODocumentViewController::layoutEditMarks()
 
 void VEXODocumentViewController::followCaret()
 {
-    auto mark = marks_.caret ? marks_.caret : marks_.cellCursor;
+    // In a sheet the cell cursor is where typing goes, also while the cell
+    // is edited.
+    auto mark = marks_.cellCursor ? marks_.cellCursor : marks_.caret;
     auto target = mark ? frameOfMark(*mark) : std::nullopt;
     if (!pages_ || !target || pages_->bounds().isEmpty())
         return;
     auto visible = pages_->bounds();
     auto offset = pages_->contentOffset();
-    if (target->y() < visible.y() + FollowMargin)
-        offset.y = target->y() - FollowMargin;
-    else if (target->maxY() > visible.maxY() - FollowMargin)
-        offset.y = target->maxY() + FollowMargin - visible.height();
-    if (target->x() < visible.x() + FollowMargin)
-        offset.x = target->x() - FollowMargin;
-    else if (target->maxX() > visible.maxX() - FollowMargin)
-        offset.x = target->maxX() + FollowMargin - visible.width();
+    // As much of the margin as fits beside the mark.
+    double marginX = std::clamp((visible.width() - target->width()) / 2, 0.0, FollowMargin);
+    double marginY = std::clamp((visible.height() - target->height()) / 2, 0.0, FollowMargin);
+    if (target->y() < visible.y() + marginY)
+        offset.y = target->y() - marginY;
+    else if (target->maxY() > visible.maxY() - marginY)
+        offset.y = target->maxY() + marginY - visible.height();
+    if (target->x() < visible.x() + marginX)
+        offset.x = target->x() - marginX;
+    else if (target->maxX() > visible.maxX() - marginX)
+        offset.x = target->maxX() + marginX - visible.width();
     auto lowest = pages_->minimumContentOffset();
     auto highest = pages_->maximumContentOffset();
     offset.x = std::clamp(offset.x, lowest.x, std::max(lowest.x, highest.x));
     offset.y = std::clamp(offset.y, lowest.y, std::max(lowest.y, highest.y));
-    if (offset.x != pages_->contentOffset().x || offset.y != pages_->contentOffset().y) {
+    if (offset.x != pages_->contentOffset().x || offset.y != pages_->contentOffset().y)
         pages_->setContentOffset(offset);
-        renderPages();
-    }
+    // Followed once it shows whole; until then the next layout tries again.
+    auto shown = pages_->bounds();
+    followPending_ = !(target->x() >= shown.x() - 0.5 && target->maxX() <= shown.maxX() + 0.5
+        && target->y() >= shown.y() - 0.5 && target->maxY() <= shown.maxY() + 0.5);
 }
 
 void VEXODocumentViewController::renderPages()
 {
+    if (!pages_)
+        return;
     auto visible = pages_->bounds();
-    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    auto ahead = visible.insetBy({ -visible.height() / 2, -visible.width() / 4, -visible.height() / 2, -visible.width() / 4 });
+    double pixelScale = ui::Application::shared().screenScale();
+    tilesHeldBack_ = false;
     for (std::size_t index = 0; index < pageViews_.size(); ++index) {
+        auto page = static_cast<std::int64_t>(index);
         auto& pageView = pageViews_[index];
         auto frame = pageView->frame();
-        if (!frame.intersects(visible))
-            continue;
-        int width = std::max(1, static_cast<int>(std::lround(frame.width() * PixelScale)));
-        int height = std::max(1, static_cast<int>(std::lround(frame.height() * PixelScale)));
-        auto size = std::make_pair(width, height);
-        auto page = static_cast<std::int64_t>(index);
-        if (renderedSizes_[page] == size)
-            continue;
-        // One render per page at a time: a page asked for again while one is
-        // in flight renders once more when it arrives.
-        if (rendering_.count(page)) {
-            stale_.insert(page);
+        if (!frame.intersects(ahead) || visible.isEmpty()) {
+            if (tiles_.erase(page))
+                pageView->keepTiles({});
             continue;
         }
-        renderedSizes_[page] = size;
-        rendering_.insert(page);
-        session_->doc()->backendDocument().renderPage(page, width, height,
-            [weak, page](std::shared_ptr<platform::Image> image) {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                self->rendering_.erase(page);
-                if (image && page < static_cast<std::int64_t>(self->pageViews_.size()))
-                    self->pageViews_[page]->setPageImage(page, image);
-                if (self->stale_.erase(page)) {
-                    self->renderedSizes_.erase(page);
-                    self->renderPages();
-                }
-            });
+        double scale = pageScale(page);
+        auto& state = tiles_[page];
+        if (state.scale != scale || state.pixelScale != pixelScale) {
+            state = PageTiles { scale, pixelScale, {} };
+            pageView->keepTiles({});
+        }
+        PageTiling tiling(frame.size, scale, pixelScale);
+        auto local = [&frame](ui::Rect rect) {
+            return ui::Rect(rect.x() - frame.x(), rect.y() - frame.y(), rect.width(), rect.height());
+        };
+        // What shows first, then what lies ahead.
+        auto wanted = tiling.tilesIn(local(visible));
+        std::set<std::int64_t> keys;
+        for (auto& tile : wanted)
+            keys.insert(tile.key());
+        for (auto& tile : tiling.tilesIn(local(ahead))) {
+            if (keys.insert(tile.key()).second)
+                wanted.push_back(tile);
+        }
+        for (auto tile = state.tiles.begin(); tile != state.tiles.end();)
+            tile = keys.count(tile->first) ? std::next(tile) : state.tiles.erase(tile);
+        pageView->keepTiles(keys);
+        for (auto& tile : wanted) {
+            auto& kept = state.tiles[tile.key()];
+            bool drawn = kept.current && kept.pixelWidth == tile.pixelWidth && kept.pixelHeight == tile.pixelHeight;
+            if (drawn || kept.inFlight)
+                continue;
+            if (tilesInFlight_ >= MostTilesInFlight) {
+                tilesHeldBack_ = true;
+                continue;
+            }
+            renderTile(page, tile);
+        }
     }
+}
+
+void VEXODocumentViewController::renderTile(std::int64_t page, const PageTile& tile)
+{
+    auto& kept = tiles_[page].tiles[tile.key()];
+    kept.current = true;
+    kept.inFlight = true;
+    kept.request = ++tileRequests_;
+    kept.pixelWidth = tile.pixelWidth;
+    kept.pixelHeight = tile.pixelHeight;
+    ++tilesInFlight_;
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    session_->doc()->backendDocument().renderRegion(page, tile.region, tile.pixelWidth, tile.pixelHeight,
+        [weak, page, key = tile.key(), frame = tile.frame, request = kept.request](std::shared_ptr<platform::Image> image) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            --self->tilesInFlight_;
+            TileState* kept = nullptr;
+            if (auto state = self->tiles_.find(page); state != self->tiles_.end()) {
+                auto tile = state->second.tiles.find(key);
+                if (tile != state->second.tiles.end() && tile->second.request == request)
+                    kept = &tile->second;
+            }
+            if (kept) {
+                kept->inFlight = false;
+                // A drawing that failed leaves what was there; the next
+                // change draws it again.
+                if (image && page < static_cast<std::int64_t>(self->pageViews_.size()))
+                    self->pageViews_[page]->setTile(key, frame, std::move(image));
+            }
+            if ((kept && !kept->current) || self->tilesHeldBack_)
+                self->renderPages();
+        });
 }
 
 void VEXODocumentViewController::refreshPages()
 {
-    renderedSizes_.clear();
-    if (pages_)
-        renderPages();
+    // What shows stays until its new drawing arrives.
+    for (auto& [page, state] : tiles_) {
+        for (auto& [key, tile] : state.tiles)
+            tile.current = false;
+    }
+    renderPages();
 }
 
 bool VEXODocumentViewController::canBecomeFirstResponder() const
@@ -603,6 +757,12 @@ void VEXODocumentViewController::dragPage(PagePoint from, PagePoint to)
     becomeFirstResponder();
     followsCaret_ = true;
     session_->doc()->backendDocument().drag(from, to);
+}
+
+void VEXODocumentViewController::multiClickPage(PagePoint at, int clicks)
+{
+    becomeFirstResponder();
+    session_->doc()->backendDocument().multiClick(at, clicks);
 }
 
 void VEXODocumentViewController::showError(int code)

@@ -18,11 +18,13 @@
 namespace ui {
 class Button;
 class ScrollView;
+class ScrollViewDelegate;
 class ToolbarRow;
 }
 
 namespace vexo {
 
+struct PageTile;
 class TULKDocErrorHandler;
 class TULKPasteboard;
 class VEXODocSession;
@@ -91,7 +93,15 @@ public:
     void tapPage(std::int64_t page, double x, double y);
     // A drag over a page selects from where it began to where it ended.
     void dragPage(PagePoint from, PagePoint to);
+    // A double click selects the word there, a triple click the paragraph.
+    void multiClickPage(PagePoint at, int clicks);
     const EditMarks& editMarks() const { return marks_; }
+
+    // The pages fit the window's width (a sheet shows its cells at their own
+    // size) times the zoom, which Ctrl with plus, minus, zero or the wheel
+    // changes; the point zoomed about stays where it is.
+    bool zoom(ui::ZoomChange change, std::optional<ui::Point> at) override;
+    double zoomScale() const { return zoom_; }
 
     bool canBecomeFirstResponder() const override;
     bool canInsertText() const override;
@@ -128,8 +138,15 @@ private:
     // while the button is in the overflow.
     std::shared_ptr<ui::View> anchorFor(const std::string& identifier) const;
     void layoutPages();
+    // View points per page point.
+    double pageScale(std::int64_t page) const;
+    // A point in a page's view, in the page's points.
+    PagePoint pagePoint(std::int64_t page, ui::Point point) const;
+    // Draws the tiles of the pages that show, and those half a screen ahead,
+    // that are not drawn yet or are stale; lets go of the others.
     void renderPages();
-    // Renders the visible pages again once the engine has taken an edit.
+    void renderTile(std::int64_t page, const PageTile& tile);
+    // Draws the visible pages again once the engine has taken an edit.
     void refreshPages();
     void showEditMarks(const EditMarks& marks);
     void layoutEditMarks();
@@ -170,12 +187,30 @@ private:
     std::shared_ptr<ui::View> caretHaloView_;
     std::shared_ptr<ui::View> cellCursorView_;
     std::vector<std::shared_ptr<ui::View>> selectionViews_;
-    // Once the user has typed or moved, the pages follow the caret.
+    // Once the user has typed or moved, the pages follow the caret; a caret
+    // not yet brought into view (its page had yet to grow) is followed at the
+    // next layout.
     bool followsCaret_ = false;
-    std::map<std::int64_t, std::pair<int, int>> renderedSizes_;
-    // Pages with a render in flight, and those of them an edit has made stale.
-    std::set<std::int64_t> rendering_;
-    std::set<std::int64_t> stale_;
+    bool followPending_ = false;
+    double zoom_ = 1;
+    // Per page, the tiles kept: drawn (or being drawn) at the page's scale.
+    struct TileState {
+        bool current = false;
+        std::uint64_t request = 0;
+        bool inFlight = false;
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+    };
+    struct PageTiles {
+        double scale = 0;
+        double pixelScale = 0;
+        std::map<std::int64_t, TileState> tiles;
+    };
+    std::map<std::int64_t, PageTiles> tiles_;
+    std::uint64_t tileRequests_ = 0;
+    int tilesInFlight_ = 0;
+    bool tilesHeldBack_ = false;
+    std::shared_ptr<ui::ScrollViewDelegate> scrollObserver_;
     int observer_ = 0;
     bool shownOnce_ = false;
     bool loadFailureShown_ = false;

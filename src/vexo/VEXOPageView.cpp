@@ -13,6 +13,54 @@ VEXOPageView::VEXOPageView()
     : imageView_(std::make_shared<ui::ImageView>())
 {
     imageView_->setBackgroundColor(ui::Color::whiteColor());
+    // What lies outside the page (a tile's far edge) is not drawn, and a page
+    // off screen is skipped whole.
+    setClipsToBounds(true);
+}
+
+void VEXOPageView::setTile(std::int64_t key, ui::Rect frame, std::shared_ptr<platform::Image> image)
+{
+    auto& tile = tiles_[key];
+    if (!tile) {
+        tile = std::make_shared<ui::ImageView>();
+        contentView()->addSubview(tile);
+    }
+    tile->setFrame(frame);
+    tile->setImage(std::move(image));
+}
+
+std::shared_ptr<platform::Image> VEXOPageView::tileImage(std::int64_t key) const
+{
+    auto found = tiles_.find(key);
+    return found == tiles_.end() ? nullptr : found->second->image();
+}
+
+void VEXOPageView::keepTiles(const std::set<std::int64_t>& keys)
+{
+    for (auto tile = tiles_.begin(); tile != tiles_.end();) {
+        if (keys.count(tile->first)) {
+            ++tile;
+            continue;
+        }
+        tile->second->removeFromSuperview();
+        tile = tiles_.erase(tile);
+    }
+}
+
+bool VEXOPageView::handleDoubleTap(ui::Point point)
+{
+    if (!clickHandler_)
+        return false;
+    clickHandler_(point, 2);
+    return true;
+}
+
+bool VEXOPageView::handleTripleTap(ui::Point point)
+{
+    if (!clickHandler_)
+        return false;
+    clickHandler_(point, 3);
+    return true;
 }
 
 void VEXOPageView::setPageImage(std::int64_t page, std::shared_ptr<platform::Image> image)
@@ -40,6 +88,7 @@ void VEXOPageView::prepareForReuse()
     ui::CollectionViewCell::prepareForReuse();
     page_ = -1;
     imageView_->setImage(nullptr);
+    keepTiles({});
 }
 
 void VEXOPageView::layoutSubviews()

@@ -4,7 +4,9 @@
 #include "vexo/TULKDocTypeDetail.h"
 #include "vexo/TULKPasteboard.h"
 #include "vexo/VEXODoc.h"
+#include "vexo/PageTiling.h"
 #include "vexo/VEXODocumentViewController.h"
+#include "vexo/VEXOPageView.h"
 #include "vexo/VEXOSlideShowViewController.h"
 
 #include "platform/ui/AlertAction.h"
@@ -561,16 +563,146 @@ TEST_F(DocumentEditingTest, CellCursorShowsAndThePagesFollowTheCaret)
 }
 
 // An engine that takes typing in its own time reports the pages redrawn once
-// it has; the visible pages render again then, without waiting for more input.
+// it has; the tiles that show draw again then, without waiting for more
+// input.
 TEST_F(DocumentEditingTest, PagesRenderAgainWhenTheEngineReportsThemRedrawn)
 {
     presentText("abc");
     ui.runUntilIdle();
+    auto page = std::dynamic_pointer_cast<VEXOPageView>(ui.findView("page0"));
     auto renders = document->renderCount();
-    ASSERT_GT(renders, 0);
+    auto tiles = static_cast<int>(page->tileCount());
+    ASSERT_GT(tiles, 0);
+    ASSERT_EQ(renders, tiles) << "each tile that shows is drawn once";
+    auto first = page->tileImage(PageTile().key());
+    ASSERT_TRUE(first);
     document->reportRedrawn();
     ui.runUntilIdle();
-    EXPECT_EQ(document->renderCount(), renders + 1);
+    EXPECT_EQ(document->renderCount(), renders + tiles);
+    EXPECT_NE(page->tileImage(PageTile().key()), first);
+}
+
+// A sheet of 100,000 rows: the screen asks only for the tiles that show (and
+// half a screen ahead), none larger than a tile, wherever it is scrolled, and
+// lets go of those that went out of view.
+TEST_F(DocumentEditingTest, ATallSheetIsDrawnInTilesOfWhatShows)
+{
+    ScriptedDocumentScript script;
+    script.spreadsheet = true;
+    script.pageSize = { 40 * 64, 100000 * 12.75 };
+    present(open(script));
+    document = backend->lastDocument();
+    auto pages = std::dynamic_pointer_cast<ui::ScrollView>(ui.findView("documentPages"));
+    auto page = std::dynamic_pointer_cast<VEXOPageView>(ui.findView("page0"));
+    ui.runUntilIdle();
+    auto visible = pages->bounds();
+    // A tile is 256 pixels; what shows plus half a screen ahead all round.
+    auto most = std::size_t((visible.width() * 1.5 / 256 + 2) * (visible.height() * 2 / 256 + 2));
+    for (double y : { 600000.0, pages->maximumContentOffset().y, 0.0 }) {
+        SCOPED_TRACE(y);
+        auto before = document->renderedRegions().size();
+        pages->setContentOffset({ 0, y });
+        ui.runUntilIdle();
+        auto& regions = document->renderedRegions();
+        ASSERT_GT(regions.size(), before);
+        EXPECT_LE(regions.size() - before, most);
+        EXPECT_LE(page->tileCount(), most);
+        double scale = page->frame().width() / script.pageSize.width;
+        for (auto at = before; at < regions.size(); ++at) {
+            auto& region = regions[at].second;
+            EXPECT_LE(region.width * scale, 256.0 + 1e-6);
+            // Every tile asked for meets what shows or lies just ahead.
+            double top = page->frame().y() + region.y * scale;
+            EXPECT_LT(top, pages->bounds().maxY() + visible.height());
+            EXPECT_GT(top + region.height * scale, pages->bounds().y() - visible.height());
+        }
+    }
+    EXPECT_GT(page->frame().height(), 1e6) << "the whole sheet can be scrolled to";
+}
+
+// Zoom: Ctrl with plus or minus makes the pages larger or smaller about the
+// point under the wheel, within bounds; zero brings back the size that fits.
+TEST_F(DocumentEditingTest, ZoomKeepsThePointUnderTheWheelAndStaysWithinBounds)
+{
+    ui.window()->setSize({ 420, 760 });
+    ScriptedDocumentScript script;
+    script.pageCount = 3;
+    auto screen = present(open(script));
+    auto pages = std::dynamic_pointer_cast<ui::ScrollView>(ui.findView("documentPages"));
+    auto page = ui.findView("page0");
+    double fit = page->frame().width();
+    ui::Point wheel = pages->convertPointToView({ 300, 400 }, nullptr);
+    auto underWheel = [&] { return page->convertPointFromView(wheel, nullptr); };
+    auto before = underWheel();
+    double width = fit;
+    EXPECT_TRUE(screen->zoom(ui::ZoomChange::In, wheel));
+    ui.runUntilIdle();
+    EXPECT_NEAR(page->frame().width(), width * 1.25, 0.01);
+    EXPECT_NEAR(underWheel().x / page->frame().width(), before.x / width, 1e-3) << "the same spot stays under the wheel";
+    EXPECT_NEAR(underWheel().y / page->frame().width(), before.y / width, 1e-3);
+    EXPECT_TRUE(pages->canScrollHorizontally()) << "a page wider than the window scrolls sideways";
+    for (int i = 0; i < 20; ++i)
+        screen->zoom(ui::ZoomChange::In, std::nullopt);
+    EXPECT_NEAR(page->frame().width(), fit * 4, 0.01);
+    auto tile = std::dynamic_pointer_cast<VEXOPageView>(page);
+    ui.runUntilIdle();
+    EXPECT_GT(tile->tileCount(), 0u);
+    for (int i = 0; i < 40; ++i)
+        screen->zoom(ui::ZoomChange::Out, std::nullopt);
+    EXPECT_NEAR(page->frame().width(), fit * 0.5, 0.01);
+    EXPECT_NEAR(page->frame().center().x, pages->bounds().center().x, 0.5) << "a page narrower than the window is centred";
+    screen->zoom(ui::ZoomChange::Reset, std::nullopt);
+    EXPECT_NEAR(page->frame().width(), fit, 0.01);
+    EXPECT_DOUBLE_EQ(screen->zoomScale(), 1.0);
+}
+
+// A sheet shows its cells at their own size, and the view follows the cell
+// cursor wherever the keys take it, the sheet growing to take it in.
+TEST_F(DocumentEditingTest, TheViewFollowsTheCellCursorAcrossAndDownASheet)
+{
+    ui.window()->setSize({ 1280, 800 });
+    ScriptedDocumentScript script;
+    script.spreadsheet = true;
+    script.pageSize = { 5 * 64, 20 * 12.75 };
+    auto screen = present(open(script));
+    document = backend->lastDocument();
+    auto pages = std::dynamic_pointer_cast<ui::ScrollView>(ui.findView("documentPages"));
+    auto page = ui.findView("page0");
+    EXPECT_GE(page->frame().width(), pages->bounds().width() - 24) << "a sheet fills the width";
+    struct Move {
+        int column;
+        int row;
+    };
+    for (auto move : { Move { 7, 0 }, Move { 7, 30 }, Move { 40, 300 }, Move { 0, 0 } }) {
+        EditMarks marks;
+        marks.cellCursor = PageMark { 0, { move.column * 64.0, move.row * 12.75, 64, 12.75 } };
+        screen->moveCaret(ui::CaretMovement::Down, false);
+        document->reportMarks(marks);
+        auto cell = frameOf("cellCursor");
+        EXPECT_NEAR(cell.width(), 64 * 96.0 / 72, 0.01) << "cells at their own size";
+        EXPECT_TRUE(pages->bounds().contains(cell.origin) && pages->bounds().contains({ cell.maxX() - 0.01, cell.maxY() - 0.01 }))
+            << move.column << "," << move.row << ": " << cell.x() << "," << cell.y() << " in " << pages->bounds().x()
+            << "," << pages->bounds().y();
+        EXPECT_NEAR(cell.x(), page->frame().x() + move.column * 64 * 96.0 / 72, 0.01);
+    }
+}
+
+// A double click selects the word under it, a triple click its paragraph,
+// through the window as the mouse gives them.
+TEST_F(DocumentEditingTest, DoubleClickSelectsAWordAndTripleClickAParagraph)
+{
+    auto screen = presentText("alpha beta gamma\ndelta");
+    auto page = ui.findView("page0");
+    double scale = page->bounds().width() / 595;
+    auto at = page->convertPointToView({ (ScriptedDocument::TextLeft + 7.5 * ScriptedDocument::CharWidth) * scale,
+                                           (ScriptedDocument::TextTop + 0.5 * ScriptedDocument::LineHeight) * scale },
+        nullptr);
+    ASSERT_TRUE(ui.window()->tapAt(at));
+    ASSERT_TRUE(ui.window()->doubleTapAt(at));
+    EXPECT_EQ(document->selectionRange(), std::make_pair(std::size_t(6), std::size_t(10)));
+    ASSERT_TRUE(ui.window()->tripleTapAt(at));
+    EXPECT_EQ(document->selectionRange(), std::make_pair(std::size_t(0), std::size_t(16)));
+    EXPECT_EQ(ui::Responder::currentFirstResponder(), screen);
 }
 
 // Escape belongs to the document only while a spreadsheet's cell is edited

@@ -181,6 +181,12 @@ std::optional<json> Automation::execute(const json& command)
             throw CommandError("nothing took the double tap");
         return ok();
     }
+    if (cmd == "tripletap") {
+        auto [view, point] = findTarget();
+        if (!frontend_.tapAt(point) || !frontend_.doubleTapAt(point) || !frontend_.tripleTapAt(point))
+            throw CommandError("nothing took the triple tap");
+        return ok();
+    }
     if (cmd == "drag") {
         auto [view, point] = findTarget();
         ui::Point to { point.x + numberField(command, "dx"), point.y + numberField(command, "dy") };

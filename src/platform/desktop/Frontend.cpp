@@ -101,6 +101,12 @@ bool Frontend::doubleTapAt(ui::Point point)
     return w && w->doubleTapAt(point);
 }
 
+bool Frontend::tripleTapAt(ui::Point point)
+{
+    auto w = window();
+    return w && w->tripleTapAt(point);
+}
+
 bool Frontend::swipeAt(ui::Point point, bool left)
 {
     auto w = window();
@@ -121,6 +127,18 @@ void Frontend::focusScrollAt(ui::Point point)
     auto w = window();
     if (auto scroll = w ? w->scrollViewAt(point, ui::ScrollAxis::Vertical) : nullptr)
         focusedScroll_ = scroll;
+}
+
+bool Frontend::zoomAt(ui::Point point, ui::ZoomChange change)
+{
+    auto w = window();
+    if (!w || frontAlert(*w))
+        return false;
+    for (auto v = w->hitTest(point); v; v = v->superview()) {
+        if (auto controller = v->viewController(); controller && controller->zoom(change, point))
+            return true;
+    }
+    return false;
 }
 
 bool Frontend::scrollForKey(Key key)
@@ -297,6 +315,10 @@ bool Frontend::press(const KeyPress& press)
 {
     if (press.editAction)
         return performEditAction(*press.editAction);
+    if (press.zoom) {
+        auto responder = keyResponder();
+        return responder && responder->zoom(*press.zoom, std::nullopt);
+    }
     return press.key && pressKey(*press.key, press.modifiers);
 }
 

@@ -33,12 +33,16 @@ public:
     bool dragAt(ui::Point from, ui::Point to);
     // The second click of a double click (see ui::Window::doubleTapAt).
     bool doubleTapAt(ui::Point point);
+    // The third click of a triple click (see ui::Window::tripleTapAt).
+    bool tripleTapAt(ui::Point point);
     // Scrolls the scroll view there (see ui::Window::scrollAt) and gives it the
     // keyboard's scrolling keys.
     bool scrollAt(ui::Point point, double dx, double dy);
     // The scroll view under a press or the wheel takes the scrolling keys
     // (arrows, Page Up and Down, Home and End) that no text field takes.
     void focusScrollAt(ui::Point point);
+    // Ctrl with the wheel: the screen under the point zooms about it.
+    bool zoomAt(ui::Point point, ui::ZoomChange change);
     // The pull-to-refresh of the scroll view at (or holding) the view.
     bool pull(const std::shared_ptr<ui::View>& view);
 

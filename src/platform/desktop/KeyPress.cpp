@@ -18,6 +18,10 @@ constexpr std::array<std::pair<std::string_view, ui::EditAction>, 4> kEditLetter
     {"V", ui::EditAction::Paste},
 }};
 
+constexpr std::array<std::pair<std::string_view, ui::ZoomChange>, 3> kZoomKeys {{
+    {"Plus", ui::ZoomChange::In}, {"Minus", ui::ZoomChange::Out}, {"0", ui::ZoomChange::Reset},
+}};
+
 }  // namespace
 
 std::optional<KeyPress> KeyPress::fromName(std::string_view name)
@@ -47,6 +51,12 @@ std::optional<KeyPress> KeyPress::fromName(std::string_view name)
                 return press;
             }
         }
+        for (const auto& [keyName, change] : kZoomKeys) {
+            if (name == keyName) {
+                press.zoom = change;
+                return press;
+            }
+        }
     }
     return std::nullopt;
 }
@@ -55,7 +65,7 @@ const char* KeyPress::knownNames()
 {
     return "Return, Space, Tab, Backspace, Delete, Escape, Left, Right, Up, Down, Home, End, PageUp, PageDown (each with "
            "Shift+ or Ctrl+), "
-           "Ctrl+A, Ctrl+C, Ctrl+X or Ctrl+V";
+           "Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Plus, Ctrl+Minus or Ctrl+0";
 }
 
 }  // namespace desktop

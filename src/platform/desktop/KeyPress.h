@@ -18,10 +18,12 @@ struct KeyModifiers {
 
 // One press of a key with its modifiers, as the window's keyboard and the
 // automation's "key" command give it: a key that edits or moves, or an edit
-// command (Ctrl+A, C, X, V).
+// command (Ctrl+A, C, X, V), or a zoom (Ctrl+Plus, Ctrl+Minus, Ctrl+0).
 struct KeyPress {
     std::optional<Key> key;
     std::optional<ui::EditAction> editAction;
+    // Ctrl+Plus, Ctrl+Minus, Ctrl+0.
+    std::optional<ui::ZoomChange> zoom;
     KeyModifiers modifiers;
 
     // Names such as "Return", "Left", "Shift+End" or "Ctrl+A": modifiers

@@ -60,6 +60,13 @@ std::optional<KeyPress> keyPress(SDL_Keycode key, Uint16 mod)
         case SDLK_c: press.editAction = ui::EditAction::Copy; break;
         case SDLK_x: press.editAction = ui::EditAction::Cut; break;
         case SDLK_v: press.editAction = ui::EditAction::Paste; break;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: press.zoom = ui::ZoomChange::In; break;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: press.zoom = ui::ZoomChange::Out; break;
+        case SDLK_0:
+        case SDLK_KP_0: press.zoom = ui::ZoomChange::Reset; break;
         default: return std::nullopt;
         }
     }
@@ -87,6 +94,7 @@ struct SdlDisplay::State {
     // The press began on a view that selects by dragging (a document's page).
     bool dragSelects = false;
     std::weak_ptr<ui::ScrollView> dragScroll;
+    double zoomTurn = 0;
     bool closed = false;
 };
 
@@ -126,6 +134,10 @@ bool SdlDisplay::open(ui::Size size, std::string& error)
         error = SDL_GetError();
         return false;
     }
+    int pixels = 0, pixelHeight = 0;
+    SDL_GetRendererOutputSize(state_->renderer, &pixels, &pixelHeight);
+    if (pixels > 0 && size.width > 0)
+        ui::Application::shared().setScreenScale(pixels / size.width);
     SDL_StartTextInput();
     return true;
 }
@@ -147,8 +159,11 @@ void SdlDisplay::present()
         state_->textureHeight = height;
     }
     CairoImage::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (!CairoImage::isUsable(surface.get()) || !state_->texture)
+        return;
     cairo_t* cr = cairo_create(surface.get());
     double scale = pointWidth > 0 ? static_cast<double>(width) / pointWidth : 1.0;
+    ui::Application::shared().setScreenScale(scale);
     cairo_scale(cr, scale, scale);
     ViewPainter::resetMovingContent();
     if (window) {
@@ -286,7 +301,9 @@ void SdlDisplay::handleEvent(const void* raw)
         }
         ui::Point p{static_cast<double>(event.button.x), static_cast<double>(event.button.y)};
         double dx = p.x - s.pressPoint.x, dy = p.y - s.pressPoint.y;
-        if (!s.dragging && event.button.clicks == 2) {
+        if (!s.dragging && event.button.clicks >= 3) {
+            frontend_.tripleTapAt(s.pressPoint);
+        } else if (!s.dragging && event.button.clicks == 2) {
             frontend_.doubleTapAt(s.pressPoint);
         } else if (!s.dragging) {
             frontend_.tapAt(s.pressPoint);
@@ -308,6 +325,15 @@ void SdlDisplay::handleEvent(const void* raw)
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
             dx = -dx;
             dy = -dy;
+        }
+        // Ctrl turns the wheel into zoom, a step for each notch (a touchpad's
+        // small turns add up to one).
+        if (SDL_GetModState() & KMOD_CTRL) {
+            s.zoomTurn += event.wheel.preciseY * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+            for (; std::abs(s.zoomTurn) >= 1; s.zoomTurn -= s.zoomTurn > 0 ? 1 : -1)
+                frontend_.zoomAt({static_cast<double>(x), static_cast<double>(y)},
+                    s.zoomTurn > 0 ? ui::ZoomChange::In : ui::ZoomChange::Out);
+            break;
         }
         // Shift turns an upright wheel sideways.
         if ((SDL_GetModState() & KMOD_SHIFT) && dx == 0)

@@ -100,6 +100,7 @@ void Application::reset()
     opener_ = std::make_shared<RecordingUrlOpener>();
     state_ = State::NotRunning;
     screenSize_ = {1024, 768};
+    screenScale_ = 1.0;
     mainStoryboard_.clear();
 }
 

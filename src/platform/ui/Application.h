@@ -28,6 +28,9 @@ public:
     // The size a window made at launch gets (a tablet's by default).
     Size screenSize() const { return screenSize_; }
     void setScreenSize(Size size) { screenSize_ = size; }
+    // Device pixels per point of the screen the windows show on.
+    double screenScale() const { return screenScale_; }
+    void setScreenScale(double scale) { screenScale_ = scale > 0 ? scale : 1.0; }
     // When set, launch makes a window with the storyboard's initial controller
     // as root and hands it to the delegate before it launches.
     void setMainStoryboardName(std::string name) { mainStoryboard_ = std::move(name); }
@@ -62,6 +65,7 @@ private:
     std::shared_ptr<UrlOpener> opener_;
     State state_ = State::NotRunning;
     Size screenSize_{1024, 768};
+    double screenScale_ = 1.0;
     std::string mainStoryboard_;
 };
 

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "platform/ui/Geometry.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
 
 enum class EditAction { Copy, Cut, Paste, SelectAll };
+
+// Ctrl with plus, minus or zero, or with the wheel: larger, smaller, or back
+// to the size that fits.
+enum class ZoomChange { In, Out, Reset };
 
 // The keys that move a caret. With extendSelection the far end of the
 // selection moves and its anchor stays.
@@ -50,6 +57,11 @@ public:
     // responder has open, such as a drawer or a row's actions. False when it
     // has nothing to close.
     virtual bool accessibilityPerformEscape() { return false; }
+
+    // Zooms what the responder shows; `at` is the point (in window
+    // coordinates) that stays where it is, such as the one the wheel turned
+    // over. False when the responder does not zoom.
+    virtual bool zoom(ZoomChange, std::optional<Point> at) { (void)at; return false; }
 
 protected:
     virtual void didBecomeFirstResponder() {}

@@ -530,6 +530,11 @@ bool View::handleTap(Point)
     return false;
 }
 
+bool View::handleTripleTap(Point)
+{
+    return false;
+}
+
 bool View::handleDoubleTap(Point)
 {
     return false;

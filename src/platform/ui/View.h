@@ -138,6 +138,9 @@ public:
     // through handleTap; true when the view handled it (a text selects the
     // word there). Otherwise it counts as one more tap.
     virtual bool handleDoubleTap(Point point);
+    // The third click of a triple click (a text selects the paragraph there),
+    // after the first two went through handleTap and handleDoubleTap.
+    virtual bool handleTripleTap(Point point);
 
     // The window's traits; unspecified outside a window.
     TraitCollection traitCollection() const;

@@ -147,6 +147,16 @@ bool Window::doubleTapAt(Point point)
     return tapAt(point);
 }
 
+bool Window::tripleTapAt(Point point)
+{
+    layoutIfNeeded();
+    for (auto v = hitTest(point); v; v = v->superview()) {
+        if (v->handleTripleTap(v->convertPointFromView(point, nullptr)))
+            return true;
+    }
+    return tapAt(point);
+}
+
 bool Window::swipeAt(Point point, unsigned swipeDirection)
 {
     layoutIfNeeded();

@@ -54,6 +54,8 @@ public:
     // The second tap of a double tap: the first view from the point upwards
     // that handles it, else an ordinary tap.
     bool doubleTapAt(Point point);
+    // The third tap of a triple tap: as doubleTapAt, with handleTripleTap.
+    bool tripleTapAt(Point point);
     bool selectsByDraggingAt(Point point);
     // A scroll: the first scroll view from the point upwards moves its content.
     // A wheel or automation scroll: moves the scroll view scrollViewAt() picks
