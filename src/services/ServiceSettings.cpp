@@ -4,16 +4,14 @@
 #include "platform/base/Directories.h"
 #include "platform/base/Localization.h"
 #include "platform/base/Path.h"
+#include "platform/base/SettingsFile.h"
 #include "platform/base/Url.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <system_error>
 
 namespace services {
@@ -74,12 +72,6 @@ Status port(const std::string& text)
 bool isAddressKey(std::string_view key)
 {
     return key == ServiceSettings::HelpDeskUrl || key.ends_with("Url");
-}
-
-bool exists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
 }
 
 }  // namespace
@@ -275,13 +267,17 @@ ServiceSettings::Status ServiceSettings::status(std::string_view key) const
 
 void ServiceSettings::overlay(const std::string& path)
 {
-    if (!exists(path))
+    // A settings file is a few hundred bytes; a pipe or a link to a device at
+    // its name must not hold up or swamp the start.
+    auto contents = platform::SettingsFile::read(path, MaximumFileBytes);
+    if (contents.missing)
         return;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::json::parse(text.str(), nullptr, /* allow_exceptions */ false);
-    if (!in || !json.is_object()) {
+    if (!contents.text) {
+        problems_.push_back(path + " " + contents.problem + "; it is ignored");
+        return;
+    }
+    auto json = nlohmann::json::parse(*contents.text, nullptr, /* allow_exceptions */ false);
+    if (!json.is_object()) {
         problems_.push_back(path + " is not a JSON object; it is ignored");
         return;
     }

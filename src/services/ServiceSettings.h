@@ -98,6 +98,8 @@ public:
     // file, a malformed value) are written to standard error by key, never with
     // the value.
     static ServiceSettings load();
+    // A settings file larger than this is refused.
+    static constexpr std::size_t MaximumFileBytes = 1 << 20;
     // The given files in order, each overlaying the ones before it; a missing
     // file adds nothing. Reports nothing.
     static ServiceSettings fromFiles(const std::vector<std::string>& paths);

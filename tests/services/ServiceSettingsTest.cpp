@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <iterator>
 
 using services::ServiceSettings;
@@ -129,6 +131,20 @@ TEST_F(ServiceSettingsTest, UnreadableOrStrangeFileContentIsReportedAndSkipped)
     EXPECT_NE(settings.problems()[0].find("broken.json"), std::string::npos);
     EXPECT_NE(settings.problems()[1].find("box.clientld"), std::string::npos);
     EXPECT_NE(settings.problems()[2].find("\"dropbox\""), std::string::npos);
+}
+
+// A pipe or a link to a device in place of a settings file is refused with a
+// message naming it, and what the other files say is kept.
+TEST_F(ServiceSettingsTest, WhatIsNotARegularFileIsRefusedWithAMessage)
+{
+    auto good = write("good.json", R"({ "dropbox": { "appKey": "abcdefghij12345" } })");
+    ASSERT_EQ(mkfifo(folder.file("pipe.json").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.file("zero.json"));
+    auto settings = ServiceSettings::fromFiles({ good, folder.file("pipe.json"), folder.file("zero.json") });
+    EXPECT_EQ(settings.value(ServiceSettings::DropboxAppKey), "abcdefghij12345");
+    ASSERT_EQ(settings.problems().size(), 2u);
+    EXPECT_NE(settings.problems()[0].find("pipe.json is not a regular file"), std::string::npos) << settings.problems()[0];
+    EXPECT_NE(settings.problems()[1].find("zero.json is not a regular file"), std::string::npos) << settings.problems()[1];
 }
 
 TEST_F(ServiceSettingsTest, LoadReadsTheUserFileInTheConfigurationFolder)

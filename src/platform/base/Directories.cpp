@@ -1,13 +1,14 @@
 #include "platform/base/Directories.h"
 
 #include "platform/base/Path.h"
+#include "platform/base/SettingsFile.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -41,7 +42,8 @@ std::string xdgBase(const char* variable, const char* fallbackUnderHome)
 // XDG_DOCUMENTS_DIR from user-dirs.dirs, where "$HOME" stands for the home folder.
 std::string documentsFromUserDirs()
 {
-    std::ifstream in(Path::appendingPathComponent(xdgBase("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"));
+    auto contents = SettingsFile::read(Path::appendingPathComponent(xdgBase("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"), 1 << 20);
+    std::istringstream in(contents.text.value_or(std::string()));
     std::string line;
     const std::string prefix = "XDG_DOCUMENTS_DIR=\"";
     while (std::getline(in, line)) {

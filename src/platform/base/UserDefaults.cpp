@@ -4,8 +4,16 @@
 #include "platform/base/FileManager.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
+#include "platform/base/SettingsFile.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <iostream>
 
 namespace platform {
 
@@ -33,12 +41,44 @@ void UserDefaults::loadIfNeeded()
         return;
     loaded_ = true;
     *values_ = nlohmann::json::object();
-    auto bytes = FileManager::defaultManager().contentsAtPath(filePath());
-    if (!bytes)
+    // Only this program writes the file, never as a link.
+    auto contents = SettingsFile::read(filePath(), MaximumFileBytes, SettingsFile::FollowLinks::No);
+    if (contents.missing)
         return;
-    auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (parsed.is_object())
-        *values_ = std::move(parsed);
+    if (contents.text) {
+        auto parsed = nlohmann::json::parse(*contents.text, nullptr, false);
+        if (parsed.is_object()) {
+            *values_ = std::move(parsed);
+            return;
+        }
+        contents.problem = "is not a JSON object";
+    }
+    setAside(contents.problem);
+}
+
+void UserDefaults::setAside(const std::string& problem)
+{
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string aside;
+    int moved = -1;
+    for (int n = 0; n < 100 && moved != 0; ++n) {
+        aside = filePath() + ".unread-" + stamp + (n == 0 ? std::string() : "-" + std::to_string(n));
+        moved = ::renameat2(AT_FDCWD, filePath().c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno != EEXIST)
+            break;
+    }
+    if (moved == 0) {
+        std::cerr << "orvanta: the settings file " << filePath() << " " << problem << "; it is kept as " << aside
+                  << " and the default settings are used\n";
+        return;
+    }
+    keepFile_ = true;
+    std::cerr << "orvanta: the settings file " << filePath() << " " << problem << " and cannot be set aside ("
+              << std::strerror(errno) << "); the default settings are used and not saved\n";
 }
 
 std::int64_t UserDefaults::integerForKey(const std::string& key)
@@ -117,6 +157,8 @@ void UserDefaults::changed()
 
 bool UserDefaults::write()
 {
+    if (keepFile_)
+        return false;
     std::string text = values_->dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     // A failed write stays pending for the next occasion.
     changed_ = !FileManager::defaultManager().createFileAtPath(filePath(), text + "\n");
@@ -141,6 +183,7 @@ void UserDefaults::resetForTesting()
     std::lock_guard lock(mutex_);
     loaded_ = false;
     changed_ = false;
+    keepFile_ = false;
     *values_ = nlohmann::json::object();
 }
 

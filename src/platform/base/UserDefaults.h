@@ -14,8 +14,10 @@ namespace platform {
 // "defaults.json" in the configuration folder on first use. A change is written
 // back, atomically, on the main queue's next turn (several changes in one turn
 // make one write); synchronize() writes at once, and the application writes
-// what is still pending when it goes to the background or ends. A missing or
-// damaged file reads as empty.
+// what is still pending when it goes to the background or ends. A missing file
+// reads as empty. A file that cannot be read (not a regular file, too large,
+// not a JSON object) reads as empty too, and is set aside under a name of its
+// own with a message, so that the first write does not silently replace it.
 class UserDefaults {
 public:
     static UserDefaults& standardUserDefaults();
@@ -45,6 +47,7 @@ public:
     void resetForTesting();
 
     std::string filePath() const;
+    static constexpr std::size_t MaximumFileBytes = 16 << 20;
 
 private:
     UserDefaults();
@@ -52,10 +55,13 @@ private:
     void loadIfNeeded();  // requires lock
     void changed();       // requires lock
     bool write();         // requires lock
+    void setAside(const std::string& problem);  // requires lock
 
     std::mutex mutex_;
     bool loaded_ = false;
     bool changed_ = false;
+    // A file that could not be read nor set aside is never written over.
+    bool keepFile_ = false;
     std::unique_ptr<nlohmann::json> values_;
 };
 

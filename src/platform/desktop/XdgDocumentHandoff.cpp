@@ -1,13 +1,13 @@
 #include "platform/desktop/XdgDocumentHandoff.h"
 
 #include "platform/base/Directories.h"
+#include "platform/base/SettingsFile.h"
 #include "platform/base/Url.h"
 #include "platform/desktop/Process.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -38,6 +38,14 @@ std::vector<std::string> dataFolders()
     return folders;
 }
 
+// The lines of a settings file of the desktop's; nothing when what is at the
+// name is not a regular file of a sensible size (a pipe would hold us up).
+std::istringstream settingsText(const std::string& path)
+{
+    constexpr std::size_t MaximumBytes = 8 << 20;
+    return std::istringstream(platform::SettingsFile::read(path, MaximumBytes).text.value_or(std::string()));
+}
+
 std::string lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -52,7 +60,7 @@ std::optional<std::string> defaultFromMimeApps(const std::string& type)
     for (const auto& d : dataFolders())
         files.push_back(d + "/applications/mimeapps.list");
     for (const auto& file : files) {
-        std::ifstream in(file);
+        auto in = settingsText(file);
         std::string line;
         bool inDefaults = false;
         while (std::getline(in, line)) {
@@ -80,7 +88,7 @@ std::optional<std::string> XdgDocumentHandoff::mimeTypeOfPath(const std::string&
     int bestWeight = -1;
     std::size_t bestLength = 0;
     for (const auto& folder : dataFolders()) {
-        std::ifstream in(folder + "/mime/globs2");
+        auto in = settingsText(folder + "/mime/globs2");
         std::string line;
         while (std::getline(in, line)) {
             if (line.empty() || line[0] == '#')
@@ -107,9 +115,10 @@ std::optional<std::string> XdgDocumentHandoff::mimeTypeOfPath(const std::string&
 
 std::optional<XdgDocumentHandoff::Entry> XdgDocumentHandoff::readEntry(const std::string& desktopFile)
 {
-    std::ifstream in(desktopFile);
-    if (!in)
+    auto contents = platform::SettingsFile::read(desktopFile, 1 << 20);
+    if (!contents.text)
         return std::nullopt;
+    std::istringstream in(*contents.text);
     Entry entry;
     bool inMain = false;
     bool hidden = false;

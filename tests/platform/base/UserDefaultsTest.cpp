@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sys/stat.h>
 
 using orvanta::test::EnvironmentOverride;
 using orvanta::test::TemporaryFolder;
@@ -74,7 +76,28 @@ TEST_F(UserDefaultsTest, ValuesSurviveSynchronizeAndReload)
     EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 5);
 }
 
-TEST_F(UserDefaultsTest, DamagedFileReadsAsEmpty)
+// The files set aside beside the settings file, by their content.
+std::multiset<std::string> setAside(const std::string& settingsFile)
+{
+    std::multiset<std::string> contents;
+    auto folder = std::filesystem::path(settingsFile).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.path().filename().string().starts_with("defaults.json.unread-"))
+            continue;
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path());
+            contents.insert(std::string(std::istreambuf_iterator<char>(in), {}));
+        } else {
+            contents.insert(entry.is_fifo() ? "<pipe>" : "<other>");
+        }
+    }
+    return contents;
+}
+
+// A file that is not a JSON object, or not a file at all, reads as empty and
+// is kept aside, so the first write does not silently replace it. Values of
+// the wrong kind in a good file read as absent and leave it in place.
+TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndIsKeptAside)
 {
     for (const char* content : { "{\"VEXOSortOrderKey\": 3", "[1,2]", "", "{\"VEXOSortOrderKey\": 1e30}",
              "{\"VEXOSortOrderKey\": 18446744073709551615}" }) {
@@ -82,6 +105,12 @@ TEST_F(UserDefaultsTest, DamagedFileReadsAsEmpty)
         defaults.resetForTesting();
         EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 0) << content;
     }
+    EXPECT_EQ(setAside(defaults.filePath()), (std::multiset<std::string> { "{\"VEXOSortOrderKey\": 3", "[1,2]", "" }));
+    std::filesystem::remove(defaults.filePath());
+    ASSERT_EQ(mkfifo(defaults.filePath().c_str(), 0600), 0);
+    defaults.resetForTesting();
+    EXPECT_EQ(defaults.integerForKey("VEXOSortOrderKey"), 0) << "a pipe is not waited on";
+    EXPECT_EQ(setAside(defaults.filePath()).count("<pipe>"), 1u);
     defaults.setInteger(2, "VEXOSortOrderKey");
     EXPECT_TRUE(defaults.synchronize());
     defaults.resetForTesting();
