@@ -289,6 +289,14 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
 {
     if (!hasChanges_)
         return;
+    // One copy back at a time: two uploads of one document under way
+    // together could land in either order, the older last. A later request
+    // waits for the one under way and then sends the working copy as it is
+    // by then.
+    if (copyBackInFlight_) {
+        waitingCopyBacks_.push_back(std::move(completion));
+        return;
+    }
     if (auto refusal = userFileRefusal()) {
         copyBackError_ = refusal;
         platform::MainQueue::main().async([completion = std::move(completion)] {
@@ -298,11 +306,11 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
         return;
     }
     copyBackError_.reset();
-    // Copy backs can finish out of order (a slow upload, then a quick retry).
-    // Only the latest one, with no save or re-pointing after it started,
-    // speaks for the working copy as it now is.
+    // Only a copy back with no save or re-pointing after it started speaks
+    // for the working copy as it now is.
     auto generation = ++changeGeneration_;
     auto destination = relativeUserPath_;
+    copyBackInFlight_ = true;
     destination->updateFromLocalFile(absoluteInternalPath(),
         [weak = weak_from_this(), generation, destination, completion = std::move(completion)](double,
             TransferState state) {
@@ -310,7 +318,10 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
                 return;
             auto self = weak.lock();
             bool ok = state == TransferStateSucceeded;
+            std::vector<CopyBackCompletion> waiting;
             if (self) {
+                self->copyBackInFlight_ = false;
+                waiting.swap(self->waitingCopyBacks_);
                 if (ok && self->changeGeneration_ == generation) {
                     self->hasChanges_ = false;
                     self->takeCopyStamp();
@@ -324,6 +335,19 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
             }
             if (completion)
                 completion(ok);
+            if (!self || waiting.empty())
+                return;
+            auto all = [waiting = std::move(waiting)](bool done) {
+                for (const auto& one : waiting) {
+                    if (one)
+                        one(done);
+                }
+            };
+            // Nothing changed since: what waited has been sent.
+            if (!self->hasChanges_)
+                all(true);
+            else
+                self->sessionRequestedCopyBackOnCompletion(std::move(all));
         });
 }
 

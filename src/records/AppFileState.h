@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class Image;
@@ -160,6 +161,9 @@ private:
     // modification time against the last lookup until a stamp is taken.
     bool checksByTime_ = false;
     std::optional<platform::Error> copyBackError_;
+    // A copy back under way, and the requests that came meanwhile.
+    bool copyBackInFlight_ = false;
+    std::vector<CopyBackCompletion> waitingCopyBacks_;
 };
 
 }  // namespace orvanta

@@ -332,38 +332,50 @@ TEST_F(AppFileStateTest, FailedCopyBackKeepsTheFlagAcrossARelaunch)
     EXPECT_TRUE(restored[0]->safeToLoad());
 }
 
-// Copy backs may finish out of order; only the one started last, with no save
-// after it, may clear the flag.
-TEST_F(AppFileStateTest, OnlyTheLatestCopyBackDecides)
+// One copy back of a document is under way at a time: a request while one
+// runs waits for it, and then sends the working copy as it is by then, so the
+// user's file ends with what the user saw last, whatever the first one's
+// fate. Until then the document counts as unsaved.
+TEST_F(AppFileStateTest, OneCopyBackAtATimeAndTheLastOneSendsTheNewest)
 {
     struct Case {
         const char* name;
         bool earlierOk;
-        bool laterOk;
-        bool savedAfterBoth;
-        bool pending;
+        bool savedBetween;
+        int uploads;
     };
     const Case cases[] = {
-        { "earlier succeeds after the later failed", true, false, false, true },
-        { "later succeeds, earlier fails after it", false, true, false, false },
-        { "both succeed but the document was saved since", true, true, true, true },
+        { "saved again while the first was under way", true, true, 2 },
+        { "the first fails, saved again meanwhile", false, true, 2 },
+        { "the first fails, nothing saved since", false, false, 2 },
+        { "asked again with nothing new", true, false, 1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeAppFile::resetStore();
-        auto record = database()->stateForPath(std::make_shared<FakeAppFile>(std::string("Dropbox/") + c.name + ".docx"));
-        std::ofstream(record->absoluteInternalPath()) << "edited";
+        const std::string path = std::string("Dropbox/") + c.name + ".docx";
+        auto record = database()->stateForPath(std::make_shared<FakeAppFile>(path));
         FakeAppFile::store().holdTransfers = true;
+        std::ofstream(record->absoluteInternalPath()) << "first";
         record->sessionDidSaveDoc(nullptr);
-        record->sessionRequestedCopyBackOnCompletion([](bool) { });
-        record->sessionRequestedCopyBackOnCompletion([](bool) { });
-        if (c.savedAfterBoth)
+        std::vector<bool> results;
+        record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
+        if (c.savedBetween) {
+            std::ofstream(record->absoluteInternalPath()) << "second";
             record->sessionDidSaveDoc(nullptr);
-        ASSERT_EQ(FakeAppFile::store().pending.size(), 2u);
-        FakeAppFile::finishPending(c.laterOk, 1);
-        FakeAppFile::finishPending(c.earlierOk, 0);
+        }
+        record->sessionRequestedCopyBackOnCompletion([&](bool ok) { results.push_back(ok); });
         run();
-        EXPECT_EQ(record->requiresCopyBack(), c.pending);
+        EXPECT_EQ(FakeAppFile::store().pending.size(), 1u) << "the second waits";
+        FakeAppFile::finishPending(c.earlierOk);
+        run();
+        EXPECT_TRUE(record->requiresCopyBack() || (c.earlierOk && !c.savedBetween)) << "unsent typing counts";
+        FakeAppFile::finishPending(true);
+        run();
+        EXPECT_FALSE(record->requiresCopyBack());
+        EXPECT_EQ(FakeAppFile::store().uploads, c.uploads);
+        EXPECT_EQ(FakeAppFile::store().contents[path], c.savedBetween ? "second" : "first");
+        EXPECT_EQ(results, (std::vector<bool> { c.earlierOk, true }));
     }
 }
 

@@ -1,0 +1,91 @@
+#include "e2e/AutomatedProgram.h"
+#include "e2e/DropboxSignIn.h"
+#include "e2e/HomeFiles.h"
+#include "e2e/ZipEntry.h"
+
+#include "services/dropbox/FakeDropboxService.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace orvanta::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ok(const nlohmann::json& answer)
+{
+    return answer.is_object() && answer.value("ok", false);
+}
+
+// The text of the document a service holds, read from its bytes.
+std::string documentText(const TemporaryFolder& home, const std::string& bytes)
+{
+    const auto path = home.file("held.docx");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return readZipEntry(path, "word/document.xml").value_or("");
+}
+
+// Opens the listed document on its first page, ready for typing.
+void openForTyping(AutomatedProgram& app, const std::string& name)
+{
+    ASSERT_NE(app.treeHolding(name).find(name), std::string::npos);
+    ASSERT_TRUE(app.idle() && app.tap({ { "label", name } }));
+    ASSERT_NE(app.treeHolding("\"previewPage0\"").find("\"previewPage0\""), std::string::npos);
+    ASSERT_TRUE(app.idle() && app.tap({ { "id", "previewPage0" } }));
+    ASSERT_NE(app.treeHolding("\"page0\"").find("\"page0\""), std::string::npos);
+    ASSERT_TRUE(app.idle() && app.tap({ { "id", "page0" } }));
+}
+
+// The first save's answer is late; meanwhile the user types more and saves
+// again. The second save waits for the first and then sends the newest
+// document, so the service ends with what the user saw last, and the user's
+// own first save is not told as a change on the service.
+TEST(CloudSavesTest, OverlappingSavesEndWithTheNewestTyping)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    FakeDropboxService dropbox;
+    dropbox.addFile("/Letter.docx", readFile(AutomatedProgram::builtInDocument("document-letter.docx")));
+    configureDropbox(home, dropbox);
+    DropboxBrowser browser(home.path());
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(app.tap("Dropbox"));
+    ASSERT_TRUE(browser.approve());
+    openForTyping(app, "Letter.docx");
+
+    ASSERT_TRUE(ok(app.send({ { "cmd", "type" }, { "text", "Alpha" } })));
+    ASSERT_TRUE(app.idle());
+    dropbox.inject("files/upload", FakeDropboxService::Fault::stall());
+    ASSERT_TRUE(app.tap({ { "id", "saveButton" } }));
+    for (int i = 0; i < 400 && dropbox.stalledAnswers() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(dropbox.stalledAnswers(), 1) << "the first save's answer is on its way";
+
+    ASSERT_TRUE(ok(app.send({ { "cmd", "type" }, { "text", "Beta" } })));
+    ASSERT_TRUE(app.tap({ { "id", "saveButton" } }));
+    app.send({ { "cmd", "wait" }, { "seconds", 1 } });
+    EXPECT_EQ(dropbox.server.requestCount("/2/files/upload"), 1u) << "the second save waits for the first";
+
+    dropbox.releaseStalls();
+    ASSERT_TRUE(app.idle());
+    EXPECT_EQ(dropbox.server.requestCount("/2/files/upload"), 2u);
+    const auto text = documentText(home, dropbox.item("/Letter.docx")->content);
+    EXPECT_NE(text.find("Beta"), std::string::npos) << "the newest typing reached Dropbox";
+    EXPECT_NE(text.find("Alpha"), std::string::npos);
+    auto tree = app.send({ { "cmd", "tree" } }).dump();
+    EXPECT_EQ(tree.find("changed on the service"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("could not be saved"), std::string::npos) << tree;
+    EXPECT_EQ(app.stop(), 0);
+}
+
+}  // namespace
+}  // namespace orvanta::test
