@@ -1,6 +1,7 @@
 #include "vexo/LokDocument.h"
 
 #include "vexo/LokEngine.h"
+#include "vexo/LokTypingAids.h"
 #include "vexo/LokEngineDocument.h"
 #include "vexo/LokKeys.h"
 #include "vexo/LokPayload.h"
@@ -64,6 +65,7 @@ void LokDocument::load()
         ed.ownForm.rememberImport(*engine);
         ed.doc->registerCallback(&LokCallbackBridge::callback, ed.bridge.get());
         ed.doc->initializeForRendering("{}");
+        LokTypingAids::apply(ed, ed.ownForm.isOwnForm());
         ed.slides.rememberUserView();
         ed.bgra = ed.doc->getTileMode() != LOK_TILEMODE_RGBA;
         ed.countPages();

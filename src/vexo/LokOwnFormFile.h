@@ -27,6 +27,8 @@ public:
     // Called once the office has opened what prepareImport made.
     void rememberImport(LokEngine& engine);
 
+    // Whether the document is a comma-separated or plain text file in a form of our own.
+    bool isOwnForm() const { return csv_ || text_; }
     // Whether a save with this extension writes the file in its own form.
     bool writes(const std::string& extension) const;
     bool save(const std::string& target, std::string& error, LokEngine& engine);
