@@ -554,3 +554,66 @@ TEST_F(LokBackendLokTest, DamagedProtectedAndMissingFilesGiveErrorCodes)
 
 }  // namespace
 }  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// In a plain text file what is typed is what is saved: no curly quotes,
+// dashes, fractions, corrected words or capitals. A document opened after it
+// has them again.
+TEST_F(LokBackendLokTest, TypingAidsAreOffInTextFiles)
+{
+    bool saved = false;
+    std::ofstream(file("Aids.txt"), std::ios::binary) << "first\n";
+    auto text = open("Aids.txt");
+    ASSERT_TRUE(text->loaded);
+    auto& lines = text->session->doc()->backendDocument();
+    lines.pressKey(EditKey::DocumentEnd, false);
+    lines.typeText("\nsay \"hi\" it's a--b 1/2 teh\ni am here. and then ");
+    saved = false;
+    text->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
+    ASSERT_TRUE(waitFor([&] { return saved; }));
+    EXPECT_EQ(read(file("Aids.txt")), "first\nsay \"hi\" it's a--b 1/2 teh\ni am here. and then \n");
+    text->session->close();
+
+    auto document = open("Lines.docx");
+    ASSERT_TRUE(document->loaded);
+    auto& words = document->session->doc()->backendDocument();
+    words.pressKey(EditKey::DocumentStart, false);
+    words.typeText("say \"hi\" ");
+    saved = false;
+    document->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
+    ASSERT_TRUE(waitFor([&] { return saved; }));
+    auto copy = wait([&](ResultCompletion done) { document->session->saveTo(file("Aided.txt"), done); });
+    ASSERT_EQ(copy.first, SaveResultSaved);
+    EXPECT_NE(read(file("Aided.txt")).find("\xE2\x80\x9Chi\xE2\x80\x9D"), std::string::npos) << "curly quotes again";
+    document->session->closeDiscardingChanges();
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// Amounts are numbers to formulas, whatever way they are written, and stay
+// written so; codes with leading zeros stay text.
+TEST_F(LokBackendLokTest, CsvAmountsAreNumbersWrittenAsRead)
+{
+    const std::string rows = "Item,Amount,Code\nA,1.50,007\nB,0.50,0012\nC,1e3,00\nD,42,1\nE,1.75,2\n";
+    std::ofstream(file("Amounts.csv"), std::ios::binary) << rows;
+    auto opened = open("Amounts.csv");
+    ASSERT_TRUE(opened->loaded);
+    auto& document = opened->session->doc()->backendDocument();
+    for (int row = 0; row < 6; ++row)
+        document.pressKey(EditKey::Down, false);
+    document.pressKey(EditKey::Right, false);
+    document.typeText("=SUM(B2:B6)\t=SUM(C2:C6)\n");
+    bool saved = false;
+    opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
+    ASSERT_TRUE(waitFor([&] { return saved; }));
+    EXPECT_EQ(read(file("Amounts.csv")), rows + ",1045.75,3\n");
+}
+
+}  // namespace
+}  // namespace vexo::test
