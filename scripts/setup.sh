@@ -16,8 +16,8 @@ packages=(
   libcairo2-dev libpango1.0-dev libsdl2-dev
   # Images; zlib also lets the end-to-end tests read saved office documents
   libpng-dev zlib1g-dev
-  # Encodings of text files: converters and a detector
-  libicu-dev libuchardet-dev
+  # Encodings of text files: converters and a detector; OOXML packages marked as templates
+  libicu-dev libuchardet-dev libzip-dev
   # Regular expressions that match in linear time
   libre2-dev
   # Service clients: HTTP, JSON, fake servers, secret store

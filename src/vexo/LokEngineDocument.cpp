@@ -1,6 +1,7 @@
 #include "vexo/LokEngineDocument.h"
 
 #include "vexo/LokEngine.h"
+#include "vexo/LokSaveFormat.h"
 
 #include <algorithm>
 #include <sstream>
@@ -101,8 +102,11 @@ void LokEngineDocument::mouse(int type, PagePoint point, int modifiers)
 bool LokEngineDocument::save(const std::string& target, const std::string& extension, std::string& error,
     LokEngine& engine)
 {
-    if (!ownForm.writes(extension))
-        return saveAs(target, extension, error, engine.office());
+    if (!ownForm.writes(extension)) {
+        // A .doc that holds RTF stays RTF.
+        bool rtf = extension == "doc" && LokSaveFormat::holdsRtf(path);
+        return saveAs(target, rtf ? "rtf" : extension, error, engine.office());
+    }
     return ownForm.save(target, error, engine);
 }
 
@@ -111,9 +115,15 @@ bool LokEngineDocument::saveAs(const std::string& target, const std::string& ext
 {
     if (doc->saveAs(LokKit::fileUrl(target).c_str(), extension.c_str(), nullptr))
         return true;
+    // Written as its family's document, a template or slide show is then
+    // marked as what its extension names.
     auto family = familyFormat(extension);
-    if (!family.empty() && doc->saveAs(LokKit::fileUrl(target).c_str(), family.c_str(), nullptr))
-        return true;
+    if (!family.empty() && doc->saveAs(LokKit::fileUrl(target).c_str(), family.c_str(), nullptr)) {
+        if (LokSaveFormat::markKind(target, extension))
+            return true;
+        error = "The file could not be marked as ." + extension + ".";
+        return false;
+    }
     error = LokKit::takeString(office->getError());
     return false;
 }

@@ -11,6 +11,7 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -613,6 +614,70 @@ TEST_F(LokBackendLokTest, CsvAmountsAreNumbersWrittenAsRead)
     opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
     ASSERT_TRUE(waitFor([&] { return saved; }));
     EXPECT_EQ(read(file("Amounts.csv")), rows + ",1045.75,3\n");
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// The content types an OOXML package declares; empty when it has none.
+std::string contentTypes(const std::string& path)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    std::string types;
+    zip_stat_t stat;
+    if (zip_stat(archive, "[Content_Types].xml", 0, &stat) == 0) {
+        if (zip_file_t* entry = zip_fopen(archive, "[Content_Types].xml", 0)) {
+            types.resize(stat.size);
+            if (zip_fread(entry, types.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+                types.clear();
+            zip_fclose(entry);
+        }
+    }
+    zip_discard(archive);
+    return types;
+}
+
+// A template saved, and saved again after an edit, is still a template; a
+// .doc that holds RTF is saved as RTF.
+TEST_F(LokBackendLokTest, TemplatesAndRtfKeepTheirKindOnSave)
+{
+    struct Case {
+        std::string source;
+        std::string saved;
+        std::string type;
+    };
+    for (auto& c : { Case { "Lines.docx", "Letter.dotx", "wordprocessingml.template.main+xml" },
+             Case { "Table.xlsx", "Budget.xltx", "spreadsheetml.template.main+xml" },
+             Case { "Slides.pptx", "Deck.potx", "presentationml.template.main+xml" } }) {
+        SCOPED_TRACE(c.saved);
+        convert(c.source, c.saved);
+        EXPECT_NE(contentTypes(file(c.saved)).find(c.type), std::string::npos);
+        auto opened = open(c.saved);
+        ASSERT_TRUE(opened->loaded);
+        opened->session->doc()->backendDocument().typeText("1\n");
+        bool saved = false;
+        opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
+        ASSERT_TRUE(waitFor([&] { return saved; }));
+        EXPECT_NE(contentTypes(file(c.saved)).find(c.type), std::string::npos) << "saved again";
+        opened->session->closeDiscardingChanges();
+    }
+
+    std::ofstream(file("Rich.doc"), std::ios::binary) << "{\\rtf1\\ansi Hello}";
+    auto rich = open("Rich.doc");
+    ASSERT_TRUE(rich->loaded);
+    rich->session->doc()->backendDocument().typeText("Well ");
+    bool saved = false;
+    rich->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
+    ASSERT_TRUE(waitFor([&] { return saved; }));
+    auto bytes = read(file("Rich.doc"));
+    EXPECT_EQ(bytes.substr(0, 5), "{\\rtf");
+    EXPECT_NE(bytes.find("Well"), std::string::npos);
 }
 
 }  // namespace
