@@ -27,7 +27,8 @@ bool ok(const nlohmann::json& answer)
 
 // Share's Copy to Folder on the document screen: a folder that is not there
 // is named in an alert and the sheet stays; a name already taken is asked
-// about, Return keeps the file there, and Replace writes the copy over it.
+// about, Return keeps the file there, and Replace writes the copy over it and
+// says where the copy is.
 TEST(CopyToFolderTest, AMissingFolderIsToldAndATakenNameIsAskedAbout)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
@@ -66,6 +67,9 @@ TEST(CopyToFolderTest, AMissingFolderIsToldAndATakenNameIsAskedAbout)
     ASSERT_NE(app.treeHolding("Replace Notes.txt?").find("Replace Notes.txt?"), std::string::npos);
     ASSERT_TRUE(app.tap({{"label", "Replace"}}) && app.idle());
     EXPECT_EQ(readFile(home.file("Out/Notes.txt")), "new notes\n");
+    tree = app.treeHolding("Copied Notes.txt");
+    EXPECT_NE(tree.find("The copy is in " + home.file("Out") + "."), std::string::npos) << "a copy made says so: " << tree;
+    ASSERT_TRUE(ok(app.send({{"cmd", "key"}, {"key", "Return"}})) && app.idle());
     EXPECT_EQ(app.send({{"cmd", "tree"}}).dump().find("Copy to Folder"), std::string::npos) << "the sheet closed";
     EXPECT_EQ(app.stop(), 0);
 }

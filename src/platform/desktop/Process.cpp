@@ -1,6 +1,11 @@
 #include "platform/desktop/Process.h"
 
+#include "platform/base/MainQueue.h"
+
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,7 +17,7 @@ namespace desktop {
 
 namespace {
 
-pid_t start(const std::vector<std::string>& argv)
+pid_t start(const std::vector<std::string>& argv, int errorsTo = -1)
 {
     if (argv.empty())
         return -1;
@@ -25,6 +30,8 @@ pid_t start(const std::vector<std::string>& argv)
     // Helpers must not write into the automation answers on standard output.
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (errorsTo >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorsTo, STDERR_FILENO);
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -50,6 +57,41 @@ bool Process::run(const std::vector<std::string>& argv)
     while (waitpid(pid, &status, 0) < 0) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Process::runInBackground(const std::vector<std::string>& argv, Ended ended)
+{
+    int errors[2];
+    if (pipe2(errors, O_CLOEXEC) != 0) {
+        platform::MainQueue::main().async([ended] { ended(-1, std::string()); });
+        return;
+    }
+    pid_t pid = start(argv, errors[1]);
+    close(errors[1]);
+    if (pid < 0) {
+        close(errors[0]);
+        platform::MainQueue::main().async([ended] { ended(-1, std::string()); });
+        return;
+    }
+    // The waiting thread is left to itself: the program may stay open for as
+    // long as the user keeps it (a mail program), and this process may end first.
+    std::thread([pid, fd = errors[0], ended = std::move(ended)] {
+        std::string text;
+        char buffer[512];
+        for (;;) {
+            auto got = read(fd, buffer, sizeof buffer);
+            if (got > 0 && text.size() < 4096)
+                text.append(buffer, static_cast<std::size_t>(got));
+            else if (got == 0 || (got < 0 && errno != EINTR))
+                break;
+        }
+        close(fd);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        platform::MainQueue::main().post([ended, code, text] { ended(code, text); });
+    }).detach();
 }
 
 bool Process::isOnPath(const std::string& program)

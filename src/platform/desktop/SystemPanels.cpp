@@ -30,6 +30,8 @@ namespace {
 
 constexpr double kRow = 40;
 constexpr double kPanelWidth = 300;
+// 7.4:1 on the panel's near-white.
+const ui::Color kFieldLabel = ui::Color::white(0.33);
 const char* const kDefaultApplication = "Open with default application";
 
 std::shared_ptr<ui::View> makePanel(const std::string& identifier)
@@ -92,6 +94,44 @@ void keepInFront(ui::Window& window, const std::shared_ptr<ui::View>& panel)
         window.addSubview(panel);
     else if (window.subviews().back() != panel)
         window.bringSubviewToFront(panel);
+}
+
+// The sheet has gone by the time the mail helper has ended: the reason is told
+// over whatever is in front then.
+void tellMailFailed(const std::string& path, int status, const std::string& errors)
+{
+    auto window = ui::Application::shared().keyWindow();
+    auto front = window ? window->rootViewController() : nullptr;
+    if (!front)
+        return;
+    while (auto presented = front->presentedViewController()) {
+        if (presented->isBeingDismissed())
+            break;
+        front = presented;
+    }
+    std::string reason;
+    // The exit statuses every xdg-utils command shares.
+    switch (status) {
+    case 2:
+    case 5: reason = platform::localized("The file could not be read to attach it."); break;
+    case 3:
+    case -1:
+        reason = platform::localized("No e-mail program is set up on this computer. Choose one in your desktop's "
+                                     "default applications, or copy the file and attach it yourself.");
+        break;
+    default: {
+        auto last = errors.find_last_not_of("\n ");
+        auto line = last == std::string::npos ? std::string() : errors.substr(0, last + 1);
+        line = line.substr(line.find_last_of('\n') == std::string::npos ? 0 : line.find_last_of('\n') + 1);
+        reason = platform::localized("The e-mail program could not start.") + (line.empty() ? "" : " " + line);
+    }
+    }
+    auto alert = ui::AlertController::make(
+        platform::stringWithTexts(platform::localized("%@ was not sent"),
+            { std::filesystem::path(path).filename().string() }),
+        reason, ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default));
+    front->presentViewController(alert, true);
 }
 
 std::optional<std::string> firstFile(const ui::ActivityViewController& sheet)
@@ -277,8 +317,19 @@ void SystemPanels::fillShareSheet(ui::ActivityViewController& sheet)
                     window, true);
         });
         y += kRow;
+        // The field says what it is for above it: its placeholder never shows,
+        // since it starts filled.
+        auto label = std::make_shared<ui::Label>();
+        label->setText(platform::localized("Folder to copy to"));
+        label->setFont(ui::Font::systemFont(13));
+        label->setTextColor(kFieldLabel);
+        label->setFrame(ui::Rect(12, y + 2, kPanelWidth - 24, 18));
+        label->setAccessibilityIdentifier("shareFolderLabel");
+        panel->addSubview(label);
+        y += 20;
         shareFolder_ = addField(*panel, platform::localized("Folder"), defaultSaveFolder(), y + 4, 12, kPanelWidth - 24,
             "shareFolder");
+        shareFolder_->setAccessibilityLabel(label->text());
         y += kRow;
         addButton(*panel, platform::localized("Copy to Folder"), y, kPanelWidth, [this, weak, path] {
             if (auto s = weak.lock())
@@ -286,7 +337,11 @@ void SystemPanels::fillShareSheet(ui::ActivityViewController& sheet)
         });
         y += kRow;
         addButton(*panel, platform::localized("Send by E-mail"), y, kPanelWidth, [finish, path] {
-            finish("mail", Process::spawnDetached({"xdg-email", "--attach", path}));
+            finish("mail", true);
+            Process::runInBackground({"xdg-email", "--attach", path}, [path](int status, const std::string& errors) {
+                if (status != 0)
+                    tellMailFailed(path, status, errors);
+            });
         });
         y += kRow;
     }
@@ -315,9 +370,22 @@ void SystemPanels::copyToFolder(ui::ActivityViewController& sheet, const std::st
     std::weak_ptr<ui::ActivityViewController> weak =
         std::static_pointer_cast<ui::ActivityViewController>(sheet.shared_from_this());
     switch (result.outcome) {
-    case CopyToFolder::Outcome::Copied:
-        sheet.finish("save", true);
+    case CopyToFolder::Outcome::Copied: {
+        // Said over the sheet, which closes with the answer.
+        auto done = ui::AlertController::make(
+            platform::stringWithTexts(platform::localized("Copied %@"),
+                { std::filesystem::path(result.target).filename().string() }),
+            platform::stringWithTexts(platform::localized("The copy is in %@."),
+                { std::filesystem::path(result.target).parent_path().string() }),
+            ui::AlertControllerStyle::Alert);
+        done->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default,
+            [weak](ui::AlertAction&) {
+                if (auto s = weak.lock())
+                    s->finish("save", true);
+            }));
+        sheet.presentViewController(done, true);
         return;
+    }
     case CopyToFolder::Outcome::NameTaken: {
         auto name = std::filesystem::path(result.target).filename().string();
         auto question = ui::AlertController::make(

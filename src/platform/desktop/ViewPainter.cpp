@@ -49,10 +49,11 @@ void drawLabel(cairo_t* cr, ui::Label& label)
         font.weight = ui::FontWeight::Semibold;
     TextStyle style{font, label.textColor(), textAlign(label.textAlignment()), VerticalAlign::Center,
         label.numberOfLines()};
+    auto area = localBounds(label).insetBy(label.textInsets());
     if (label.attributedText())
-        TextPainter::draw(cr, *label.attributedText(), localBounds(label), style);
+        TextPainter::draw(cr, *label.attributedText(), area, style);
     else
-        TextPainter::draw(cr, label.text(), localBounds(label), style);
+        TextPainter::draw(cr, label.text(), area, style);
 }
 
 void drawButton(cairo_t* cr, ui::Button& button)

@@ -1,5 +1,10 @@
 #include "platform/ui/Label.h"
 
+#include "platform/ui/TextMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
 void Label::setText(std::string text)
@@ -24,7 +29,14 @@ Size Label::sizeThatFits(Size) const
         if ((c & 0xC0) != 0x80)
             ++characters;
     }
-    return {static_cast<double>(characters) * font_.size * 0.55, font_.size * 1.2};
+    return {static_cast<double>(characters) * font_.size * 0.55 + insets_.left + insets_.right,
+        font_.size * 1.2 + insets_.top + insets_.bottom};
+}
+
+double Label::wrappedHeight(double width) const
+{
+    double inner = std::max(0.0, width - insets_.left - insets_.right);
+    return std::ceil(TextMetrics::wrappedSize(text(), font_, inner).height) + insets_.top + insets_.bottom;
 }
 
 }  // namespace ui

@@ -30,6 +30,12 @@ public:
     void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
     int numberOfLines() const { return lines_; }
     void setNumberOfLines(int lines) { lines_ = lines; }
+    // Room kept between the edges and the text, for a label that shows its
+    // own background (a notice).
+    EdgeInsets textInsets() const { return insets_; }
+    void setTextInsets(EdgeInsets insets) { insets_ = insets; setNeedsLayout(); }
+    // The height the text takes wrapped at the label's width, insets included.
+    double wrappedHeight(double width) const;
 
     // Width estimated from the font size: the front-end measures for real.
     Size sizeThatFits(Size size) const override;
@@ -41,6 +47,7 @@ private:
     Font font_;
     TextAlignment alignment_ = TextAlignment::Natural;
     int lines_ = 1;
+    EdgeInsets insets_;
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -203,12 +204,31 @@ void SupportViewController::updateEmailButtons()
         button->setHidden(!email);
 }
 
-void SupportViewController::checkEmail(EmailCallback callback)
+bool SupportViewController::isEmailAddress(const std::string& text)
 {
-    auto alert = ui::AlertController::make("Email address", "Please enter your email address so we can reply to you",
-        ui::AlertControllerStyle::Alert);
-    alert->addTextFieldWithConfigurationHandler([](ui::TextField& field) {
-        field.setText(storedEmail().value_or(""));
+    auto at = text.find('@');
+    if (at == std::string::npos || at == 0 || text.find('@', at + 1) != std::string::npos || text.size() > 254)
+        return false;
+    if (text.find_first_of(" \t\r\n") != std::string::npos)
+        return false;
+    auto domain = text.substr(at + 1);
+    auto dot = domain.rfind('.');
+    return dot != std::string::npos && domain.front() != '.' && dot + 1 < domain.size()
+        && domain.find("..") == std::string::npos;
+}
+
+void SupportViewController::checkEmail(EmailCallback callback, std::optional<std::string> refused)
+{
+    std::string message = "Please enter your email address so we can reply to you";
+    if (refused) {
+        message += "\n\n"
+            + platform::stringWithTexts(
+                platform::localized("\u201c%@\u201d is not an e-mail address. Type one such as name@example.com."),
+                { *refused });
+    }
+    auto alert = ui::AlertController::make("Email address", message, ui::AlertControllerStyle::Alert);
+    alert->addTextFieldWithConfigurationHandler([refused](ui::TextField& field) {
+        field.setText(refused.value_or(storedEmail().value_or("")));
         field.setKeyboardType(ui::KeyboardType::EmailAddress);
     });
     std::weak_ptr<ui::TextField> field = alert->textFields().front();
@@ -217,9 +237,18 @@ void SupportViewController::checkEmail(EmailCallback callback)
         [weak, field, callback = std::move(callback)](ui::AlertAction&) {
             auto textField = field.lock();
             auto text = textField ? textField->text() : std::string();
+            // Spaces around an address are a slip, not part of it.
+            auto first = text.find_first_not_of(" \t");
+            text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+            auto self = weak.lock();
+            if (!text.empty() && !isEmailAddress(text)) {
+                // Nothing is stored: the prompt asks again with what was typed.
+                if (self)
+                    self->checkEmail(callback, text);
+                return;
+            }
             setStoredEmail(text.empty() ? std::nullopt : std::optional<std::string>(text));
             registerIdentity();
-            auto self = weak.lock();
             if (self)
                 self->updateEmailButtons();
             if (!text.empty() && self && callback)

@@ -48,8 +48,12 @@ public:
 
     void viewDidLoad() override;
     void updateEmailButtons();
-    // The e-mail prompt; the callback runs after the user has entered an address.
-    void checkEmail(EmailCallback callback);
+    // The e-mail prompt; the callback runs after the user has entered an
+    // address. A text that is not one brings the prompt back, saying so.
+    void checkEmail(EmailCallback callback, std::optional<std::string> refused = std::nullopt);
+    // Whether the text has the form of an e-mail address: name@domain.tld,
+    // without spaces.
+    static bool isEmailAddress(const std::string& text);
 
     void showKnowledgebase(const ui::Sender& sender);
     void createTicket(const ui::Sender& sender);

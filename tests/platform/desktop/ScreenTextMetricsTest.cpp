@@ -58,10 +58,14 @@ std::vector<std::shared_ptr<ui::Label>> wrappingLabels(const std::shared_ptr<ui:
     return found;
 }
 
-// The height the window draws the label's text in at its width.
+// The height the window draws the label's text in at its width, with the
+// room it keeps around its text (a notice's padding).
 double drawnHeight(const ui::Label& label)
 {
-    return desktop::TextPainter::measure(label.text(), label.font(), label.frame().width()).height;
+    auto insets = label.textInsets();
+    return desktop::TextPainter::measure(label.text(), label.font(), label.frame().width() - insets.left - insets.right)
+               .height
+        + insets.top + insets.bottom;
 }
 
 // Every text of the help centre is exactly as tall as it draws, so the gaps
@@ -89,6 +93,10 @@ TEST_F(ScreenTextMetricsTest, HelpCentreTextsGetTheirDrawnHeightAndBackStaysInVi
             EXPECT_NEAR(label->frame().height(), drawnHeight(*label), 1) << label->text();
             EXPECT_GE(label->frame().height(), drawnHeight(*label)) << label->text() << " is cut";
         }
+        auto notice = std::dynamic_pointer_cast<ui::Label>(window.findView("helpDeskNotice"));
+        ASSERT_TRUE(notice);
+        auto room = notice->textInsets();
+        EXPECT_GE(std::min({ room.top, room.left, room.bottom, room.right }), 8) << "the notice's text keeps off its edges";
         auto page = std::dynamic_pointer_cast<ui::ScrollView>(window.findView("helpCenterPage"));
         ASSERT_TRUE(page);
         auto back = window.findView("backButton");

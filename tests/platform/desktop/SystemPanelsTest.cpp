@@ -124,10 +124,10 @@ TEST_F(SystemPanelsTest, ShareSheetPopoverFitsItsPanelAndCopiesIntoTheProgramsHo
     EXPECT_TRUE(std::filesystem::exists(std::string(std::getenv("ORVANTA_HOME")) + "/Notes.txt"));
 }
 
-// Copy to Folder never closes on a failure without a word: a folder that is
-// not there, or not a folder, is named in an alert over the sheet, which stays
-// for another try; a name already taken asks first, and only Replace writes
-// over it.
+// Copy to Folder never closes without a word: a folder that is not there, or
+// not a folder, is named in an alert over the sheet, which stays for another
+// try; a name already taken asks first, and only Replace writes over it; a
+// copy made says where it is, and the sheet closes with that answer.
 TEST_F(SystemPanelsTest, CopyToFolderTellsWhyItFailedAndAsksBeforeReplacing)
 {
     std::string file = folder.file("Notes.txt");
@@ -188,6 +188,9 @@ TEST_F(SystemPanelsTest, CopyToFolderTellsWhyItFailedAndAsksBeforeReplacing)
     EXPECT_TRUE(question->chooseAction(question->actionWithTitle("Replace")));
     platform::MainQueue::main().advance(1);
     EXPECT_EQ(read(folder.file("out/Notes.txt")), "new notes");
+    EXPECT_EQ(alertText(), "Copied Notes.txt: The copy is in " + folder.file("out") + ".") << "a copy made says so";
+    EXPECT_TRUE(finished.empty());
+    answer(desktop::Key::Return);
     EXPECT_EQ(finished, std::vector<std::string>{"save done"});
     EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
 }
@@ -231,3 +234,37 @@ TEST_F(SystemPanelsTest, PrintPanelSavesTheChosenPageRangeAsPdf)
 }
 
 }  // namespace
+
+// Send by E-mail hands the file to the desktop's mail helper; when the helper
+// fails, the window says why (not only the terminal), named by the file.
+TEST_F(SystemPanelsTest, AFailedEmailSaysWhyInTheWindow)
+{
+    std::string file = folder.file("Notes.txt");
+    std::ofstream(file) << "notes";
+    std::filesystem::create_directories(folder.file("bin"));
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder.file("bin") + ":" + oldPath).c_str(), 1);
+    struct Case { const char* helper; const char* says; };
+    for (const auto& c : { Case { "echo \"xdg-email: no method available for opening 'mailto:'\" >&2; exit 3",
+                               "No e-mail program is set up on this computer." },
+             Case { "echo 'first line' >&2; echo 'the mailer crashed' >&2; exit 4",
+                 "The e-mail program could not start. the mailer crashed" } }) {
+        SCOPED_TRACE(c.helper);
+        std::ofstream(folder.file("bin/xdg-email")) << "#!/bin/sh\n" << c.helper << "\n";
+        std::filesystem::permissions(folder.file("bin/xdg-email"), std::filesystem::perms::owner_all);
+        auto sheet = std::make_shared<ui::ActivityViewController>(std::vector<ui::ActivityItem>{platform::Url::fileURLWithPath(file)});
+        window->rootViewController()->presentViewController(sheet, false);
+        platform::MainQueue::main().runUntilIdle();
+        ASSERT_TRUE(tap("Send by E-mail"));
+        auto alert = [&] { return std::dynamic_pointer_cast<ui::AlertController>(window->topViewController()); };
+        // The helper's end comes back from its waiting thread.
+        platform::MainQueue::main().runUntil([&] { return alert() != nullptr; }, 20);
+        platform::MainQueue::main().advance(1);
+        ASSERT_TRUE(alert());
+        EXPECT_EQ(alert()->title(), "Notes.txt was not sent");
+        EXPECT_EQ(alert()->message().value_or("").rfind(c.says, 0), 0u) << alert()->message().value_or("");
+        EXPECT_TRUE(frontend.pressKey(desktop::Key::Return));
+        platform::MainQueue::main().advance(1);
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+}

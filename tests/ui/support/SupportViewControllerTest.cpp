@@ -156,14 +156,35 @@ TEST_F(SupportViewControllerTest, ANewRequestAsksForTheAddressFirstThenOpensTheF
     EXPECT_EQ(alert->actions()[1]->style(), ui::AlertActionStyle::Cancel);
     EXPECT_EQ(alert->preferredAction(), alert->actions()[0]);
 
-    answerPrompt(" me at home ", "OK");
-    EXPECT_EQ(SupportViewController::storedEmail(), " me at home ") << "any non-empty text is an address";
+    // A text that is not an address is refused: the prompt comes back with it and says why.
+    answerPrompt(" abc ", "OK");
+    EXPECT_FALSE(SupportViewController::storedEmail());
+    EXPECT_FALSE(std::dynamic_pointer_cast<ui::NavigationController>(presentedOverSupport()))
+        << "no form opens for a refused address";
+    auto again = ui.presentedAlert();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->textFields().at(0)->text(), "abc");
+    EXPECT_NE(again->message().value_or("").find("\u201cabc\u201d is not an e-mail address"), std::string::npos);
+
+    answerPrompt(" me@home.example ", "OK");
+    EXPECT_EQ(SupportViewController::storedEmail(), "me@home.example") << "kept without the spaces around it";
     EXPECT_TRUE(emailLineShown());
-    EXPECT_EQ(support->emailText()->text(), "Your email:  me at home ");
-    EXPECT_EQ(HelpDeskClient::shared().userIdentity().email, " me at home ");
+    EXPECT_EQ(support->emailText()->text(), "Your email: me@home.example");
+    EXPECT_EQ(HelpDeskClient::shared().userIdentity().email, "me@home.example");
     auto form = std::dynamic_pointer_cast<ui::NavigationController>(presentedOverSupport());
     ASSERT_TRUE(form);
-    EXPECT_TRUE(std::dynamic_pointer_cast<services::helpdesk::RequestCreationViewController>(form->topViewController()));
+    auto creation = std::dynamic_pointer_cast<services::helpdesk::RequestCreationViewController>(form->topViewController());
+    ASSERT_TRUE(creation);
+    EXPECT_TRUE(creation->descriptionField()->isFirstResponder()) << "typing goes to the description next";
+}
+
+TEST_F(SupportViewControllerTest, OnlyTextsOfTheFormOfAnAddressAreAddresses)
+{
+    for (const char* good : { "a@b.co", "first.last+tag@mail.example.org" })
+        EXPECT_TRUE(SupportViewController::isEmailAddress(good)) << good;
+    for (const char* bad : { "abc", "@example.com", "me@", "me@example", "me@.example.com", "me@example.com.",
+             "me@@example.com", "me@exa..mple.com", "me at@example.com", "a@b@c.com" })
+        EXPECT_FALSE(SupportViewController::isEmailAddress(bad)) << bad;
 }
 
 TEST_F(SupportViewControllerTest, WithAStoredAddressTheRequestActionsGoStraightOn)

@@ -49,7 +49,7 @@ double HelpDeskColumn::layout(double top) const
 
 double HelpDeskColumn::wrappedHeight(const ui::Label& label, double width)
 {
-    return std::ceil(ui::TextMetrics::wrappedSize(label.text(), label.font(), width).height);
+    return label.wrappedHeight(width);
 }
 
 }  // namespace services::helpdesk

@@ -66,6 +66,8 @@ std::shared_ptr<ui::Label> HelpDeskLayout::notice(const std::string& text, doubl
     auto notice = label(text, { Margin, y, Width - 2 * Margin, 48 }, 15);
     notice->setTextColor(ui::Color::darkGrayColor());
     notice->setBackgroundColor(ui::Color::rgba(1, 0.96, 0.8));
+    notice->setTextInsets({ 10, 12, 10, 12 });
+    notice->layer().setCornerRadius(6);
     notice->setAccessibilityIdentifier("helpDeskNotice");
     return notice;
 }

@@ -103,6 +103,14 @@ void RequestCreationViewController::viewWillLayoutSubviews()
     column_.layout(HelpDeskLayout::Margin);
 }
 
+void RequestCreationViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    auto field = descriptionField();
+    if (field && !saved_ && !ui::Responder::currentFirstResponder())
+        field->becomeFirstResponder();
+}
+
 void RequestCreationViewController::send()
 {
     auto field = descriptionField();

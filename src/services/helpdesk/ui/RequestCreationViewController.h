@@ -38,6 +38,8 @@ public:
 
     void loadView() override;
     void viewWillLayoutSubviews() override;
+    // Typing goes to the description at once.
+    void viewDidAppear(bool animated) override;
     void send();
     void close();
     // Escape is Cancel (or Done once the request is kept).
