@@ -216,8 +216,10 @@ void LokDocument::copyText(TextCompletion completion)
                 ed.typing.settle();
                 ed.slides.toUserView();
                 char* selection = ed.doc->getTextSelection("text/plain;charset=utf-8");
-                if (selection)
+                if (selection) {
                     text = LokKit::takeString(selection);
+                    ed.clipboard.copied(*text);
+                }
             }
         } catch (const std::exception& exception) {
             std::cerr << "orvanta: the selection could not be read: " << exception.what() << std::endl;
@@ -239,7 +241,7 @@ void LokDocument::pasteText(const std::string& utf8)
         if (!ed.doc)
             return;
         ed.slides.toUserView();
-        ed.doc->paste("text/plain;charset=utf-8", utf8.data(), utf8.size());
+        ed.clipboard.paste(utf8);
         ed.typing.inputPosted();
     });
 }

@@ -5,6 +5,7 @@
 #include "vexo/LokKit.h"
 #include "vexo/LokOwnFormFile.h"
 #include "vexo/LokPageRenderer.h"
+#include "vexo/LokSheetClipboard.h"
 #include "vexo/LokSheets.h"
 #include "vexo/LokSlides.h"
 #include "vexo/LokTyping.h"
@@ -47,6 +48,7 @@ public:
     LokSlides slides { *this };
     LokSheets sheets { *this };
     LokOwnFormFile ownForm { *this };
+    LokSheetClipboard clipboard { *this };
     LokPageRenderer renderer { *this };
 };
 

@@ -682,3 +682,54 @@ TEST_F(LokBackendLokTest, TemplatesAndRtfKeepTheirKindOnSave)
 
 }  // namespace
 }  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// A block of CSV cells copied and pasted elsewhere arrives whole, its codes
+// still text; cut and pasted, it moves.
+TEST_F(LokBackendLokTest, BlocksOfCsvCellsAreCopiedCutAndPasted)
+{
+    std::ofstream(file("Block.csv"), std::ios::binary) << "a,b,c\n1,007,x\n2,1.50,y\n,,\n";
+    auto opened = open("Block.csv");
+    ASSERT_TRUE(opened->loaded);
+    auto& document = opened->session->doc()->backendDocument();
+    auto copy = [&] {
+        std::optional<std::string> copied;
+        bool done = false;
+        document.copyText([&](std::optional<std::string> text) {
+            copied = text;
+            done = true;
+        });
+        waitFor([&] { return done; });
+        return copied;
+    };
+    // A2:B3 copied to A4 (the empty last row and past it). The cell cursor
+    // stays where the selection began.
+    document.pressKey(EditKey::Down, false);
+    document.pressKey(EditKey::Down, true);
+    document.pressKey(EditKey::Right, true);
+    auto copied = copy();
+    ASSERT_TRUE(copied);
+    document.pressKey(EditKey::Down, false);
+    document.pressKey(EditKey::Down, false);
+    document.pasteText(*copied);
+    // A2:B2 cut (copied, then deleted, as the document screen cuts) to A6.
+    document.pressKey(EditKey::Up, false);
+    document.pressKey(EditKey::Up, false);
+    document.pressKey(EditKey::Right, true);
+    auto cut = copy();
+    ASSERT_TRUE(cut);
+    document.pressKey(EditKey::Delete, false);
+    for (int row = 0; row < 4; ++row)
+        document.pressKey(EditKey::Down, false);
+    document.pasteText(*cut);
+    bool saved = false;
+    opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
+    ASSERT_TRUE(waitFor([&] { return saved; }));
+    // The office writes the pasted 1.50 as the number it is.
+    EXPECT_EQ(read(file("Block.csv")), "a,b,c\n,,x\n2,1.50,y\n1,007,\n2,1.5\n1,007\n");
+}
+
+}  // namespace
+}  // namespace vexo::test
