@@ -1,8 +1,10 @@
-// Listing and filtering a large device folder, as the file browser does it on
-// the main thread, against a plain readdir + stat of the same folder measured in
-// the same run. Goals: the listing takes at most ten times the plain walk, and
-// one keystroke of the filter (filter, sort and reload of the rows) at most
-// 50 ms at 40,000 rows.
+// Listing and filtering a large device folder, as the file browser does it,
+// against a plain readdir + stat of the same folder measured in the same run.
+// Goals: the listing takes at most ten times the plain walk; while it runs no
+// step of the main thread takes over 50 ms (the window never freezes: the
+// folder is read on a thread of its own and the rows are made a slice at a
+// time); and one keystroke of the filter (filter, sort and reload of the
+// rows) at most 50 ms at 40,000 rows.
 //
 //   ListingBench [FILES] [RUNS]
 #include "storage/AppFileLocal.h"
@@ -91,13 +93,28 @@ int main(int argc, char** argv)
     table->setSortOrder(orvanta::FileSortOrderNameUp);
 
     std::vector<double> walks, listings;
+    double longestStep = 0;
     std::size_t walked = 0, listed = 0;
     for (int run = 0; run < runs; ++run) {
         walks.push_back(millisecondsOf([&] { walked = plainWalk(folder); }));
         listings.push_back(millisecondsOf([&] {
             bool done = false;
-            table->setCurrentDir(orvanta::AppFileLocal::documentFilePath("Big"));
-            table->updateFilesWithAuthentication([&done](std::optional<platform::Error>) { done = true; });
+            // A tick on every turn of the main queue: the longest time between
+            // two is the longest the window could not answer.
+            auto lastTick = Clock::now();
+            std::function<void()> tick = [&] {
+                auto now = Clock::now();
+                longestStep = std::max(longestStep, std::chrono::duration<double, std::milli>(now - lastTick).count());
+                lastTick = now;
+                if (!done)
+                    platform::MainQueue::main().async(tick);
+            };
+            longestStep = std::max(longestStep, millisecondsOf([&] {
+                table->setCurrentDir(orvanta::AppFileLocal::documentFilePath("Big"));
+                table->updateFilesWithAuthentication([&done](std::optional<platform::Error>) { done = true; });
+            }));
+            lastTick = Clock::now();
+            platform::MainQueue::main().async(tick);
             platform::MainQueue::main().runUntil([&] { return done; }, 600);
             listed = table->allFiles().size();
         }));
@@ -119,6 +136,7 @@ int main(int argc, char** argv)
     std::printf("browser listing:            %8.1f ms (median of %d), %.1f us per file\n", listing, runs,
         listing * 1000 / std::max(files, 1));
     std::printf("listing / plain walk:       %8.1f x (goal: at most 10)\n", listing / walk);
+    std::printf("main thread longest step:   %8.1f ms while listing (goal: at most 50)\n", longestStep);
     std::printf("filter keystroke median:    %8.1f ms\n", median(keystrokes));
     std::printf("filter keystroke longest:   %8.1f ms (goal: at most 50)\n",
         *std::max_element(keystrokes.begin(), keystrokes.end()));

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -237,29 +238,56 @@ void AppFileLocal::removeDropOffCopy() const
 
 void AppFileLocal::enumerateDir(EnumerateCompletion completion)
 {
-    std::vector<AppFileRef> children;
     // Links may have changed since the last listing.
     FolderResolutions::shared().forget();
-    if (auto rel = relativePath()) {
-        // The children are made from this folder's place in Documents once, not
-        // each from Documents again: a folder may hold tens of thousands.
-        std::string folder = FolderResolutions::shared().resolvedFolder(
-            platform::Path::appendingPathComponent(documentsPath(), *rel));
-        auto names = files().contentsOfDirectoryAtPath(url_->path());
+    auto rel = relativePath();
+    if (!rel) {
+        platform::MainQueue::main().async(
+            [completion = std::move(completion)]() mutable { completion({}, std::nullopt); });
+        return;
+    }
+    // The children are made from this folder's place in Documents once, not
+    // each from Documents again: a folder may hold tens of thousands. Reading
+    // them and what each is takes a while for so many, so it runs on a thread
+    // of its own and the window goes on meanwhile; only the system calls that
+    // keep no state of the file manager's are made there.
+    std::string folder = FolderResolutions::shared().resolvedFolder(
+        platform::Path::appendingPathComponent(documentsPath(), *rel));
+    // A queue stepped by hand (tests) sees the listing as a thread-less
+    // program would: done before its completion is due.
+    bool threaded = platform::MainQueue::main().clockMode() == platform::MainQueue::ClockMode::Real;
+    auto list = [listed = url_->path(), folder, top = rel->empty(), threaded, completion = std::move(completion)]() mutable {
+        std::vector<AppFileRef> children;
+        auto names = files().contentsOfDirectoryAtPath(listed);
         for (const auto& name : names.value_or(std::vector<std::string> {})) {
             // Only the two drop-off folders at the top of Documents are hidden.
-            if (rel->empty() && (name == "Inbox" || name == "PrivateInbox"))
+            if (top && (name == "Inbox" || name == "PrivateInbox"))
                 continue;
             std::string childPath = platform::Path::appendingPathComponent(folder, name);
-            if (!files().fileExistsAtPath(childPath))
+            auto content = files().attributesOfItemAtPath(childPath, platform::FileManager::FollowLinks::Yes);
+            if (!content)
                 continue;
-            children.push_back(std::shared_ptr<AppFileLocal>(
-                new AppFileLocal(FolderResolved {}, platform::Url::fileURLWithPath(childPath), false, false)));
+            auto item = files().attributesOfItemAtPath(childPath);
+            auto child = std::shared_ptr<AppFileLocal>(
+                new AppFileLocal(FolderResolved {}, platform::Url::fileURLWithPath(childPath), false, false));
+            child->listedDetails_ = ListedDetails { item && item->type == platform::FileAttributes::Type::Directory,
+                content->modificationDate, content->size };
+            children.push_back(std::move(child));
         }
+        platform::MainQueue::main().post(
+            [completion = std::move(completion), children = std::move(children), threaded]() mutable {
+                if (threaded)
+                    platform::MainQueue::main().endExternalWork();
+                completion(std::move(children), std::nullopt);
+            });
+    };
+    if (!threaded) {
+        list();
+        return;
     }
-    platform::MainQueue::main().async([completion = std::move(completion), children = std::move(children)]() mutable {
-        completion(std::move(children), std::nullopt);
-    });
+    // Automation waits for it as for any work in flight.
+    platform::MainQueue::main().beginExternalWork();
+    std::thread(std::move(list)).detach();
 }
 
 AppFileRef AppFileLocal::childWithName(const std::string& name)

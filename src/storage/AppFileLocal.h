@@ -21,7 +21,8 @@ namespace orvanta {
 // drop-off place only by removeDropOffCopy.
 //
 // A value: its three fields never change, and nothing is cached; existence,
-// folder flag, size and date are read from the file system at every call.
+// folder flag, size and date are read from the file system at every call
+// (a listing's snapshot, listedDetails, serves the browser's rows only).
 class AppFileLocal final : public AppFile, public std::enable_shared_from_this<AppFileLocal> {
 public:
     static constexpr const char* ClassName = "AppFileLocal";
@@ -60,7 +61,18 @@ public:
     // folder, is left alone: the user's own files are never handed-in copies.
     void removeDropOffCopy() const;
 
+    // Lists on a thread of its own (at once, on a main queue whose clock is
+    // stepped by hand); the completion runs on the main queue.
     void enumerateDir(EnumerateCompletion completion) override;
+    // What the listing that made this child saw of it, for the browser's row,
+    // so that a row need not ask the file system on the main thread. Nothing
+    // for an object not made by a listing. Everything else asks the file.
+    struct ListedDetails {
+        bool isDir = false;
+        platform::Date modDate;
+        std::int64_t size = 0;
+    };
+    const std::optional<ListedDetails>& listedDetails() const { return listedDetails_; }
     AppFileRef childWithName(const std::string& name) override;
     void updateFromLocalFile(const std::string& localPath, TransferProgress progress) override;
     void copyToLocalFile(const std::string& localPath, TransferProgress progress) override;
@@ -104,6 +116,7 @@ private:
     bool isReadonly_ = false;
     bool isTemporary_ = false;
     std::optional<platform::Url> archivedUrl_;
+    std::optional<ListedDetails> listedDetails_;
 };
 
 }  // namespace orvanta

@@ -1,5 +1,7 @@
 #include "storage/FileEntry.h"
 
+#include "storage/AppFileLocal.h"
+
 #include "platform/base/CaseFolding.h"
 #include "platform/base/Path.h"
 
@@ -29,10 +31,19 @@ FileEntry::FileEntry(AppFileRef file)
     : file_(std::move(file))
     , name_(platform::Path::lastPathComponent(file_->displayPath().value_or("")))
     , foldedName_(platform::caseFolded(name_))
-    , isDir_(file_->isDir())
-    , modDate_(file_->modDate())
-    , size_(file_->fileSize())
 {
+    // What the listing saw already, rather than a question to the file
+    // system per row on the main thread.
+    auto local = dynamic_cast<const AppFileLocal*>(file_.get());
+    if (local && local->listedDetails()) {
+        isDir_ = local->listedDetails()->isDir;
+        modDate_ = local->listedDetails()->modDate;
+        size_ = local->listedDetails()->size;
+        return;
+    }
+    isDir_ = file_->isDir();
+    modDate_ = file_->modDate();
+    size_ = file_->fileSize();
 }
 
 int FileEntry::type() const

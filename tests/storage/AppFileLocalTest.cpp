@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 
 using namespace orvanta;
@@ -104,6 +105,41 @@ TEST_F(AppFileLocalTest, RelativePathIsWhatFollowsTheDocumentsFolderWithoutALead
     EXPECT_EQ(sibling.relativePath(), std::nullopt);
     EXPECT_EQ(sibling.displayPath(), "Notes.txt");
     EXPECT_EQ(sibling.parentDir(), nullptr);
+}
+
+// In the program (the real clock) a folder is read on a thread of its own:
+// the main queue is free meanwhile, and the children come back on it with
+// what the listing saw of each (a link to a folder is no folder of its own;
+// a link that leads nowhere is left out), for the browser's rows.
+TEST_F(AppFileLocalTest, ListingRunsOffTheMainThreadAndKeepsWhatItSaw)
+{
+    write("Notes/a.txt");
+    write("report.docx", "12345");
+    std::filesystem::create_directory_symlink(docs + "/Notes", docs + "/Shortcut");
+    std::filesystem::create_symlink(docs + "/gone.txt", docs + "/broken.txt");
+    MainQueue::main().reset(MainQueue::ClockMode::Real);
+
+    std::map<std::string, AppFileLocal::ListedDetails> seen;
+    bool done = false;
+    AppFileLocal::documentFilePath("")->enumerateDir([&](std::vector<AppFileRef> children, std::optional<platform::Error> error) {
+        EXPECT_FALSE(error);
+        for (auto& child : children) {
+            auto local = std::dynamic_pointer_cast<AppFileLocal>(child);
+            ASSERT_TRUE(local && local->listedDetails());
+            seen[Path::lastPathComponent(*child->displayPath())] = *local->listedDetails();
+        }
+        done = true;
+    });
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(MainQueue::main().isIdle()) << "the listing counts as work in flight";
+    ASSERT_TRUE(MainQueue::main().runUntil([&] { return done; }, 10));
+    EXPECT_TRUE(MainQueue::main().isIdle());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen["Notes"].isDir);
+    EXPECT_FALSE(seen["Shortcut"].isDir);
+    EXPECT_FALSE(seen["report.docx"].isDir);
+    EXPECT_EQ(seen["report.docx"].size, 5);
+    MainQueue::main().reset(MainQueue::ClockMode::Manual);
 }
 
 TEST_F(AppFileLocalTest, ListingHidesTheDropOffFoldersOnlyAtTheTop)

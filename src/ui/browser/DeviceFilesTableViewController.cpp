@@ -10,6 +10,7 @@
 #include "vexo/TULKDocTypeDetail.h"
 
 #include "platform/base/Localization.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/LocalizedFormat.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ImageNamed.h"
@@ -19,11 +20,30 @@
 #include "platform/ui/Window.h"
 #include "services/auth/OAuthError.h"
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
 namespace orvanta {
 
 namespace {
 
 constexpr const char* FolderIconName = "explorer-fldr";
+
+// Lets go of rows a slice per turn of the main queue: a hundred thousand rows
+// take longer to free than the window may wait.
+void releaseInSlices(std::shared_ptr<DeviceFilesTableViewController::FileEntries> rows)
+{
+    constexpr std::size_t RowsPerTurn = 4096;
+    rows->resize(rows->size() > RowsPerTurn ? rows->size() - RowsPerTurn : 0);
+    if (!rows->empty())
+        platform::MainQueue::main().async([rows = std::move(rows)]() mutable { releaseInSlices(std::move(rows)); });
+}
+
+void releaseInSlices(DeviceFilesTableViewController::FileEntries& rows)
+{
+    releaseInSlices(std::make_shared<DeviceFilesTableViewController::FileEntries>(std::exchange(rows, {})));
+}
 
 }  // namespace
 
@@ -118,11 +138,16 @@ void DeviceFilesTableViewController::updateDisplayedFiles()
     if (auto listener = delegate())
         listener->didFindFiles(explorerMode_ == ExplorerModeProviders || !displayedFiles_.empty());
     FileEntry::sortEntries(displayedFiles_, static_cast<FileSortOrder>(sortOrder_));
+    showDisplayedFiles(true);
+}
+
+void DeviceFilesTableViewController::showDisplayedFiles(bool restoreTopRow)
+{
     auto table = tableView();
     if (!table)
         return;
     table->reloadData();
-    if (!currentDir_)
+    if (!currentDir_ || !restoreTopRow)
         return;
     auto path = currentDir_->displayPath();
     if (!path)
@@ -138,8 +163,9 @@ void DeviceFilesTableViewController::updateDisplayedFiles()
 void DeviceFilesTableViewController::updateFilesWithAuthentication(ListingCompletion completion)
 {
     closeActionOpenCell();
-    allFiles_ = {};
-    displayedFiles_ = {};
+    ++listing_;
+    releaseInSlices(displayedFiles_);
+    releaseInSlices(allFiles_);
     auto table = tableView();
     if (table)
         table->reloadData();
@@ -189,15 +215,66 @@ void DeviceFilesTableViewController::completeListing(const AppFileRef& folder,
     endRefreshing();
     // The same object, not an equal one: a later listing of an equal folder
     // started by the user is the one that counts.
-    if (folder.get() == currentDir_.get()) {
-        FileEntries listed;
-        for (const auto& child : children) {
-            auto entry = FileEntry::entryWithFile(child);
-            if (entry->isDir() || static_cast<unsigned>(entry->type()) <= static_cast<unsigned>(MaxListedDocType))
-                listed.push_back(entry);
-        }
-        allFiles_ = std::move(listed);
-        updateDisplayedFiles();
+    if (folder.get() != currentDir_.get()) {
+        if (completion)
+            completion(error);
+        return;
+    }
+    closeActionOpenCell();
+    releaseInSlices(displayedFiles_);
+    releaseInSlices(allFiles_);
+    addListedRows(std::make_shared<const std::vector<AppFileRef>>(children), 0, ++listing_, error, completion);
+}
+
+void DeviceFilesTableViewController::addListedRows(std::shared_ptr<const std::vector<AppFileRef>> children,
+    std::size_t from, std::uint64_t listing, std::optional<platform::Error> error, ListingCompletion completion)
+{
+    constexpr auto SliceTime = std::chrono::milliseconds(10);
+    constexpr std::size_t RowsBetweenLooks = 256;
+    auto started = std::chrono::steady_clock::now();
+    FileEntries slice;
+    std::size_t next = from;
+    while (next < children->size()) {
+        auto entry = FileEntry::entryWithFile((*children)[next++]);
+        if (entry->isDir() || static_cast<unsigned>(entry->type()) <= static_cast<unsigned>(MaxListedDocType))
+            slice.push_back(std::move(entry));
+        if ((next - from) % RowsBetweenLooks == 0 && std::chrono::steady_clock::now() - started >= SliceTime)
+            break;
+    }
+    allFiles_.insert(allFiles_.end(), slice.begin(), slice.end());
+
+    // The slice's shown rows, in order, merged into those shown already: as
+    // one sort of all the rows would place them, without sorting them again.
+    FileEntries shown;
+    for (auto& entry : slice) {
+        if (!filterRegExp_ || filterRegExp_->firstMatch(entry->name()))
+            shown.push_back(std::move(entry));
+    }
+    auto order = static_cast<FileSortOrder>(sortOrder_);
+    FileEntry::sortEntries(shown, order);
+    auto compare = FileEntry::comparatorForSortOrder(order);
+    FileEntries merged;
+    merged.reserve(displayedFiles_.size() + shown.size());
+    std::merge(std::make_move_iterator(displayedFiles_.begin()), std::make_move_iterator(displayedFiles_.end()),
+        std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()), std::back_inserter(merged),
+        [compare](const auto& a, const auto& b) { return ((*a).*compare)(*b) == platform::ComparisonResult::OrderedAscending; });
+    closeActionOpenCell();
+    displayedFiles_ = std::move(merged);
+
+    bool last = next >= children->size();
+    if (last || !displayedFiles_.empty()) {
+        if (auto listener = delegate())
+            listener->didFindFiles(explorerMode_ == ExplorerModeProviders || !displayedFiles_.empty());
+    }
+    showDisplayedFiles(last);
+    if (!last) {
+        platform::MainQueue::main().async([weak = weakSelf(), children = std::move(children), next, listing,
+                                              error = std::move(error), completion = std::move(completion)]() mutable {
+            auto self = weak.lock();
+            if (self && self->listing_ == listing)
+                self->addListedRows(std::move(children), next, listing, std::move(error), std::move(completion));
+        });
+        return;
     }
     if (completion)
         completion(error);

@@ -131,6 +131,12 @@ private:
     void listCurrentFolder(ListingCompletion completion);
     void completeListing(const AppFileRef& folder, const std::vector<AppFileRef>& children,
         const std::optional<platform::Error>& error, const ListingCompletion& completion);
+    // Rows are made a slice at a time, one slice per turn of the main queue,
+    // and each is shown as it is made, so a folder of any size never holds
+    // the window; the completion runs after the last.
+    void addListedRows(std::shared_ptr<const std::vector<AppFileRef>> children, std::size_t from,
+        std::uint64_t listing, std::optional<platform::Error> error, ListingCompletion completion);
+    void showDisplayedFiles(bool restoreTopRow);
     void endRefreshing();
     void openProvider(const std::shared_ptr<FileSystemProvider>& provider);
     void rememberTopRow();
@@ -144,6 +150,8 @@ private:
     std::weak_ptr<FileSelectDelegate> delegate_;
     FileEntries allFiles_;
     FileEntries displayedFiles_;
+    // Counts listings, so that the slices of one replaced by another stop.
+    std::uint64_t listing_ = 0;
     AppFileRef currentDir_;
     long actionOpenItem_ = -1;
     std::shared_ptr<FileAction> fileAction_;
