@@ -144,7 +144,7 @@ int main()
 
     auto session = openLoaded(lib, makeDocx(lib, folder));
     bool redrawn = false;
-    session->setRedrawHandler([&redrawn] { redrawn = true; });
+    session->setRedrawHandler([&redrawn](auto) { redrawn = true; });
     auto& document = session->doc()->backendDocument();
     document.tap(0, 80, 92);
 

@@ -28,9 +28,10 @@ public:
         // The caret, cell cursor or selection moved.
         std::function<void(const EditMarks& marks)> marks;
         // The engine redrew part of the pages after it took an edit: what
-        // was rendered of them before is stale. Backends that render edits at
-        // once need not report it.
-        std::function<void()> redrawn;
+        // was rendered of that region of one page before is stale; with no
+        // region, of every page. Backends that render edits at once need not
+        // report it.
+        std::function<void(std::optional<PageMark> region)> redrawn;
     };
 
     virtual ~BackendDocument() = default;
@@ -50,6 +51,10 @@ public:
     virtual void renderRegion(std::int64_t page, PageRect region, int pixelWidth, int pixelHeight,
         RenderCompletion completion) = 0;
     void renderPage(std::int64_t page, int pixelWidth, int pixelHeight, RenderCompletion completion);
+    // The scale the screen draws the pages at, in device pixels a point, in
+    // square tiles of tilePixels: an engine that places its marks by its own
+    // drawing (a sheet's rows fall on whole pixels) places them for it.
+    virtual void setDrawingScale(double pixelsPerPoint, int tilePixels) { (void)pixelsPerPoint; (void)tilePixels; }
 
     // Saves in the document's own format to its own path.
     virtual void save(ResultCompletion completion) = 0;

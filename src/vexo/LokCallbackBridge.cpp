@@ -39,7 +39,7 @@ void LokCallbackBridge::take(int type, const char* payload)
     } else if (type == LOK_CALLBACK_DOCUMENT_SIZE_CHANGED) {
         LokDocument::toMain(document, [](LokDocument& doc) { doc.recount(); });
     } else if (type == LOK_CALLBACK_INVALIDATE_TILES) {
-        LokDocument::toMain(document, [](LokDocument& doc) { doc.officeRedrew(); });
+        LokDocument::toMain(document, [text](LokDocument& doc) { doc.officeRedrew(text); });
     } else if (type == LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR || type == LOK_CALLBACK_CURSOR_VISIBLE
         || type == LOK_CALLBACK_TEXT_SELECTION || type == LOK_CALLBACK_CELL_CURSOR) {
         if (type == LOK_CALLBACK_CURSOR_VISIBLE)

@@ -97,6 +97,13 @@ void LokDocument::renderRegion(std::int64_t page, PageRect region, int pixelWidt
     });
 }
 
+void LokDocument::setDrawingScale(double pixelsPerPoint, int tilePixels)
+{
+    if (closed_ || pixelsPerPoint <= 0 || tilePixels <= 0)
+        return;
+    onEngine([pixelsPerPoint, tilePixels](LokEngineDocument& ed) { ed.renderer.setScale(pixelsPerPoint, tilePixels); });
+}
+
 void LokDocument::save(ResultCompletion completion)
 {
     write(path_, SaveResultSaved, std::move(completion));
@@ -139,6 +146,26 @@ void LokDocument::drag(PagePoint from, PagePoint to)
         ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, to);
         if (ed.type == LOK_DOCTYPE_PRESENTATION && to.page == from.page && to.x == from.x && to.y == from.y)
             ed.slides.selectShapeAt(from);
+    });
+}
+
+// The office takes a double or triple click as the same press repeated with
+// its count: it selects the word or the paragraph there.
+void LokDocument::multiClick(PagePoint at, int clicks)
+{
+    if (closed_ || at.page < 0 || at.page >= pageCount())
+        return;
+    cellEditEnded();
+    if (type_ != LOK_DOCTYPE_TEXT)
+        showPart(at.page);
+    onEngine([at, clicks](LokEngineDocument& ed) {
+        if (!ed.doc || at.page >= static_cast<std::int64_t>(ed.pages.size()))
+            return;
+        ed.slides.toUserView();
+        if (ed.type != LOK_DOCTYPE_TEXT && ed.doc->getPart() != at.page)
+            ed.doc->setPart(static_cast<int>(at.page));
+        ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, at, 0, clicks);
+        ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, at, 0, clicks);
     });
 }
 
@@ -409,10 +436,29 @@ void LokDocument::officeClickedLink(const std::string& url)
         listener_.link(url);
 }
 
-void LokDocument::officeRedrew()
+// The office tells which rectangle it redrew (in its twips, across a text
+// document's pages or in the part shown), or "EMPTY" for everything.
+void LokDocument::officeRedrew(const std::string& payload)
 {
-    if (listener_.redrawn)
-        listener_.redrawn();
+    if (!listener_.redrawn)
+        return;
+    auto rects = LokPayload::rectangles(payload);
+    if (rects.empty() || pageRects_.empty()) {
+        listener_.redrawn(std::nullopt);
+        return;
+    }
+    auto& rect = rects.front();
+    auto first = type_ == LOK_DOCTYPE_TEXT ? std::int64_t(0) : currentPart_;
+    auto last = type_ == LOK_DOCTYPE_TEXT ? static_cast<std::int64_t>(pageRects_.size()) - 1 : currentPart_;
+    for (auto page = first; page <= last && page < static_cast<std::int64_t>(pageRects_.size()); ++page) {
+        auto& origin = pageRects_[page];
+        if (type_ == LOK_DOCTYPE_TEXT
+            && (rect.y + rect.height <= origin.y || rect.y >= origin.y + origin.height))
+            continue;
+        listener_.redrawn(PageMark { page, { (rect.x - origin.x) / LokKit::TwipsPerPoint,
+                                               (rect.y - origin.y) / LokKit::TwipsPerPoint,
+                                               rect.width / LokKit::TwipsPerPoint, rect.height / LokKit::TwipsPerPoint } });
+    }
 }
 
 void LokDocument::officeMovedMarks(int type, const std::string& payload)

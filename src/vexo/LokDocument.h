@@ -32,9 +32,11 @@ public:
     std::optional<PageSize> pageSize(std::int64_t page) const override;
     bool isModified() const override { return edits_.isModified(); }
     bool isClosed() const override { return closed_; }
+    bool isSpreadsheet() const override { return type_ == LOK_DOCTYPE_SPREADSHEET; }
 
     void renderRegion(std::int64_t page, PageRect region, int pixelWidth, int pixelHeight,
         RenderCompletion completion) override;
+    void setDrawingScale(double pixelsPerPoint, int tilePixels) override;
 
     void save(ResultCompletion completion) override;
     void saveTo(const std::string& path, ResultCompletion completion) override;
@@ -42,6 +44,7 @@ public:
 
     void tap(std::int64_t page, double x, double y) override;
     void drag(PagePoint from, PagePoint to) override;
+    void multiClick(PagePoint at, int clicks) override;
     void pressKey(EditKey key, bool extendSelection) override;
     const EditMarks& editMarks() const override { return marks_; }
     void typeText(const std::string& utf8) override;
@@ -55,7 +58,7 @@ public:
     // What the office reported, on the main queue.
     void officeReportedModified(bool modified);
     void officeClickedLink(const std::string& url);
-    void officeRedrew();
+    void officeRedrew(const std::string& payload);
     void officeMovedMarks(int type, const std::string& payload);
     void recount();
 

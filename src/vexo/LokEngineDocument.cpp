@@ -82,20 +82,21 @@ void LokEngineDocument::countPages()
         PageRect page { 0, 0, double(width), double(height) };
         if (type == LOK_DOCTYPE_SPREADSHEET)
             page = sheets.sheetArea(part, page);
-        pages.push_back({ 0, 0, std::clamp(page.width, 1.0, MaxPartTwips), std::clamp(page.height, 1.0, MaxPartTwips) });
+        double most = type == LOK_DOCTYPE_SPREADSHEET ? double(LokKit::MaxSheetTwips) : MaxPartTwips;
+        pages.push_back({ 0, 0, std::clamp(page.width, 1.0, most), std::clamp(page.height, 1.0, most) });
     }
     if (parts > 0)
         doc->setPart(std::clamp(current, 0, parts - 1));
 }
 
-void LokEngineDocument::mouse(int type, PagePoint point, int modifiers)
+void LokEngineDocument::mouse(int type, PagePoint point, int modifiers, int clicks)
 {
     if (point.page < 0 || point.page >= static_cast<std::int64_t>(pages.size()))
         return;
     slides.toUserView();
     int x = static_cast<int>(pages[point.page].x + point.x * LokKit::TwipsPerPoint);
     int y = static_cast<int>(pages[point.page].y + point.y * LokKit::TwipsPerPoint);
-    doc->postMouseEvent(type, x, y, 1, 1, modifiers);
+    doc->postMouseEvent(type, x, y, std::max(1, clicks), 1, modifiers);
     typing.inputPosted();
 }
 

@@ -29,8 +29,9 @@ public:
     // Reads the pages (text documents) or parts (any other) and their sizes.
     void countPages();
 
-    // Posts a mouse event at a point of a page into the user's view.
-    void mouse(int type, PagePoint point, int modifiers = 0);
+    // Posts a mouse event at a point of a page into the user's view; clicks
+    // counts the presses of a double or triple click.
+    void mouse(int type, PagePoint point, int modifiers = 0, int clicks = 1);
 
     // Writes the document to target: in its own form for the own-form files,
     // else with the office's filter for the extension.

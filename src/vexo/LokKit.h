@@ -15,8 +15,12 @@ namespace vexo {
 class LokKit {
 public:
     static constexpr double TwipsPerPoint = 20.0;
-    // A spreadsheet's used area can be enormous; a page never shows more than this.
+    // A slide never shows more than this.
     static constexpr long MaxPartTwips = 20 * 16838;
+    // A sheet is drawn in tiles of what shows, so it may be as large as the
+    // office's sheets go (1,048,576 rows of the default height, 16,384
+    // columns of the default width).
+    static constexpr long MaxSheetTwips = 1048576L * 255;
 
     // Copies a string the office handed over and frees it.
     static std::string takeString(char* text);

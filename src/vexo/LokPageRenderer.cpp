@@ -5,6 +5,7 @@
 #include "platform/base/Image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace vexo {
@@ -14,16 +15,22 @@ std::shared_ptr<platform::Image> LokPageRenderer::render(std::int64_t page, Page
 {
     auto& ed = document_;
     std::shared_ptr<platform::Image> image;
+    if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > MostPixelsASide || pixelHeight > MostPixelsASide
+        || static_cast<long long>(pixelWidth) * pixelHeight > MostPixels)
+        return image;
     try {
         // No wait for typing to settle: what the office has not drawn
         // yet it reports redrawn once it has, and the page renders
         // again then.
         if (ed.doc && page < static_cast<std::int64_t>(ed.pages.size())) {
             auto& rect = ed.pages[page];
-            int x = static_cast<int>(rect.x + region.x * LokKit::TwipsPerPoint);
-            int y = static_cast<int>(rect.y + region.y * LokKit::TwipsPerPoint);
-            int width = std::max(1, static_cast<int>(region.width * LokKit::TwipsPerPoint));
-            int height = std::max(1, static_cast<int>(region.height * LokKit::TwipsPerPoint));
+            // Edges rounded, not lengths, so that tiles side by side take
+            // twips that meet.
+            auto twips = [](double points) { return std::lround(points * LokKit::TwipsPerPoint); };
+            int x = static_cast<int>(std::lround(rect.x) + twips(region.x));
+            int y = static_cast<int>(std::lround(rect.y) + twips(region.y));
+            int width = std::max(1, static_cast<int>(twips(region.x + region.width) - twips(region.x)));
+            int height = std::max(1, static_cast<int>(twips(region.y + region.height) - twips(region.y)));
             std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pixelWidth) * pixelHeight * 4);
             if (ed.type == LOK_DOCTYPE_TEXT)
                 ed.doc->paintTile(pixels.data(), pixelWidth, pixelHeight, x, y, width, height);
@@ -38,6 +45,17 @@ std::shared_ptr<platform::Image> LokPageRenderer::render(std::int64_t page, Page
         image.reset();
     }
     return image;
+}
+
+void LokPageRenderer::setScale(double pixelsPerPoint, int tilePixels)
+{
+    auto& ed = document_;
+    if (!ed.doc || ed.type != LOK_DOCTYPE_SPREADSHEET || (pixelsPerPoint == scale_ && tilePixels == tilePixels_))
+        return;
+    scale_ = pixelsPerPoint;
+    tilePixels_ = tilePixels;
+    int tileTwips = static_cast<int>(std::lround(tilePixels / pixelsPerPoint * LokKit::TwipsPerPoint));
+    ed.doc->setClientZoom(tilePixels, tilePixels, tileTwips, tileTwips);
 }
 
 void LokPageRenderer::paintPart(unsigned char* pixels, std::int64_t part, int pixelWidth, int pixelHeight, int x,

@@ -355,6 +355,8 @@ void ScriptedDocument::replaceSelection(const std::string& utf8)
     caret_ = anchor_ = from + utf8.size();
     setModified(true);
     publishMarks();
+    // As an engine that draws in its own time does.
+    reportRedrawn();
 }
 
 void ScriptedDocument::typeText(const std::string& utf8)
@@ -456,11 +458,11 @@ void ScriptedDocument::publishModified()
     });
 }
 
-void ScriptedDocument::reportRedrawn()
+void ScriptedDocument::reportRedrawn(std::optional<PageMark> region)
 {
-    post([](ScriptedDocument& doc) {
+    post([region](ScriptedDocument& doc) {
         if (doc.listener_.redrawn)
-            doc.listener_.redrawn();
+            doc.listener_.redrawn(region);
     });
 }
 

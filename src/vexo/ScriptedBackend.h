@@ -91,7 +91,7 @@ public:
     void reportError(int code);
     // Reports the pages redrawn, as an engine that takes edits in its own
     // time does once it has.
-    void reportRedrawn();
+    void reportRedrawn(std::optional<PageMark> region = std::nullopt);
     // Reports marks as the engine would (a spreadsheet's cell cursor, say).
     void reportMarks(EditMarks marks);
     // The selected text's byte range [first, second) and the cursor's offset.

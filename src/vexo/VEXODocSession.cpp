@@ -75,10 +75,10 @@ void VEXODocSession::start()
         if (self && !self->closed_ && self->editMarksHandler_)
             self->editMarksHandler_(marks);
     };
-    listener.redrawn = [weak] {
+    listener.redrawn = [weak](std::optional<PageMark> region) {
         auto self = weak.lock();
         if (self && !self->closed_ && self->redrawHandler_)
-            self->redrawHandler_();
+            self->redrawHandler_(region);
     };
     auto path = fileState_->absoluteInternalPath();
     document_ = lib_->backend()->open(path, std::move(listener));

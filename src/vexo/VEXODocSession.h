@@ -100,7 +100,11 @@ public:
     // Runs whenever the caret, cell cursor or selection moves.
     void setEditMarksHandler(EditMarksHandler handler) { editMarksHandler_ = std::move(handler); }
     // Runs when the engine has redrawn pages after an edit took effect.
-    void setRedrawHandler(std::function<void()> handler) { redrawHandler_ = std::move(handler); }
+    // The region is that of BackendDocument::Listener::redrawn.
+    void setRedrawHandler(std::function<void(std::optional<PageMark> region)> handler)
+    {
+        redrawHandler_ = std::move(handler);
+    }
     // Runs after every change of pages, loading, modified state or error.
     int addChangeObserver(ChangeObserver observer);
     void removeChangeObserver(int token);
@@ -122,7 +126,7 @@ private:
     ErrorBlock errorBlock_;
     LinkHandler linkHandler_;
     EditMarksHandler editMarksHandler_;
-    std::function<void()> redrawHandler_;
+    std::function<void(std::optional<PageMark>)> redrawHandler_;
     std::map<int, ChangeObserver> observers_;
     int nextObserver_ = 0;
     std::vector<ThumbnailCompletion> pendingThumbnails_;

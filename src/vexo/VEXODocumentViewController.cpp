@@ -157,9 +157,9 @@ void VEXODocumentViewController::loadView()
     });
     // The office takes input in its own time: the pages render again when it
     // reports them redrawn, not after a guessed wait.
-    session_->setRedrawHandler([weak] {
+    session_->setRedrawHandler([weak](std::optional<PageMark> region) {
         if (auto self = weak.lock())
-            self->refreshPages();
+            self->refreshPages(region);
     });
     session_->setLinkHandler([weak](const std::string& link) {
         auto self = weak.lock();
@@ -526,6 +526,7 @@ void VEXODocumentViewController::renderPages()
         if (state.scale != scale || state.pixelScale != pixelScale) {
             state = PageTiles { scale, pixelScale, {} };
             pageView->keepTiles({});
+            session_->doc()->backendDocument().setDrawingScale(scale * pixelScale, PageTiling::TilePixels);
         }
         PageTiling tiling(frame.size, scale, pixelScale);
         auto local = [&frame](ui::Rect rect) {
@@ -591,12 +592,27 @@ void VEXODocumentViewController::renderTile(std::int64_t page, const PageTile& t
         });
 }
 
-void VEXODocumentViewController::refreshPages()
+void VEXODocumentViewController::refreshPages(std::optional<PageMark> region)
 {
     // What shows stays until its new drawing arrives.
     for (auto& [page, state] : tiles_) {
-        for (auto& [key, tile] : state.tiles)
-            tile.current = false;
+        if (region && region->page != page)
+            continue;
+        if (!region) {
+            for (auto& [key, tile] : state.tiles)
+                tile.current = false;
+            continue;
+        }
+        // The region's own tiles, and those a pixel beside it: the office's
+        // rectangle may end inside the pixel its drawing reaches.
+        double pixel = 1 / (state.scale * state.pixelScale);
+        auto& rect = region->rect;
+        PageRect grown { rect.x - pixel, rect.y - pixel, rect.width + 2 * pixel, rect.height + 2 * pixel };
+        auto frame = pageViews_[page]->frame();
+        for (auto& tile : PageTiling(frame.size, state.scale, state.pixelScale).tilesMeeting(grown)) {
+            if (auto kept = state.tiles.find(tile.key()); kept != state.tiles.end())
+                kept->second.current = false;
+        }
     }
     renderPages();
 }
@@ -644,7 +660,6 @@ void VEXODocumentViewController::insertText(const std::string& text)
         return;
     followsCaret_ = true;
     session_->doc()->backendDocument().typeText(text);
-    refreshPages();
 }
 
 void VEXODocumentViewController::deleteBackward()
@@ -653,7 +668,6 @@ void VEXODocumentViewController::deleteBackward()
         return;
     followsCaret_ = true;
     session_->doc()->backendDocument().deleteBackward(1);
-    refreshPages();
 }
 
 void VEXODocumentViewController::deleteForward()
@@ -695,18 +709,14 @@ bool VEXODocumentViewController::pressKey(EditKey key, bool extendSelection)
     if (edits && !canInsertText())
         return false;
     followsCaret_ = true;
+    // What the key changes on the pages the engine reports redrawn.
     session_->doc()->backendDocument().pressKey(key, extendSelection);
-    // Moving only moves the marks drawn over the pages; the rest can change
-    // what the pages show.
-    if (edits)
-        refreshPages();
     return true;
 }
 
 void VEXODocumentViewController::selectAll()
 {
     session_->doc()->backendDocument().selectAll();
-    refreshPages();
 }
 
 void VEXODocumentViewController::copy()
@@ -730,7 +740,6 @@ void VEXODocumentViewController::cut()
             return;
         self->pasteboard_->TULKPasteboard_setString(*text);
         self->session_->doc()->backendDocument().pressKey(EditKey::Delete, false);
-        self->refreshPages();
     });
 }
 
@@ -741,7 +750,6 @@ void VEXODocumentViewController::paste()
     if (auto text = pasteboard_->TULKPasteboard_string()) {
         followsCaret_ = true;
         session_->doc()->backendDocument().pasteText(*text);
-        refreshPages();
     }
 }
 
@@ -749,7 +757,6 @@ void VEXODocumentViewController::tapPage(std::int64_t page, double x, double y)
 {
     becomeFirstResponder();
     session_->doc()->backendDocument().tap(page, x, y);
-    refreshPages();
 }
 
 void VEXODocumentViewController::dragPage(PagePoint from, PagePoint to)

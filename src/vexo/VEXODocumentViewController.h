@@ -146,8 +146,9 @@ private:
     // that are not drawn yet or are stale; lets go of the others.
     void renderPages();
     void renderTile(std::int64_t page, const PageTile& tile);
-    // Draws the visible pages again once the engine has taken an edit.
-    void refreshPages();
+    // Draws again what shows of the region (every page without one), once the
+    // engine has taken an edit or reported it redrawn.
+    void refreshPages(std::optional<PageMark> region = std::nullopt);
     void showEditMarks(const EditMarks& marks);
     void layoutEditMarks();
     // Scrolls the least that brings the caret (or the cell cursor) into view.

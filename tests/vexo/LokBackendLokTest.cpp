@@ -237,7 +237,7 @@ TEST_F(LokBackendLokTest, TypingIsReportedDrawnBeforeTheProgramSettles)
         auto opened = open(copy);
         ASSERT_TRUE(opened->loaded);
         int redraws = 0;
-        opened->session->setRedrawHandler([&] { ++redraws; });
+        opened->session->setRedrawHandler([&](auto) { ++redraws; });
         // Settled is looked at as often as the program's own checks do.
         auto settle = [] {
             auto& queue = platform::MainQueue::main();

@@ -563,23 +563,48 @@ TEST_F(DocumentEditingTest, CellCursorShowsAndThePagesFollowTheCaret)
 }
 
 // An engine that takes typing in its own time reports the pages redrawn once
-// it has; the tiles that show draw again then, without waiting for more
-// input.
-TEST_F(DocumentEditingTest, PagesRenderAgainWhenTheEngineReportsThemRedrawn)
+// it has, with the region it redrew; the tiles that show of that region draw
+// again then (all of them without a region), and no others.
+TEST_F(DocumentEditingTest, TheTilesOfTheRegionTheEngineRedrewRenderAgain)
 {
-    presentText("abc");
+    ScriptedDocumentScript script;
+    script.pageCount = 3;
+    present(open(script));
+    document = backend->lastDocument();
     ui.runUntilIdle();
     auto page = std::dynamic_pointer_cast<VEXOPageView>(ui.findView("page0"));
-    auto renders = document->renderCount();
-    auto tiles = static_cast<int>(page->tileCount());
-    ASSERT_GT(tiles, 0);
-    ASSERT_EQ(renders, tiles) << "each tile that shows is drawn once";
+    ASSERT_GT(page->tileCount(), 1u);
+    auto kept = [&] {
+        int count = 0;
+        for (auto& view : ui.findView("documentPages")->subviews()) {
+            if (auto pageView = std::dynamic_pointer_cast<VEXOPageView>(view))
+                count += static_cast<int>(pageView->tileCount());
+        }
+        return count;
+    };
+    ASSERT_EQ(document->renderCount(), kept()) << "each tile kept is drawn once";
     auto first = page->tileImage(PageTile().key());
     ASSERT_TRUE(first);
+    struct Case {
+        const char* what;
+        std::optional<PageMark> region;
+        int renders;
+    };
+    double scale = page->frame().width() / 595;
+    double tile = 256 / scale;  // page points a tile holds at this screen scale
+    for (auto& c : { Case { "a word inside one tile", PageMark { 0, { 10, 10, 20, 8 } }, 1 },
+             Case { "a line across two tiles", PageMark { 0, { 10, tile + 20, tile + 10, 12 } }, 2 },
+             Case { "a page not kept", PageMark { 2, { 10, 10, 20, 8 } }, 0 } }) {
+        auto before = document->renderCount();
+        document->reportRedrawn(c.region);
+        ui.runUntilIdle();
+        EXPECT_EQ(document->renderCount() - before, c.renders) << c.what;
+    }
+    EXPECT_NE(page->tileImage(PageTile().key()), first);
+    auto before = document->renderCount();
     document->reportRedrawn();
     ui.runUntilIdle();
-    EXPECT_EQ(document->renderCount(), renders + tiles);
-    EXPECT_NE(page->tileImage(PageTile().key()), first);
+    EXPECT_EQ(document->renderCount() - before, kept());
 }
 
 // A sheet of 100,000 rows: the screen asks only for the tiles that show (and
