@@ -116,13 +116,19 @@ TEST_F(ToolkitFixtureAutomationTest, AlertActionsAreTappedByTitleAndEscapeCancel
 TEST_F(ToolkitFixtureAutomationTest, ErrorsAreAnsweredAndTheProgramCarriesOn)
 {
     for (const auto& command : {json{{"cmd", "tap"}, {"target", {{"id", "nothing-here"}}}}, json{{"cmd", "fly"}},
-             json{{"cmd", "key"}, {"key", "F13"}}, json{{"cmd", "type"}, {"text", "no field has focus"}}}) {
+             json{{"cmd", "key"}, {"key", "F13"}}, json{{"cmd", "type"}, {"text", "no field has focus"}},
+             json{{"cmd", "wait"}, {"seconds", 1e308}}, json{{"cmd", "idle"}, {"timeout", 1e308}},
+             json{{"cmd", "resize"}, {"width", 1e308}, {"height", 600}}}) {
         auto answer = app->send(command);
         EXPECT_EQ(answer["ok"], false) << command.dump();
         EXPECT_TRUE(answer["error"].is_string()) << answer.dump();
     }
     auto bad = app->send(json("not an object"));
     EXPECT_EQ(bad["ok"], false);
+    // A line past the bound is answered with an error, not gathered without end.
+    auto huge = app->send({{"cmd", "type"}, {"text", std::string(5 << 20, 'x')}});
+    EXPECT_EQ(huge["ok"], false);
+    EXPECT_NE(huge["error"].get<std::string>().find("longer than"), std::string::npos) << huge.dump();
     EXPECT_EQ(tree()["class"], "Window");
 }
 

@@ -1,5 +1,7 @@
 #include "platform/desktop/Automation.h"
 
+#include "platform/desktop/CommandReader.h"
+
 #include "platform/base/MainQueue.h"
 #include "platform/desktop/Frontend.h"
 #include "platform/desktop/SystemPanels.h"
@@ -34,13 +36,22 @@ std::string stringField(const json& command, const char* name)
     return it->get<std::string>();
 }
 
-double numberField(const json& command, const char* name)
+// A number within [lowest, highest]: a distance on the screen, a size of the
+// window, or seconds to wait, each of a sensible size.
+double numberField(const json& command, const char* name, double lowest = -1e6, double highest = 1e6)
 {
     auto it = command.find(name);
     if (it == command.end() || !it->is_number())
         throw CommandError(std::string("missing \"") + name + "\"");
-    return it->get<double>();
+    double value = it->get<double>();
+    if (!(value >= lowest && value <= highest))
+        throw CommandError(std::string("\"") + name + "\" must be from " + json(lowest).dump() + " to "
+            + json(highest).dump());
+    return value;
 }
+
+constexpr double MaximumWaitSeconds = 3600;
+constexpr double MaximumWindowSide = 16384;
 
 ViewQuery::Target targetOf(const json& command)
 {
@@ -99,6 +110,11 @@ void Automation::runQueued()
         }
         const std::string& line = *next;
         json reply;
+        if (line == CommandReader::TooLongLine) {
+            answer({{"ok", false}, {"error", "a command line is longer than "
+                + std::to_string(CommandReader::MaximumLineBytes) + " bytes"}});
+            continue;
+        }
         try {
             auto command = json::parse(line);
             if (!command.is_object())
@@ -251,8 +267,8 @@ std::optional<json> Automation::execute(const json& command)
         return ok();
     }
     if (cmd == "resize") {
-        double width = numberField(command, "width");
-        double height = numberField(command, "height");
+        double width = numberField(command, "width", 0, MaximumWindowSide);
+        double height = numberField(command, "height", 0, MaximumWindowSide);
         if (width < 1 || height < 1)
             throw CommandError("width and height must be positive");
         frontend_.resize({width, height});
@@ -265,13 +281,13 @@ std::optional<json> Automation::execute(const json& command)
         return ok();
     }
     if (cmd == "idle") {
-        double timeout = command.contains("timeout") ? numberField(command, "timeout") : 10.0;
+        double timeout = command.contains("timeout") ? numberField(command, "timeout", 0, MaximumWaitSeconds) : 10.0;
         waiting_ = true;
         idleDeadline_ = platform::MainQueue::main().now() + timeout;
         return std::nullopt;
     }
     if (cmd == "wait") {
-        double seconds = numberField(command, "seconds");
+        double seconds = numberField(command, "seconds", 0, MaximumWaitSeconds);
         waiting_ = true;
         platform::MainQueue::main().after(seconds, [this] {
             waiting_ = false;

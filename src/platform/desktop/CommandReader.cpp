@@ -3,6 +3,8 @@
 #include "platform/base/MainQueue.h"
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -41,6 +43,7 @@ void CommandReader::run(int fd, const LineHandler& onLine, const EndHandler& onE
 {
     auto& queue = platform::MainQueue::main();
     std::string pending;
+    bool dropping = false;  // the rest of a line too long
     char chunk[4096];
     for (;;) {
         pollfd fds[2] = { { fd, POLLIN, 0 }, { wake_[0], POLLIN, 0 } };
@@ -56,14 +59,34 @@ void CommandReader::run(int fd, const LineHandler& onLine, const EndHandler& onE
             continue;
         if (n <= 0)
             break;
-        pending.append(chunk, static_cast<std::size_t>(n));
-        for (auto newline = pending.find('\n'); newline != std::string::npos; newline = pending.find('\n')) {
-            queue.post([onLine, line = pending.substr(0, newline)] { onLine(line); });
-            pending.erase(0, newline + 1);
+        // Only the new bytes are looked at; a line ends where they hold a newline.
+        const char* start = chunk;
+        const char* end = chunk + n;
+        while (start < end) {
+            auto newline = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+            const char* stop = newline ? newline : end;
+            if (!dropping) {
+                pending.append(start, static_cast<std::size_t>(stop - start));
+                if (pending.size() > MaximumLineBytes) {
+                    dropping = true;
+                    pending.clear();
+                    pending.shrink_to_fit();
+                }
+            }
+            if (!newline)
+                break;
+            if (dropping)
+                queue.post([onLine] { onLine(TooLongLine); });
+            else
+                queue.post([onLine, line = std::exchange(pending, {})] { onLine(line); });
+            dropping = false;
+            start = newline + 1;
         }
     }
     // A last line without its newline still counts, as getline takes it.
-    if (!pending.empty())
+    if (dropping)
+        queue.post([onLine] { onLine(TooLongLine); });
+    else if (!pending.empty())
         queue.post([onLine, line = std::move(pending)] { onLine(line); });
     queue.post(onEnd);
 }

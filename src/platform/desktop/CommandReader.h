@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -12,10 +13,17 @@ namespace desktop {
 // signal, so it never holds a standard-stream lock and stop() ends it at once,
 // whether or not more input is coming: nothing that ends the program waits for
 // it.
+//
+// A line is at most MaximumLineBytes long: a longer one is dropped up to its
+// newline and posted as TooLongLine instead, which no line of input can be.
+// Each byte read is looked at once.
 class CommandReader {
 public:
     using LineHandler = std::function<void(const std::string& line)>;
     using EndHandler = std::function<void()>;
+
+    static constexpr std::size_t MaximumLineBytes = 4 << 20;
+    static constexpr const char* TooLongLine = "\n(a line too long)";
 
     CommandReader() = default;
     ~CommandReader();

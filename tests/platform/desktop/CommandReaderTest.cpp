@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +49,25 @@ TEST_F(CommandReaderTest, PostsWholeLinesThenTheEnd)
     fds[1] = -1;
     EXPECT_TRUE(runUntil([this] { return ends == 1; }));
     EXPECT_EQ(lines, (std::vector<std::string> { "{\"cmd\":\"tree\"}", "{\"cmd\":\"idle\"}", "{\"cmd\":\"quit\"}" }));
+}
+
+// A line past the bound is dropped up to its newline and told as one too
+// long; the lines around it arrive whole.
+TEST_F(CommandReaderTest, ALineTooLongIsDroppedAndTold)
+{
+    desktop::CommandReader reader;
+    ASSERT_TRUE(reader.start(fds[0], [this](const std::string& line) { lines.push_back(line); }, [this] { ++ends; }));
+    std::thread writer([this] {
+        write("before\n");
+        write(std::string(desktop::CommandReader::MaximumLineBytes + 1, 'x') + "\nafter\n");
+        write(std::string(desktop::CommandReader::MaximumLineBytes + 1, 'y'));
+        close(fds[1]);
+        fds[1] = -1;
+    });
+    EXPECT_TRUE(runUntil([this] { return ends == 1; }));
+    writer.join();
+    EXPECT_EQ(lines, (std::vector<std::string> { "before", desktop::CommandReader::TooLongLine, "after",
+                         desktop::CommandReader::TooLongLine }));
 }
 
 // Quitting must not wait for input that never comes: stopping ends the reader
