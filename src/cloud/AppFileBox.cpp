@@ -9,7 +9,12 @@
 #include "services/auth/OAuthError.h"
 #include "services/box/BoxClient.h"
 #include "services/box/BoxUserClient.h"
+#include "services/HexDigest.h"
+#include "services/http/HttpError.h"
+#include "services/http/HttpTask.h"
 #include "vexo/VEXODoc.h"
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <functional>
@@ -136,14 +141,34 @@ void AppFileBox::copyToLocalFile(const std::string& localPath, TransferProgress 
         return;
     }
     setLastTransferError(std::nullopt);
-    transfers_.add(client->downloadFile(
-        itemId(), localPath,
-        [weak = weak_from_this(), progress](std::optional<BoxError> error) {
-            if (auto self = weak.lock(); self && error)
-                self->setLastTransferError(error->error);
-            progress(100, error ? TransferStateFailed : TransferStateSucceeded);
-        },
-        reportingProgress(progress)));
+    // The file's size, SHA-1 and etag first: the download must come to that
+    // size and SHA-1, and a later version goes up only while Box still has
+    // that etag. The object is kept until the content is asked for, so that
+    // a caller that lets go of it still gets the file.
+    auto task = std::make_shared<services::http::HttpTask>();
+    transfers_.add(task);
+    client->fileInfo(itemId(), BoxUserClient::ItemFieldsWithEtag,
+        [self = shared_from_this(), client, task, localPath, progress](
+            std::optional<BoxItem> file, std::optional<BoxError> error) {
+            if (!file || task->isCancelled()) {
+                self->setLastTransferError(file ? services::http::HttpError::make(services::http::HttpError::Cancelled)
+                                                : error->error);
+                progress(100, TransferStateFailed);
+                return;
+            }
+            task->follow(client->downloadFile(
+                self->itemId(), localPath,
+                [weak = std::weak_ptr<AppFileBox>(self), progress, etag = file->etag](std::optional<BoxError> error) {
+                    if (auto self = weak.lock()) {
+                        if (error)
+                            self->setLastTransferError(error->error);
+                        else
+                            self->etag_ = etag;
+                    }
+                    progress(100, error ? TransferStateFailed : TransferStateSucceeded);
+                },
+                reportingProgress(progress), file));
+        });
 }
 
 void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
@@ -156,14 +181,32 @@ void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgr
     setLastTransferError(std::nullopt);
     const std::string id = itemId();
     if (id != InvalidId) {
-        transfers_.add(client->uploadNewVersion(
-            id, localPath,
-            [weak = weak_from_this(), progress](std::optional<BoxItem>, std::optional<BoxError> error) {
-                if (auto self = weak.lock(); self && error)
+        auto finish = [weak = weak_from_this(), progress](std::optional<BoxItem> file, std::optional<BoxError> error) {
+            if (auto self = weak.lock()) {
+                if (error)
                     self->setLastTransferError(uploadError(*error));
-                progress(100, error ? TransferStateFailed : TransferStateSucceeded);
-            },
-            reportingProgress(progress)));
+                else if (file)
+                    self->etag_ = file->etag;
+            }
+            progress(100, error ? TransferStateFailed : TransferStateSucceeded);
+        };
+        // A version refused for its etag after an attempt whose answer was
+        // lost may be that attempt's own: Box then holds exactly these bytes.
+        auto judged = [client, id, localPath, finish](std::optional<BoxItem> file, std::optional<BoxError> error) {
+            if (file || !error || error->status != 412 || !error->earlierAttemptUnanswered) {
+                finish(std::move(file), std::move(error));
+                return;
+            }
+            client->fileInfo(id, BoxUserClient::ItemFieldsWithEtag,
+                [localPath, finish, error](std::optional<BoxItem> there, std::optional<BoxError>) {
+                    auto sha1 = services::hexDigestOfFile(localPath, EVP_sha1());
+                    if (there && sha1 && services::sameHexDigest(*sha1, there->sha1))
+                        finish(std::move(there), std::nullopt);
+                    else
+                        finish(std::nullopt, error);
+                });
+        };
+        transfers_.add(client->uploadNewVersion(id, localPath, std::move(judged), reportingProgress(progress), etag_));
         return;
     }
     const std::string parentId = pathIDs_->size() < 2 ? std::string(RootFolderId) : (*pathIDs_)[pathIDs_->size() - 2];
@@ -173,6 +216,7 @@ void AppFileBox::updateFromLocalFile(const std::string& localPath, TransferProgr
         if (auto self = weak.lock()) {
             if (!error && file) {
                 self->pathIDs_ = appended(withoutLast(self->pathIDs_), file->id);
+                self->etag_ = file->etag;
                 self->conflictingId_.clear();
             } else if (error) {
                 self->setLastTransferError(uploadError(*error));
@@ -192,10 +236,13 @@ void AppFileBox::overwriteOnNextCopyIn()
         return;
     // A file gone from Box is made again in its folder; a name taken by a
     // file made meanwhile gets this content as that file's new version.
+    // A version refused because someone changed the file goes without
+    // If-Match.
     if (why->code() == platform::FileError::GoneFromService)
         pathIDs_ = appended(withoutLast(pathIDs_), InvalidId);
     else if (why->code() == platform::FileError::ChangedOnService && !conflictingId_.empty())
         pathIDs_ = appended(withoutLast(pathIDs_), conflictingId_);
+    etag_.clear();
 }
 
 bool AppFileBox::canMoveTo(const AppFile& destination) const
@@ -221,8 +268,9 @@ void AppFileBox::moveToFile(const AppFileRef& destination, DeleteCompletion comp
     const auto name = pathNames_->back();
     const auto newName = target->pathNames_->back();
     // The moved item is this one: the destination takes its id.
-    auto becomeSource = [target, id = itemId(), isDir = isDir_, size = fileSize_, date = modDate_]() {
+    auto becomeSource = [target, id = itemId(), isDir = isDir_, size = fileSize_, date = modDate_, etag = etag_]() {
         target->pathIDs_ = appended(withoutLast(target->pathIDs_), id);
+        target->etag_ = etag;
         target->isDir_ = isDir;
         target->fileSize_ = size;
         target->modDate_ = date;
@@ -234,11 +282,15 @@ void AppFileBox::moveToFile(const AppFileRef& destination, DeleteCompletion comp
         return;
     }
     client->updateFile(itemId(), newName, folder == newFolder ? std::nullopt : std::optional<std::string>(newFolder),
-        [weak = weak_from_this(), becomeSource, completion = std::move(completion)](
+        [weak = weak_from_this(), target, becomeSource, completion = std::move(completion)](
             std::optional<BoxItem> file, std::optional<BoxError> error) {
-            if (file)
+            if (file) {
                 becomeSource();
-            else if (auto self = weak.lock(); self && error)
+                // A rename gives the file a new etag; a guard held before it
+                // goes on with the new one.
+                if (!target->etag_.empty() && !file->etag.empty())
+                    target->etag_ = file->etag;
+            } else if (auto self = weak.lock(); self && error)
                 self->setLastTransferError(error->error);
             completion(file.has_value());
         });
@@ -304,6 +356,7 @@ AppFileRef AppFileBox::copy() const
     twin->isDir_ = isDir_;
     twin->fileSize_ = fileSize_;
     twin->modDate_ = modDate_;
+    twin->etag_ = etag_;
     return twin;
 }
 
@@ -322,6 +375,10 @@ void AppFileBox::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeBool("IsDirKey", isDir_);
     coder.encodeInt64("FileSizeKey", fileSize_);
     coder.encodeDate("ModDateKey", modDate_);
+    // A document reopened after a relaunch still guards against a newer
+    // version saved by someone else.
+    if (!etag_.empty())
+        coder.encodeString("EtagKey", etag_);
 }
 
 std::shared_ptr<AppFileBox> AppFileBox::decode(platform::KeyedUnarchiver& coder)
@@ -331,12 +388,14 @@ std::shared_ptr<AppFileBox> AppFileBox::decode(platform::KeyedUnarchiver& coder)
     bool isDir = coder.decodeBool("IsDirKey");
     auto size = coder.decodeInt64("FileSizeKey");
     auto date = coder.decodeDate("ModDateKey");
+    auto etag = coder.decodeString("EtagKey");
     if (!ids || !names)
         return nullptr;
     auto file = std::make_shared<AppFileBox>(std::move(*ids), std::move(*names));
     file->isDir_ = isDir;
     file->fileSize_ = size;
     file->modDate_ = date;
+    file->etag_ = etag.value_or("");
     return file;
 }
 

@@ -38,6 +38,7 @@ public:
 
     const std::vector<std::string>& pathIDs() const { return *pathIDs_; }
     const std::vector<std::string>& pathNames() const { return *pathNames_; }
+    const std::string& etag() const { return etag_; }
 
     void enumerateDir(EnumerateCompletion completion) override;
     AppFileRef childWithName(const std::string& name) override;
@@ -87,6 +88,9 @@ private:
     RunningTransfers transfers_;
     // The item that took this one's name, from the last refused creation.
     std::string conflictingId_;
+    // The etag Box gave when this object last read or wrote the file; a new
+    // version goes up only while the file still has it.
+    std::string etag_;
 };
 
 }  // namespace orvanta

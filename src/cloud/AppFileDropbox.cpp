@@ -8,6 +8,8 @@
 #include "platform/base/MainQueue.h"
 #include "services/auth/OAuthError.h"
 #include "services/dropbox/DropboxClient.h"
+#include "services/dropbox/DropboxContentHash.h"
+#include "services/http/HttpError.h"
 #include "services/dropbox/DropboxUserClient.h"
 #include "vexo/VEXODoc.h"
 
@@ -25,8 +27,11 @@ using services::dropbox::DropboxWriteMode;
 
 DropboxUserClient::Progress reportingProgress(const TransferProgress& progress)
 {
-    return [progress](std::int64_t, std::int64_t written, std::int64_t expected) {
-        progress(transferPercent(written, expected), TransferStateInProgress);
+    // A request sent again starts its count again; what the caller is shown
+    // never goes back.
+    return [progress, shown = std::make_shared<double>(0)](std::int64_t, std::int64_t written, std::int64_t expected) {
+        *shown = std::max(*shown, transferPercent(written, expected));
+        progress(*shown, TransferStateInProgress);
     };
 }
 
@@ -135,14 +140,49 @@ void AppFileDropbox::transfer(bool upload, const std::string& localPath, Transfe
     // The object is held weakly; the caller's progress block strongly, so the
     // final report comes even when the object is gone.
     setLastTransferError(std::nullopt);
-    auto finish = [weak = weak_from_this(), progress, upload](std::optional<DropboxMetadata> metadata,
+    auto finish = [weak = weak_from_this(), progress, upload, localPath](std::optional<DropboxMetadata> metadata,
                       std::optional<DropboxError> error) {
+        auto self = weak.lock();
+        // An upload refused because the path holds another revision, after
+        // an upload of this object whose answer was lost: when what Dropbox
+        // holds is what that upload sent, the revision is this program's own,
+        // and the upload goes again with it.
+        if (upload && self && error && error->isRouteError() && error->summary.starts_with("path/conflict")
+            && self->lostUpload_) {
+            auto lost = *self->lostUpload_;
+            self->lostUpload_.reset();
+            self->client_->getMetadata(self->path(),
+                [weak, progress, localPath, lost, error](std::optional<DropboxMetadata> there, std::optional<DropboxError>) {
+                    auto self = weak.lock();
+                    if (self && there && there->isFile() && there->contentHash == lost) {
+                        self->rev_ = there->rev;
+                        // The bar showed this upload whole once; the second
+                        // sending reports only its end.
+                        self->transfer(true, localPath, [progress](double percent, TransferState state) {
+                            if (state != TransferStateInProgress)
+                                progress(percent, state);
+                        });
+                        return;
+                    }
+                    if (self)
+                        self->setLastTransferError(platform::FileError::onService(
+                            platform::FileError::ChangedOnService, error->error.localizedDescription()));
+                    progress(100, TransferStateFailed);
+                });
+            return;
+        }
+        // What an upload whose answer never came (or came as a server
+        // error) sent, for the next upload to know its own revision by.
+        if (upload && self && error && !metadata
+            && ((error->kind == DropboxError::Kind::Transport && !(error->error.domain() == services::http::HttpError::Domain && error->error.code() == services::http::HttpError::Cancelled))
+                || error->status >= 500 || error->earlierAttemptUnanswered))
+            self->lostUpload_ = services::dropbox::DropboxContentHash::ofFile(localPath);
         if (!metadata) {
             // Why, in Dropbox's words, for the alert the caller shows. An
             // upload refused for a conflict (another revision there, or a
             // file where none was expected) is told as the file having
             // changed on Dropbox.
-            if (auto self = weak.lock(); self && error) {
+            if (self && error) {
                 if (upload && error->isRouteError() && error->summary.starts_with("path/conflict"))
                     self->setLastTransferError(platform::FileError::onService(platform::FileError::ChangedOnService,
                         error->error.localizedDescription()));
@@ -152,10 +192,12 @@ void AppFileDropbox::transfer(bool upload, const std::string& localPath, Transfe
             progress(100, TransferStateFailed);
             return;
         }
-        if (auto self = weak.lock()) {
+        if (self) {
             self->rev_ = metadata->rev;
-            if (upload)
+            if (upload) {
                 self->overwriteNext_ = false;
+                self->lostUpload_.reset();
+            }
         }
         progress(100, TransferStateSucceeded);
     };

@@ -102,6 +102,9 @@ private:
     TransferProgress updateFromLocalBlock_;
     RunningTransfers transfers_;
     bool overwriteNext_ = false;
+    // The content hash of what the last upload sent when its answer never
+    // came: the revision it made, if it did, is this object's own.
+    std::optional<std::string> lostUpload_;
 };
 
 }  // namespace orvanta

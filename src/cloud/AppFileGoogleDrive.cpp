@@ -238,6 +238,20 @@ AppFileRef AppFileGoogleDrive::childWithName(const std::string& name)
     return child;
 }
 
+std::optional<std::string> AppFileGoogleDrive::revisionOf(const DriveFile& file)
+{
+    // Binary content has a head revision (and an MD5); Google's own
+    // documents have neither, and their modification time moves with every
+    // change of their content.
+    if (file.headRevisionId)
+        return file.headRevisionId;
+    if (file.md5Checksum)
+        return file.md5Checksum;
+    if (file.modifiedTime)
+        return "modified " + std::to_string(file.modifiedTime->secondsSince1970());
+    return std::nullopt;
+}
+
 void AppFileGoogleDrive::copyToLocalFile(const std::string& localPath, TransferProgress progress)
 {
     setLastTransferError(std::nullopt);
@@ -249,21 +263,47 @@ void AppFileGoogleDrive::copyToLocalFile(const std::string& localPath, TransferP
         platform::MainQueue::main().async([progress = std::move(progress)] { progress(100, TransferStateFailed); });
         return;
     }
+    const std::optional<std::string> exportType =
+        exported != exportMap().end() ? std::optional<std::string>(exported->second) : std::nullopt;
+    // What Drive holds is read first: the download must come to its size and
+    // checksum, and a later save goes ahead only while Drive still holds it.
+    // The object is kept until the content is asked for, so that a caller
+    // that lets go of it still gets the file.
+    transfers_.add(service->getFile(fileId(), ExpectedFields,
+        [self = shared_from_this(), service, localPath, exportType, progress](
+            std::optional<DriveFile> file, std::optional<platform::Error> error) {
+            if (!file) {
+                self->setLastTransferError(error);
+                progress(100, TransferStateFailed);
+                return;
+            }
+            self->fetchContent(service, *file, localPath, exportType, progress);
+        }));
+}
+
+void AppFileGoogleDrive::fetchContent(const std::shared_ptr<DriveService>& service, const DriveFile& file,
+    const std::string& localPath, const std::optional<std::string>& exportType, TransferProgress progress)
+{
+    if (file.size)
+        fileSize_ = *file.size;
     // The object is read weakly at each report; the caller's progress block is
     // kept until the transfer ends, so the final report always comes.
     auto report = [weak = weak_from_this(), progress](std::int64_t, std::int64_t received, std::int64_t) {
         auto self = weak.lock();
         progress(transferPercent(received, self ? self->fileSize_ : 0), TransferStateInProgress);
     };
-    auto finish = [weak = weak_from_this(), progress](std::optional<platform::Error> error) {
-        if (auto self = weak.lock())
+    auto finish = [weak = weak_from_this(), progress, revision = revisionOf(file)](std::optional<platform::Error> error) {
+        if (auto self = weak.lock()) {
             self->setLastTransferError(error);
+            if (!error)
+                self->revision_ = revision;
+        }
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
     };
-    if (exported != exportMap().end())
-        transfers_.add(service->exportFile(fileId(), exported->second, localPath, std::move(finish), std::move(report)));
+    if (exportType)
+        transfers_.add(service->exportFile(fileId(), *exportType, localPath, std::move(finish), std::move(report)));
     else
-        transfers_.add(service->downloadFile(fileId(), localPath, std::move(finish), std::move(report)));
+        transfers_.add(service->downloadFile(fileId(), localPath, std::move(finish), std::move(report), file));
 }
 
 void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, TransferProgress progress)
@@ -280,18 +320,7 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
         exported != exportMap().end() ? exported->second : mimeType_.value_or(std::string()) };
     DriveFile metadata;
     if (fileId() != InvalidId) {
-        // Only the content is sent: a name given the file on Drive since it
-        // was opened stays.
-        auto finish = [weak = weak_from_this(), progress](std::optional<DriveFile>, std::optional<platform::Error> error) {
-            // An update of a file Drive no longer has (deleted, or trashed and
-            // emptied) is told as the file gone from Drive, in Drive's words.
-            if (error && error->domain() == services::http::HttpError::StatusDomain && error->code() == 404)
-                error = platform::FileError::onService(platform::FileError::GoneFromService, error->localizedDescription());
-            if (auto self = weak.lock())
-                self->setLastTransferError(error);
-            progress(100, error ? TransferStateFailed : TransferStateSucceeded);
-        };
-        transfers_.add(service->updateFile(fileId(), metadata, media, std::move(finish), uploadReport(localPath, progress)));
+        update(service, media, std::move(progress));
         return;
     }
     const std::string parent = pathIDs_.size() < 2 ? std::string("root") : pathIDs_[pathIDs_.size() - 2];
@@ -323,6 +352,68 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
         }));
 }
 
+namespace {
+
+// An update of a file Drive no longer has (deleted, or trashed and emptied)
+// is told as the file gone from Drive, in Drive's words.
+std::optional<platform::Error> updateError(std::optional<platform::Error> error)
+{
+    if (error && error->domain() == services::http::HttpError::StatusDomain && error->code() == 404)
+        return platform::FileError::onService(platform::FileError::GoneFromService, error->localizedDescription());
+    return error;
+}
+
+}  // namespace
+
+void AppFileGoogleDrive::update(const std::shared_ptr<DriveService>& service, const DriveUploadParameters& media,
+    TransferProgress progress)
+{
+    // Only the content is sent: a name given the file on Drive since it was
+    // opened stays.
+    auto send = [weak = weak_from_this(), service, media, progress]() {
+        auto self = weak.lock();
+        if (!self) {
+            progress(100, TransferStateFailed);
+            return;
+        }
+        auto finish = [weak, progress](std::optional<DriveFile> file, std::optional<platform::Error> error) {
+            error = updateError(std::move(error));
+            if (auto self = weak.lock()) {
+                self->setLastTransferError(error);
+                if (file) {
+                    self->revision_ = revisionOf(*file);
+                    self->overwriteNext_ = false;
+                }
+            }
+            progress(100, error ? TransferStateFailed : TransferStateSucceeded);
+        };
+        self->transfers_.add(service->updateFile(self->fileId(), DriveFile {}, media, std::move(finish),
+            uploadReport(media.localPath, progress)));
+    };
+    if (!revision_ || overwriteNext_) {
+        send();
+        return;
+    }
+    // Drive takes an update whatever it holds; the revision read when this
+    // object last read or wrote the file is compared first, so that a newer
+    // one saved by someone else is asked about, never written over.
+    transfers_.add(service->getFile(fileId(), ExpectedFields,
+        [weak = weak_from_this(), send, progress](std::optional<DriveFile> file, std::optional<platform::Error> error) {
+            auto self = weak.lock();
+            if (self && file && revisionOf(*file) == self->revision_) {
+                send();
+                return;
+            }
+            if (self && file) {
+                error = platform::FileError::onService(platform::FileError::ChangedOnService,
+                    platform::localized("Someone saved a newer version of this file on Google Drive since it was opened here."));
+            }
+            if (self)
+                self->setLastTransferError(updateError(std::move(error)));
+            progress(100, TransferStateFailed);
+        }));
+}
+
 void AppFileGoogleDrive::create(const std::string& id, const DriveFile& metadata, const DriveUploadParameters& media,
     TransferProgress progress)
 {
@@ -350,6 +441,8 @@ void AppFileGoogleDrive::create(const std::string& id, const DriveFile& metadata
             service->setPendingCreateId(metadata.parents.front(), *metadata.name, std::nullopt);
         if (refused && self && self->pendingId_ == id)
             self->pendingId_.reset();
+        if (self && !error && file)
+            self->revision_ = revisionOf(*file);
         if (self && !error && file && self->pendingId_ == id && !self->pathIDs_.empty()
             && self->pathIDs_.back() == InvalidId) {
             auto ids = self->pathIDs_;
@@ -359,7 +452,8 @@ void AppFileGoogleDrive::create(const std::string& id, const DriveFile& metadata
         }
         progress(100, error ? TransferStateFailed : TransferStateSucceeded);
     };
-    transfers_.add(service->createFile(withId, media, "id", std::move(finish), uploadReport(media.localPath, progress)));
+    transfers_.add(service->createFile(
+        withId, media, DriveService::UpdatedFields, std::move(finish), uploadReport(media.localPath, progress)));
 }
 
 std::function<void(std::int64_t, std::int64_t)> AppFileGoogleDrive::uploadReport(const std::string& localPath, TransferProgress progress)
@@ -373,8 +467,9 @@ std::function<void(std::int64_t, std::int64_t)> AppFileGoogleDrive::uploadReport
 
 void AppFileGoogleDrive::overwriteOnNextCopyIn()
 {
-    // Drive keeps no revision to refuse an update for; only a file that went
-    // away is put back, as a new file in the same folder.
+    // The next update goes ahead whatever revision Drive holds; a file that
+    // went away is put back, as a new file in the same folder.
+    overwriteNext_ = true;
     const auto& why = lastTransferError();
     if (why && why->domain() == platform::FileError::Domain && why->code() == platform::FileError::GoneFromService
         && !pathIDs_.empty()) {
@@ -425,12 +520,16 @@ void AppFileGoogleDrive::moveToFile(const AppFileRef& destination, DeleteComplet
         return;
     }
     service->renameFile(fileId(), newName, folder, newFolder,
-        [weak = weak_from_this(), becomeSource, completion = std::move(completion)](
+        [weak = weak_from_this(), target, becomeSource, completion = std::move(completion)](
             std::optional<DriveFile> file, std::optional<platform::Error> error) {
-            if (file)
+            if (file) {
                 becomeSource();
-            else if (auto self = weak.lock())
+                // Drive's answer tells what it holds after the rename.
+                if (target->revision_ && revisionOf(*file))
+                    target->revision_ = revisionOf(*file);
+            } else if (auto self = weak.lock()) {
                 self->setLastTransferError(error);
+            }
             completion(file.has_value());
         });
 }
@@ -502,6 +601,7 @@ AppFileRef AppFileGoogleDrive::copy() const
     twin->modDate_ = modDate_;
     twin->mimeType_ = mimeType_;
     twin->pendingId_ = pendingId_;
+    twin->revision_ = revision_;
     return twin;
 }
 
@@ -522,6 +622,10 @@ void AppFileGoogleDrive::encodeWithCoder(platform::KeyedArchiver& coder) const
     // A create that may have been carried out keeps its id across launches.
     if (pendingId_)
         coder.encodeString("PendingIdKey", pendingId_);
+    // A document reopened after a relaunch still guards against a newer
+    // version saved by someone else.
+    if (revision_)
+        coder.encodeString("RevisionKey", revision_);
 }
 
 std::shared_ptr<AppFileGoogleDrive> AppFileGoogleDrive::decode(platform::KeyedUnarchiver& coder)
@@ -533,6 +637,7 @@ std::shared_ptr<AppFileGoogleDrive> AppFileGoogleDrive::decode(platform::KeyedUn
     auto date = coder.decodeDate("ModDateKey");
     auto mimeType = coder.decodeString("MimeTypeKey");
     auto pendingId = coder.decodeString("PendingIdKey");
+    auto revision = coder.decodeString("RevisionKey");
     if (!ids)
         return nullptr;
     auto file = std::make_shared<AppFileGoogleDrive>(std::move(*ids), names.value_or(std::vector<std::string> {}));
@@ -541,6 +646,7 @@ std::shared_ptr<AppFileGoogleDrive> AppFileGoogleDrive::decode(platform::KeyedUn
     file->modDate_ = date;
     file->mimeType_ = std::move(mimeType);
     file->pendingId_ = std::move(pendingId);
+    file->revision_ = std::move(revision);
     return file;
 }
 

@@ -108,7 +108,18 @@ public:
     // Nothing when the archive has no list of ids.
     static std::shared_ptr<AppFileGoogleDrive> decode(platform::KeyedUnarchiver& coder);
 
+    // The fields a download and a save read first.
+    static constexpr const char* ExpectedFields = "id,mimeType,size,modifiedTime,md5Checksum,headRevisionId";
+    // What identifies the content Drive holds: see revision_.
+    static std::optional<std::string> revisionOf(const services::google::DriveFile& file);
+    const std::optional<std::string>& revision() const { return revision_; }
+
 private:
+    void fetchContent(const std::shared_ptr<services::google::DriveService>& service,
+        const services::google::DriveFile& file, const std::string& localPath,
+        const std::optional<std::string>& exportType, TransferProgress progress);
+    void update(const std::shared_ptr<services::google::DriveService>& service,
+        const services::google::DriveUploadParameters& media, TransferProgress progress);
     // The last of pathIDs; empty at the top.
     std::string fileId() const;
     void create(const std::string& id, const services::google::DriveFile& metadata,
@@ -127,6 +138,8 @@ private:
     // head revision, or else its MD5): an update goes ahead only while Drive
     // still holds it.
     std::optional<std::string> revision_;
+    // The user chose to replace what Drive holds: the next update goes ahead.
+    bool overwriteNext_ = false;
     RunningTransfers transfers_;
 };
 

@@ -7,6 +7,7 @@
 #include "services/ServiceSettings.h"
 #include "services/auth/SecretStore.h"
 #include "services/box/BoxClient.h"
+#include "services/box/BoxUserClient.h"
 #include "services/box/FakeBoxService.h"
 #include "services/http/RetryWaits.h"
 #include "storage/AppFileFactory.h"
@@ -390,6 +391,68 @@ TEST_F(AppFileBoxTest, ARenameIsAnUpdateOfTheSameFile)
             EXPECT_EQ(destination->pathIDs().back(), id);
         else
             EXPECT_NE(source->lastTransferError()->localizedDescription().find("item_name_in_use"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A download is put in place only when it comes to the size and SHA-1 Box
+// lists; one that ended early is a failed download with nothing left at the
+// destination.
+TEST_F(AppFileBoxTest, ADownloadIsTakenOnlyWhenWhole)
+{
+    const auto id = fake.addFile("0", "Paper.pdf", std::string(4000, 'p'));
+    auto paper = boxFile({ id }, { "Paper.pdf" });
+    const auto local = folder.path() + "/Paper.pdf";
+    fake.inject("content", FakeBoxService::Fault::halfContent());
+    Reports cut;
+    paper->copyToLocalFile(local, cut.progress());
+    EXPECT_EQ(cut.wait(), TransferStateFailed);
+    EXPECT_FALSE(std::filesystem::exists(local));
+    EXPECT_TRUE(paper->etag().empty()) << "nothing read, nothing to guard";
+
+    Reports whole;
+    paper->copyToLocalFile(local, whole.progress());
+    EXPECT_EQ(whole.wait(), TransferStateSucceeded);
+    std::ifstream in(local, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4000, 'p'));
+}
+
+// A new version carries the etag Box gave when the file was last read or
+// written here: a version someone else saved meanwhile is told as a change on
+// the service and kept, until the user chooses to overwrite it. The program's
+// own earlier version whose answer was lost is no such change.
+TEST_F(AppFileBoxTest, ANewVersionNeverWritesOverSomeoneElses)
+{
+    for (bool chunked : { false, true }) {
+        SCOPED_TRACE(chunked ? "chunked" : "direct");
+        if (chunked) {
+            fake.setSizes(8, 8, 4);
+            BoxClient::shared().authorizedClient()->setSingleUploadLimit(8);
+        }
+        const auto id = fake.addFile("0", chunked ? "Big.docx" : "Plan.docx", "plan");
+        auto plan = boxFile({ id }, { "Plan.docx" });
+        Reports opened;
+        plan->copyToLocalFile(folder.path() + (chunked ? "/big" : "/plan"), opened.progress());
+        ASSERT_EQ(opened.wait(), TransferStateSucceeded);
+        ASSERT_EQ(upload(*plan, "mine one is long"), TransferStateSucceeded);
+        fake.inject(chunked ? "commit" : "upload", FakeBoxService::Fault::lostAnswer());
+        ASSERT_EQ(upload(*plan, "mine two is long"), TransferStateSucceeded) << "its own version is no change";
+        ASSERT_EQ(upload(*plan, "mine three is long"), TransferStateSucceeded);
+
+        fake.changeFile(id, "theirs, also long");
+        EXPECT_EQ(upload(*plan, "mine four is long"), TransferStateFailed);
+        EXPECT_EQ(fake.item(id)->content, "theirs, also long");
+        ASSERT_TRUE(plan->lastTransferError());
+        EXPECT_EQ(plan->lastTransferError()->code(), platform::FileError::ChangedOnService);
+
+        plan->overwriteOnNextCopyIn();
+        EXPECT_EQ(upload(*plan, "mine four is long"), TransferStateSucceeded);
+        EXPECT_EQ(fake.item(id)->content, "mine four is long");
     }
 }
 

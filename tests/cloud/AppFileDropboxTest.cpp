@@ -658,3 +658,61 @@ TEST_F(AppFileDropboxTest, ARenameIsTheServicesMoveOfTheSameItem)
 
 }  // namespace
 }  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// Only an upload whose answer was lost may meet its own doing: the next save
+// finds Dropbox holding what that upload sent and goes ahead over it, while
+// a revision anyone else saved meanwhile, even with the same bytes, is a
+// change on the service for the user to decide.
+TEST_F(AppFileDropboxTest, OnlyAnUploadWhoseAnswerWasLostIsTakenForItsOwn)
+{
+    struct Case {
+        const char* name;
+        bool lostFirst;
+        std::optional<std::string> theirs;
+        TransferState second;
+    };
+    int n = 0;
+    for (const auto& c : std::vector<Case> {
+             { "the lost upload went through", true, std::nullopt, TransferStateSucceeded },
+             { "someone saved after the lost upload", true, std::string("theirs"), TransferStateFailed },
+             { "someone saved these very bytes", false, std::string("mine 1"), TransferStateFailed },
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/doc" + std::to_string(++n) + ".docx";
+        const auto rev = fake.addFile(path, "original");
+        auto file = dropboxFile({ path.substr(1) });
+        file->setRev(rev);
+        const auto local = folder.path() + "/local" + std::to_string(n);
+        std::ofstream(local, std::ios::binary) << "mine 1";
+        if (c.lostFirst) {
+            fake.inject("files/upload", FakeDropboxService::Fault::lostAnswer());
+            fake.inject("files/upload", FakeDropboxService::Fault::serverError(), 10);
+            Reports first;
+            file->updateFromLocalFile(local, first.progress());
+            first.wait();
+            ASSERT_EQ(first.final(), TransferStateFailed);
+            fake.clearFaults();
+            ASSERT_EQ(fake.item(path)->content, "mine 1") << "the lost upload was carried out";
+        }
+        if (c.theirs)
+            fake.addFile(path, *c.theirs);
+        std::ofstream(local, std::ios::binary) << "mine 2";
+        Reports second;
+        file->updateFromLocalFile(local, second.progress());
+        second.wait();
+        EXPECT_EQ(second.final(), c.second);
+        if (c.second == TransferStateSucceeded) {
+            EXPECT_EQ(fake.item(path)->content, "mine 2");
+        } else {
+            EXPECT_EQ(fake.item(path)->content, *c.theirs);
+            ASSERT_TRUE(file->lastTransferError());
+            EXPECT_EQ(file->lastTransferError()->code(), platform::FileError::ChangedOnService);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvanta

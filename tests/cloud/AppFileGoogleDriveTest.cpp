@@ -687,3 +687,70 @@ TEST_F(AppFileGoogleDriveTest, ARenameIsAnUpdateOfTheSameFile)
 
 }  // namespace
 }  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A download is put in place only when it has the size and MD5 Drive lists:
+// content that ended early is a failed download, and nothing lies at the
+// destination.
+TEST_F(AppFileGoogleDriveTest, ADownloadIsTakenOnlyWhenWhole)
+{
+    fake.add("p1", { "Paper.pdf", "application/pdf", "root", std::string(4000, 'p') });
+    auto paper = driveFile({ "p1" }, { "Paper.pdf" });
+    paper->setMimeType(std::string("application/pdf"));
+    FakeGoogleDriveService::Fault early;
+    early.status = 200;
+    early.shortBody = true;
+    early.withParam = "alt";
+    fake.failNext(early);
+    const auto local = folder.path() + "/Paper.pdf";
+    Reports cut;
+    paper->copyToLocalFile(local, cut.progress());
+    cut.wait();
+    EXPECT_EQ(cut.final(), TransferStateFailed);
+    EXPECT_FALSE(std::filesystem::exists(local));
+    EXPECT_FALSE(paper->revision()) << "nothing read, nothing to guard";
+
+    Reports whole;
+    paper->copyToLocalFile(local, whole.progress());
+    whole.wait();
+    EXPECT_EQ(whole.final(), TransferStateSucceeded);
+    EXPECT_EQ(readFile(local), std::string(4000, 'p'));
+}
+
+// A save goes ahead only while Drive holds what this program last read or
+// wrote: a newer version saved by someone else (a binary file's head
+// revision, a Google document's modification) is told as a change on the
+// service and left alone, until the user chooses to overwrite it.
+TEST_F(AppFileGoogleDriveTest, ASaveNeverWritesOverANewerVersion)
+{
+    fake.add("w1", { "Plan.docx", WordDocument, "root", "plan" });
+    auto plan = driveFile({ "w1" }, { "Plan.docx" });
+    plan->setMimeType(std::string(WordDocument));
+    Reports opened;
+    plan->copyToLocalFile(folder.path() + "/Plan.docx", opened.progress());
+    opened.wait();
+    ASSERT_EQ(opened.final(), TransferStateSucceeded);
+    ASSERT_EQ(upload(*plan, "mine 1"), TransferStateSucceeded);
+    ASSERT_EQ(upload(*plan, "mine 2"), TransferStateSucceeded) << "its own saves are no change";
+
+    fake.changeContent("w1", "theirs");
+    EXPECT_EQ(upload(*plan, "mine 3"), TransferStateFailed);
+    EXPECT_EQ(fake.item("w1")->content, "theirs");
+    ASSERT_TRUE(plan->lastTransferError());
+    EXPECT_EQ(plan->lastTransferError()->code(), platform::FileError::ChangedOnService);
+
+    // The guard outlives a relaunch: the record archives its file.
+    auto data = platform::KeyedArchiver::archivedDataWithRootObject(*plan);
+    auto restored = std::dynamic_pointer_cast<AppFileGoogleDrive>(platform::KeyedUnarchiver::unarchiveRootObject(data));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(upload(*restored, "mine 3"), TransferStateFailed);
+
+    plan->overwriteOnNextCopyIn();
+    EXPECT_EQ(upload(*plan, "mine 3"), TransferStateSucceeded);
+    EXPECT_EQ(fake.item("w1")->content, "mine 3");
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,8 +1,10 @@
 #include "e2e/AutomatedProgram.h"
 #include "e2e/DropboxSignIn.h"
+#include "e2e/StandInBrowser.h"
 #include "e2e/HomeFiles.h"
 #include "e2e/ZipEntry.h"
 
+#include "services/box/FakeBoxService.h"
 #include "services/dropbox/FakeDropboxService.h"
 #include "support/TestEnvironment.h"
 
@@ -84,6 +86,44 @@ TEST(CloudSavesTest, OverlappingSavesEndWithTheNewestTyping)
     auto tree = app.send({ { "cmd", "tree" } }).dump();
     EXPECT_EQ(tree.find("changed on the service"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("could not be saved"), std::string::npos) << tree;
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// A Box download that ends early (the answer whole as HTTP goes, but shorter
+// than the file Box lists) is told as a failed download and never opened, so
+// no later save can cut the file on Box short; the next try opens it whole.
+TEST(CloudSavesTest, AShortDownloadIsNeverOpened)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    FakeBoxService box;
+    const auto letter = readFile(AutomatedProgram::builtInDocument("document-letter.docx"));
+    const auto id = box.addFile("0", "Letter.docx", letter);
+    fs::create_directories(home.path() + "/Config");
+    std::ofstream(home.path() + "/Config/services.json") << nlohmann::json { { "box",
+        { { "clientId", FakeBoxService::ClientId }, { "clientSecret", FakeBoxService::ClientSecret },
+            { "authorizeUrl", box.endpoints().authorizeUrl }, { "apiUrl", box.endpoints().apiUrl },
+            { "uploadUrl", box.endpoints().uploadUrl }, { "redirectPort", FakeHttpServer::unusedPort() } } } }
+                                                                .dump();
+    StandInBrowser browser(home.path());
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle() && app.tap("Box"));
+    auto page = browser.openedPage();
+    ASSERT_TRUE(page && StandInBrowser::approve(*page, "good-code"));
+    ASSERT_NE(app.treeHolding("Letter.docx").find("Letter.docx"), std::string::npos);
+
+    box.inject("content", FakeBoxService::Fault::halfContent());
+    ASSERT_TRUE(app.idle() && app.tap({ { "label", "Letter.docx" } }));
+    auto tree = app.treeHolding("Download failed");
+    EXPECT_NE(tree.find("Download failed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("previewPage0"), std::string::npos) << "nothing opened: " << tree;
+    ASSERT_TRUE(app.idle() && app.tap({ { "label", "Dismiss" } }));
+
+    ASSERT_TRUE(app.idle() && app.tap({ { "label", "Letter.docx" } }));
+    EXPECT_NE(app.treeHolding("\"previewPage0\"").find("\"previewPage0\""), std::string::npos);
+    EXPECT_EQ(box.item(id)->content == letter, true) << "the file on Box is untouched";
     EXPECT_EQ(app.stop(), 0);
 }
 

@@ -159,11 +159,19 @@ void BoxChunkedUpload::sendPart(std::int64_t index)
         fail(fileError());
         return;
     }
+    putPart(index, offset, length, *digest, /*sendAgain=*/true);
+}
+
+void BoxChunkedUpload::putPart(std::int64_t index, std::int64_t offset, std::int64_t length,
+    const std::array<unsigned char, 20>& digest, bool sendAgain)
+{
+    if (stopIfCancelled())
+        return;
     http::HttpRequest request;
     request.method = "PUT";
     request.url = sessionUrl();
     request.headers.set("Content-Type", "application/octet-stream");
-    request.headers.set("Digest", digestHeader(*digest));
+    request.headers.set("Digest", digestHeader(digest));
     request.headers.set("Content-Range",
         "bytes " + std::to_string(offset) + "-" + std::to_string(offset + length - 1) + "/" + std::to_string(size_));
     request.bodyFile = localPath_;
@@ -176,7 +184,17 @@ void BoxChunkedUpload::sendPart(std::int64_t index)
         };
     }
     task_->follow(client_->send(std::move(request),
-        [self = shared_from_this(), index](http::HttpResponse response) {
+        [self = shared_from_this(), index, offset, length, digest, sendAgain](http::HttpResponse response) {
+            // A part whose answer never came (or came as a server error, or
+            // whose sending again was refused as overlapping) may be in the
+            // session all the same: the session says what it holds, and the
+            // upload goes on from there.
+            const bool mayBeThere = response.transportError || response.status >= 500
+                || (response.status == 416 && response.earlierAttemptUnanswered);
+            if (!response.isSuccess() && mayBeThere && !response.isCancelled()) {
+                self->resumeFromSession(index, offset, length, digest, sendAgain, BoxError::fromResponse(response));
+                return;
+            }
             if (!response.isSuccess()) {
                 self->fail(BoxError::fromResponse(response));
                 return;
@@ -192,12 +210,55 @@ void BoxChunkedUpload::sendPart(std::int64_t index)
         std::move(partProgress)));
 }
 
+void BoxChunkedUpload::resumeFromSession(std::int64_t index, std::int64_t offset, std::int64_t length,
+    const std::array<unsigned char, 20>& digest, bool sendAgain, BoxError error)
+{
+    if (stopIfCancelled())
+        return;
+    std::string sha1;
+    for (unsigned char byte : digest) {
+        static constexpr char Hex[] = "0123456789abcdef";
+        sha1 += Hex[byte >> 4];
+        sha1 += Hex[byte & 15];
+    }
+    // List parts (reference/get-files-upload-sessions-id-parts): the parts
+    // the session holds, each with its offset, size and SHA-1. A part that is
+    // not there never arrived, and is sent once more.
+    task_->follow(client_->send(http::HttpRequest::get(sessionUrl() + "/parts?limit=1000"),
+        [self = shared_from_this(), index, offset, length, digest, sha1, sendAgain, error = std::move(error)](
+            http::HttpResponse response) {
+            if (self->stopIfCancelled())
+                return;
+            auto json = response.isSuccess() ? response.json() : std::nullopt;
+            if (!json || !json->is_object() || !json->contains("entries") || !(*json)["entries"].is_array()) {
+                self->fail(error);
+                return;
+            }
+            for (const auto& part : (*json)["entries"]) {
+                if (part.is_object() && part.value("offset", std::int64_t(-1)) == offset
+                    && part.value("size", std::int64_t(-1)) == length && sameHexDigest(part.value("sha1", ""), sha1)) {
+                    self->parts_.push_back(part);
+                    if (self->progress_)
+                        self->progress_(offset + length, self->size_);
+                    self->sendPart(index + 1);
+                    return;
+                }
+            }
+            if (sendAgain)
+                self->putPart(index, offset, length, digest, /*sendAgain=*/false);
+            else
+                self->fail(error);
+        }));
+}
+
 void BoxChunkedUpload::commit()
 {
     if (stopIfCancelled())
         return;
     auto request = http::HttpRequest::json("POST", sessionUrl() + "/commit", { { "parts", parts_ } });
     request.headers.set("Digest", commitDigest_);
+    if (!target_.etag.empty())
+        request.headers.set("If-Match", target_.etag);
     // While the service is still processing the parts it answers 202 with
     // Retry-After, and the commit is sent again.
     request.retry = BoxUserClient::notReadyRetry();

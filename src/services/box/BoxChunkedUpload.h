@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,16 +26,21 @@ namespace services::box {
 // found, the upload is done. Not found after an answer that never came, the
 // commit is sent once more, as the session still holds the parts.
 //
+// A part whose answer was lost is looked for in the session's own list of
+// parts, and the upload goes on from what the session holds.
+//
 // The completion runs once, on the main queue; progress counts the file's
 // bytes sent over all parts.
 class BoxChunkedUpload : public std::enable_shared_from_this<BoxChunkedUpload> {
 public:
     // Where the file goes: a new version of fileId, or else a new file of
-    // that name in folderId.
+    // that name in folderId. A version with an etag is committed only while
+    // the file still has it.
     struct Target {
         std::string fileId;
         std::string folderId;
         std::string name;
+        std::string etag;
     };
 
     BoxChunkedUpload(std::shared_ptr<BoxUserClient> client, Target target, std::string localPath, std::int64_t size,
@@ -49,6 +55,13 @@ public:
 
 private:
     void sendPart(std::int64_t index);
+    // The part at index may have reached the session although its answer
+    // was lost: taken from the session's list when it is there with these
+    // bytes, else sent again once (sendAgain), else the upload fails.
+    void resumeFromSession(std::int64_t index, std::int64_t offset, std::int64_t length,
+        const std::array<unsigned char, 20>& digest, bool sendAgain, BoxError error);
+    void putPart(std::int64_t index, std::int64_t offset, std::int64_t length, const std::array<unsigned char, 20>& digest,
+        bool sendAgain);
     void commit();
     // The commit's error stands unless the file is found with this upload's
     // bytes; commitAgain sends the commit once more when it is not.

@@ -113,6 +113,7 @@ BoxError BoxError::fromResponse(const http::HttpResponse& response)
 {
     BoxError error;
     error.status = response.status;
+    error.earlierAttemptUnanswered = response.earlierAttemptUnanswered;
     if (response.transportError) {
         const bool signIn = response.transportError->domain() == auth::OAuthError::Domain;
         error.kind = signIn ? Kind::Auth : Kind::Transport;

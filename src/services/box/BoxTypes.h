@@ -69,6 +69,9 @@ struct BoxError {
     // otherwise one of Domain with the HTTP status as code, whose text gives the
     // service's own message and code.
     platform::Error error { Domain, 0, "" };
+    // The request was sent again after an answer that never came or was a
+    // server error: what refused it may be that earlier attempt's doing.
+    bool earlierAttemptUnanswered = false;
     // The files in the way of a create refused as item_name_in_use, as the
     // error's context_info names them (their SHA-1 in hex).
     struct Conflict {

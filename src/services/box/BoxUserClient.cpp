@@ -116,7 +116,7 @@ void BoxUserClient::fetchPage(const std::string& folderId, std::int64_t offset, 
 }
 
 std::shared_ptr<http::HttpTask> BoxUserClient::downloadFile(const std::string& fileId, const std::string& localPath,
-    ErrorCompletion completion, Progress progress)
+    ErrorCompletion completion, Progress progress, std::optional<BoxItem> expected)
 {
     // The answer is a redirect to the content's own address, which the
     // transfer follows. A file the service has not finished preparing (just
@@ -126,6 +126,21 @@ std::shared_ptr<http::HttpTask> BoxUserClient::downloadFile(const std::string& f
         endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "/content");
     request.responseFile = localPath;
     request.retry = notReadyRetry();
+    if (expected) {
+        request.checkDownload = [expected = *expected](const http::HttpResponse&,
+                                    const std::string& received) -> std::optional<platform::Error> {
+            std::error_code failed;
+            const auto size = static_cast<std::int64_t>(std::filesystem::file_size(received, failed));
+            bool whole = !failed && size == expected.size;
+            if (whole && !expected.sha1.empty()) {
+                auto sha1 = hexDigestOfFile(received, EVP_sha1());
+                whole = sha1 && sameHexDigest(*sha1, expected.sha1);
+            }
+            if (!whole)
+                return http::HttpError::make(http::HttpError::NetworkConnectionLost);
+            return std::nullopt;
+        };
+    }
     return send(std::move(request),
         [completion = std::move(completion)](http::HttpResponse response) {
             if (!response.isSuccess())
@@ -150,12 +165,13 @@ std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewFile(const std::string& 
     const std::string& name, FileCompletion completion, Progress progress)
 {
     nlohmann::json attributes = { { "name", name }, { "parent", { { "id", folderId } } } };
-    // A create refused because the name is taken by a file of exactly these
-    // bytes (its own earlier attempt, carried out although its answer was
-    // lost, and sent again) is done: that file is the one created.
+    // A create sent again after an answer that was lost, refused because the
+    // name is taken by a file of exactly these bytes, is done: that file is
+    // the one the earlier attempt created. Without a lost answer the name is
+    // someone else's file.
     auto done = [localPath, name, completion = std::move(completion)](std::optional<BoxItem> file,
                     std::optional<BoxError> error) {
-        if (!file && error && error->status == 409 && error->code == "item_name_in_use") {
+        if (!file && error && error->status == 409 && error->code == "item_name_in_use" && error->earlierAttemptUnanswered) {
             std::optional<std::string> digest;
             for (const auto& conflict : error->conflicts) {
                 if (conflict.name != name || conflict.id.empty())
@@ -182,16 +198,17 @@ std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewFile(const std::string& 
 }
 
 std::shared_ptr<http::HttpTask> BoxUserClient::uploadNewVersion(const std::string& fileId, const std::string& localPath,
-    FileCompletion completion, Progress progress)
+    FileCompletion completion, Progress progress, const std::string& etag)
 {
     const auto id = platform::Url::percentEncode(fileId, "");
     return upload(endpoints_.uploadUrl + "/2.0/files/" + id + "/content", nlohmann::json::object(), localPath, "file", fileId,
-        "", "/2.0/files/" + id + "/upload_sessions", nlohmann::json::object(), std::move(completion), std::move(progress));
+        "", "/2.0/files/" + id + "/upload_sessions", nlohmann::json::object(), std::move(completion), std::move(progress),
+        etag);
 }
 
 std::shared_ptr<http::HttpTask> BoxUserClient::upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
     const std::string& name, const std::string& fileId, const std::string& folderId, const std::string& sessionPath,
-    const nlohmann::json& sessionBody, FileCompletion completion, Progress progress)
+    const nlohmann::json& sessionBody, FileCompletion completion, Progress progress, const std::string& etag)
 {
     std::error_code failed;
     const auto size = std::filesystem::is_regular_file(localPath, failed)
@@ -208,7 +225,8 @@ std::shared_ptr<http::HttpTask> BoxUserClient::upload(const std::string& url, co
         auto body = sessionBody;
         body["file_size"] = size;
         auto upload = std::make_shared<BoxChunkedUpload>(shared_from_this(),
-            BoxChunkedUpload::Target { fileId, folderId, name }, localPath, size, std::move(completion), std::move(progress));
+            BoxChunkedUpload::Target { fileId, folderId, name, etag }, localPath, size, std::move(completion),
+            std::move(progress));
         upload->start(sessionPath, body);
         return upload->task();
     }
@@ -230,6 +248,8 @@ std::shared_ptr<http::HttpTask> BoxUserClient::upload(const std::string& url, co
         + attributes.dump() + "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\""
         + quotedName + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
     request.bodySuffix = "\r\n--" + boundary + "--\r\n";
+    if (!etag.empty())
+        request.headers.set("If-Match", etag);
     auto handle = [completion = std::move(completion)](http::HttpResponse response) {
         if (!response.isSuccess()) {
             completion(std::nullopt, BoxError::fromResponse(response));
@@ -273,8 +293,7 @@ void BoxUserClient::updateFile(const std::string& fileId, const std::string& nam
     if (parentId)
         changes["parent"] = { { "id", *parentId } };
     auto request = http::HttpRequest::json("PUT",
-        endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "?fields=" + ItemFieldsWithSha1
-            + ",etag",
+        endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "?fields=" + ItemFieldsWithEtag,
         changes);
     send(std::move(request), [completion = std::move(completion)](http::HttpResponse response) {
         if (!response.isSuccess()) {

@@ -45,6 +45,8 @@ public:
     static constexpr const char* AllItemFields = "id,type,name,size,modified_at";
     // The fields above and the content's SHA-1.
     static constexpr const char* ItemFieldsWithSha1 = "id,type,name,size,modified_at,sha1";
+    // The fields above and the etag.
+    static constexpr const char* ItemFieldsWithEtag = "id,type,name,size,modified_at,sha1,etag";
     // The most the service takes in one upload request; larger files go up in
     // an upload session, part by part.
     static constexpr std::int64_t SingleUploadLimit = 50 * 1024 * 1024;
@@ -60,14 +62,19 @@ public:
     // The file's content straight into the local file, replacing it. The
     // transfers return a task that cancels them: a cancelled transfer
     // completes with a cancellation error and writes nothing more.
+    // With the size and SHA-1 the file's information gave, the content is put
+    // in place only when what came has that size and SHA-1; anything less is
+    // a download that ended early.
     std::shared_ptr<http::HttpTask> downloadFile(const std::string& fileId, const std::string& localPath, ErrorCompletion completion,
-        Progress progress = {});
+        Progress progress = {}, std::optional<BoxItem> expected = std::nullopt);
     // A new file of that name in the folder; the answer is the created file.
     std::shared_ptr<http::HttpTask> uploadNewFile(const std::string& folderId, const std::string& localPath, const std::string& name,
         FileCompletion completion, Progress progress = {});
-    // A new version of the file, which keeps its name.
+    // A new version of the file, which keeps its name. With an etag, sent in
+    // If-Match, the service takes it only while the file still has that etag
+    // (412 once someone changed it).
     std::shared_ptr<http::HttpTask> uploadNewVersion(const std::string& fileId, const std::string& localPath, FileCompletion completion,
-        Progress progress = {});
+        Progress progress = {}, const std::string& etag = {});
     void deleteFile(const std::string& fileId, ErrorCompletion completion);
     // PUT /files/:id: the same file renamed, or moved into another folder
     // (nothing for parentId keeps its folder). The answer is the file.
@@ -97,7 +104,7 @@ private:
     // that name in folderId.
     std::shared_ptr<http::HttpTask> upload(const std::string& url, const nlohmann::json& attributes, const std::string& localPath,
         const std::string& name, const std::string& fileId, const std::string& folderId, const std::string& sessionPath,
-        const nlohmann::json& sessionBody, FileCompletion completion, Progress progress);
+        const nlohmann::json& sessionBody, FileCompletion completion, Progress progress, const std::string& etag = {});
 
     BoxEndpoints endpoints_;
     http::HttpClient& http_;

@@ -157,6 +157,7 @@ DropboxError DropboxError::fromResponse(const http::HttpResponse& response)
 {
     DropboxError error;
     error.status = response.status;
+    error.earlierAttemptUnanswered = response.earlierAttemptUnanswered;
     if (response.transportError) {
         const bool signIn = response.transportError->domain() == auth::OAuthError::Domain;
         error.kind = signIn ? Kind::Auth : Kind::Transport;

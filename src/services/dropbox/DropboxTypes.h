@@ -86,6 +86,9 @@ struct DropboxError {
     // The error object callers pass on: the transport's or sign-in's own error,
     // otherwise one of Domain with the HTTP status as code.
     platform::Error error { Domain, 0, "" };
+    // The request was sent again after an answer that never came or was a
+    // server error: what refused it may be that earlier attempt's doing.
+    bool earlierAttemptUnanswered = false;
 
     bool isRouteError() const { return kind == Kind::Route; }
 

@@ -235,9 +235,11 @@ DropboxUserClient::MetadataCompletion DropboxUserClient::acceptingOwnFile(const 
 {
     return [self = shared_from_this(), path, localPath, size, task, completion = std::move(completion)](
                std::optional<DropboxMetadata> metadata, std::optional<DropboxError> error) {
-        // The path taken, or a session already finished: perhaps by this very
-        // upload, an attempt of which was carried out but whose answer was lost.
-        const bool mayBeOwn = error && error->isRouteError()
+        // The path taken, or a session already finished, after an attempt of
+        // this very upload whose answer was lost: perhaps that attempt's
+        // doing. Any other meeting with a file there is a conflict the user
+        // decides.
+        const bool mayBeOwn = error && error->isRouteError() && error->earlierAttemptUnanswered
             && (error->summary.rfind("path/conflict/file/", 0) == 0
                 || error->summary.rfind("lookup_failed/not_found/", 0) == 0);
         if (metadata || !mayBeOwn || task->isCancelled()) {

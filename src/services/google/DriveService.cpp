@@ -206,10 +206,10 @@ void DriveService::listPage(std::string url, DriveFileList merged, FileListCompl
 }
 
 std::shared_ptr<http::HttpTask> DriveService::downloadFile(const std::string& fileId, const std::string& localPath,
-    Completion completion, FetchProgress progress)
+    Completion completion, FetchProgress progress, std::optional<DriveFile> expected)
 {
     return fetch(endpoints_.driveUrl + "/files/" + queryValue(fileId) + "?alt=media", localPath, std::move(completion),
-        std::move(progress));
+        std::move(progress), std::move(expected));
 }
 
 std::shared_ptr<http::HttpTask> DriveService::exportFile(const std::string& fileId, const std::string& mimeType,
@@ -220,10 +220,25 @@ std::shared_ptr<http::HttpTask> DriveService::exportFile(const std::string& file
 }
 
 std::shared_ptr<http::HttpTask> DriveService::fetch(std::string url, const std::string& localPath, Completion completion,
-    FetchProgress progress)
+    FetchProgress progress, std::optional<DriveFile> expected)
 {
     auto request = http::HttpRequest::get(std::move(url));
     request.responseFile = localPath;
+    if (expected && (expected->size || expected->md5Checksum)) {
+        request.checkDownload = [expected = *expected](const http::HttpResponse&,
+                                    const std::string& received) -> std::optional<platform::Error> {
+            std::error_code failed;
+            const auto size = static_cast<std::int64_t>(std::filesystem::file_size(received, failed));
+            bool whole = !failed && (!expected.size || size == *expected.size);
+            if (whole && expected.md5Checksum) {
+                auto md5 = md5OfFile(received);
+                whole = md5 && sameHexDigest(*md5, *expected.md5Checksum);
+            }
+            if (!whole)
+                return http::HttpError::make(http::HttpError::NetworkConnectionLost);
+            return std::nullopt;
+        };
+    }
     ByteProgress bytes;
     if (progress) {
         bytes = [progress = std::move(progress), last = std::int64_t(0)](std::int64_t done,
@@ -285,7 +300,7 @@ void DriveService::adoptCreated(std::shared_ptr<http::HttpTask> task, const Driv
     const DriveUploadParameters& media, platform::Error refusal, FileCompletion completion, UploadProgress progress)
 {
     auto request = http::HttpRequest::get(endpoints_.driveUrl + "/files/" + queryValue(*metadata.id)
-        + "?fields=" + queryValue("id,name,size,md5Checksum"));
+        + "?fields=" + queryValue(UpdatedFields));
     task->follow(send(std::move(request),
         [self = shared_from_this(), task, metadata, media, refusal = std::move(refusal), completion = std::move(completion),
             progress = std::move(progress)](http::HttpResponse response) mutable {
@@ -351,8 +366,9 @@ std::optional<std::string> DriveService::md5OfFile(const std::string& path)
 std::shared_ptr<http::HttpTask> DriveService::updateFile(const std::string& fileId, const DriveFile& metadata,
     const DriveUploadParameters& media, FileCompletion completion, UploadProgress progress)
 {
-    return upload("PATCH", endpoints_.uploadUrl + "/files/" + queryValue(fileId) + "?uploadType=resumable", metadata, media,
-        std::move(completion), std::move(progress));
+    return upload("PATCH",
+        endpoints_.uploadUrl + "/files/" + queryValue(fileId) + "?uploadType=resumable&fields=" + queryValue(UpdatedFields),
+        metadata, media, std::move(completion), std::move(progress));
 }
 
 std::shared_ptr<http::HttpTask> DriveService::upload(std::string method, std::string url, const DriveFile& metadata,

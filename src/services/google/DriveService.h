@@ -89,8 +89,11 @@ public:
     // files.get with media download, straight into the local file. The
     // transfers return a task that cancels them: a cancelled transfer
     // completes with a cancellation error and writes nothing more.
+    // With the size and md5Checksum files.get gave, the file is put in place
+    // only when what came has that size and checksum; anything less is a
+    // download that ended early.
     std::shared_ptr<http::HttpTask> downloadFile(const std::string& fileId, const std::string& localPath, Completion completion,
-        FetchProgress progress = {});
+        FetchProgress progress = {}, std::optional<DriveFile> expected = std::nullopt);
     // files.export into the given type, straight into the local file.
     std::shared_ptr<http::HttpTask> exportFile(const std::string& fileId, const std::string& mimeType, const std::string& localPath,
         Completion completion, FetchProgress progress = {});
@@ -105,7 +108,9 @@ public:
     // given them otherwise.
     std::shared_ptr<http::HttpTask> createFile(const DriveFile& metadata, const DriveUploadParameters& media, const std::string& fields,
         FileCompletion completion, UploadProgress progress = {});
-    // files.update of the item's metadata (its name) and content.
+    // files.update of the item's metadata and content; the answer carries the
+    // fields UpdatedFields names.
+    static constexpr const char* UpdatedFields = "id,mimeType,size,modifiedTime,md5Checksum,headRevisionId";
     std::shared_ptr<http::HttpTask> updateFile(const std::string& fileId, const DriveFile& metadata, const DriveUploadParameters& media,
         FileCompletion completion, UploadProgress progress = {});
     // files.update of the metadata alone (PATCH, no content): the same file
@@ -140,7 +145,8 @@ private:
     // Reads a file resource from a successful answer.
     static ResponseHandler fileHandler(FileCompletion completion);
     void listPage(std::string url, DriveFileList merged, FileListCompletion completion);
-    std::shared_ptr<http::HttpTask> fetch(std::string url, const std::string& localPath, Completion completion, FetchProgress progress);
+    std::shared_ptr<http::HttpTask> fetch(std::string url, const std::string& localPath, Completion completion, FetchProgress progress,
+        std::optional<DriveFile> expected = std::nullopt);
     // A resumable upload: the metadata opens a session, the content goes to it.
     std::shared_ptr<http::HttpTask> upload(std::string method, std::string url, const DriveFile& metadata, const DriveUploadParameters& media,
         FileCompletion completion, UploadProgress progress);

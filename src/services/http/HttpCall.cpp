@@ -121,6 +121,8 @@ void HttpCall::answered(HttpResponse response)
         const double delay = policy->delayBefore(retries_ + 1, response, randomUnit());
         if (waited_ + delay <= policy->maxTotalDelay) {
             removeTemporary();
+            if (response.transportError || response.status >= 500)
+                earlierUnanswered_ = true;
             ++retries_;
             waited_ += delay;
             waiting_ = true;
@@ -179,6 +181,7 @@ void HttpCall::finish(HttpResponse response)
     if (finished_)
         return;
     finished_ = true;
+    response.earlierAttemptUnanswered = earlierUnanswered_;
     removeTemporary();
     auto completion = std::move(completion_);
     completion_ = nullptr;

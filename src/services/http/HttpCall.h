@@ -45,6 +45,7 @@ private:
     std::shared_ptr<HttpTask> current_;
     std::optional<std::string> temporary_;
     int retries_ = 0;
+    bool earlierUnanswered_ = false;
     double waited_ = 0;
     bool waiting_ = false;
     bool cancelled_ = false;

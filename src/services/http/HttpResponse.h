@@ -19,6 +19,11 @@ struct HttpResponse {
     // The body, unless it went to the request's responseFile.
     std::string body;
     std::optional<platform::Error> transportError;
+    // An earlier attempt of this request was sent again because its answer
+    // never came or was a server error: the service may have carried it out.
+    // What this answer says about the state of things may be that attempt's
+    // doing.
+    bool earlierAttemptUnanswered = false;
 
     // An answer with a 2xx status.
     bool isSuccess() const { return !transportError && status >= 200 && status < 300; }

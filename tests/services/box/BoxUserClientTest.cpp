@@ -497,3 +497,49 @@ TEST_F(BoxUserClientTest, ARefusedTokenAndAMissingAccountEndInAnAuthError)
 
 }  // namespace
 }  // namespace services::box
+
+namespace services::box {
+namespace {
+
+// A part the session took whose answer was lost (a server error in its place,
+// or an answer cut off) is found in the session's list of parts and the
+// upload goes on from there, instead of failing the whole upload; a part
+// that never arrived is sent again.
+TEST_F(BoxUserClientTest, APartWhoseAnswerIsLostIsTakenFromWhatTheSessionHolds)
+{
+    using Fault = FakeBoxService::Fault;
+    fake.setSizes(1000, 1000, 400);
+    auto client = account();
+    client->setSingleUploadLimit(1000);
+    std::string content(1500, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 % 251);
+    writeFile(folder.file("big.bin"), content);
+    const std::pair<const char*, Fault> cases[] = {
+        { "a server error in place of the answer", Fault::lostAnswer() },
+        { "an answer cut off", Fault::cutShort() },
+        { "a part that never arrived", Fault::noAnswer() },
+    };
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        const auto work = fake.addFolder("0", name);
+        fake.inject("part", fault);
+        bool done = false;
+        std::optional<BoxItem> file;
+        std::optional<BoxError> error;
+        client->uploadNewFile(work, folder.file("big.bin"), "big.bin",
+            [&](std::optional<BoxItem> f, std::optional<BoxError> e) {
+                done = true;
+                file = std::move(f);
+                error = std::move(e);
+            });
+        runUntilDone([&] { return done; });
+        fake.clearFaults();
+        ASSERT_TRUE(file) << (error ? error->error.localizedDescription() : "");
+        EXPECT_EQ(fake.item(file->id)->content, content);
+        EXPECT_EQ(fake.openSessions(), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace services::box

@@ -70,8 +70,9 @@ namespace orvanta::test {
 //   without case, the item's own name in another case is no conflict).
 // - Etags (reference/resources/file, reference/put-files-id,
 //   reference/post-files-id-content): every change of an item gives it a new
-//   etag; a write sent with If-Match is refused with 412 precondition_failed
-//   once the etag differs.
+//   etag; a write sent with If-Match (a new version, its chunked commit
+//   (reference/post-files-upload-sessions-id-commit), an update) is refused
+//   with 412 precondition_failed once the etag differs.
 //
 // The sizes (direct-upload limit, chunked-upload minimum, part size) are
 // Box's by default; tests set small ones so large-file roads stay fast.
@@ -106,6 +107,10 @@ public:
         // The connection breaks before the request is carried out: no
         // answer, and nothing done.
         bool dropped = false;
+        // The route's own answer, whole as HTTP goes (its length says so),
+        // but with only the first half of the content: a download that
+        // ended early somewhere on the way.
+        bool shortBody = false;
 
         static Fault error(int status, const std::string& code, const std::string& message)
         {
@@ -123,6 +128,13 @@ public:
             return fault;
         }
         static Fault cutShort() { return { 200, "", {}, true }; }
+        static Fault halfContent()
+        {
+            Fault fault;
+            fault.status = 200;
+            fault.shortBody = true;
+            return fault;
+        }
         static Fault noAnswer()
         {
             Fault fault;
@@ -288,6 +300,19 @@ public:
         });
         api("PUT", "/2.0/files/upload_sessions/[^/]+", "part",
             [this](const FakeHttpServer::Request& request) { return uploadPart(request); });
+        // List parts (reference/get-files-upload-sessions-id-parts): the
+        // parts the session holds, in the order of their offsets.
+        api("GET", "/2.0/files/upload_sessions/[^/]+/parts", "parts", [this](const FakeHttpServer::Request& request) {
+            auto found = sessions_.find(idIn(request.path, 3));
+            if (found == sessions_.end())
+                return notFound();
+            nlohmann::json entries = nlohmann::json::array();
+            for (const auto& [offset, part] : found->second.parts)
+                entries.push_back(partJson(part));
+            return FakeHttpServer::Reply::json(nlohmann::json { { "entries", entries }, { "limit", 1000 }, { "offset", 0 },
+                { "total_count", entries.size() } }
+                                                   .dump());
+        });
         api("POST", "/2.0/files/upload_sessions/[^/]+/commit", "commit",
             [this](const FakeHttpServer::Request& request) { return commit(request); });
         api("DELETE", "/2.0/files/upload_sessions/[^/]+", "abort", [this](const FakeHttpServer::Request& request) {
@@ -451,6 +476,11 @@ private:
         };
         if (fault && fault->dropped)
             return FakeHttpServer::Reply::truncated(R"({"type":"error"})", 0);
+        if (fault && fault->shortBody) {
+            auto reply = handler(request);
+            reply.body.resize(reply.body.size() / 2);
+            return reply;
+        }
         if (fault && !fault->truncated && !fault->afterWork)
             return faultReply();
         if (failStatus_ != 0)
@@ -753,6 +783,10 @@ private:
         if (!digest || *digest != sha1(whole))
             return FakeHttpServer::Reply::json(errorJson(412, "precondition_failed", "The digest does not match the file"), 412);
         std::string fileId = session.fileId;
+        if (!fileId.empty() && items_.count(fileId)) {
+            if (auto refused = staleEtag(request, items_.at(fileId)))
+                return *refused;
+        }
         if (fileId.empty()) {
             fileId = addLocked(session.folderId, Item { session.folderId, false, session.name, whole, 1 });
         } else {

@@ -72,8 +72,14 @@ public:
         // The request is carried out, and the fault answers in place of its
         // answer: an answer lost on its way back.
         bool afterWork = false;
-        // When set, the fault waits for a request whose path starts so.
+        // When set, the fault waits for a request whose path starts so, and
+        // that has this query parameter ("alt": a media download).
         std::string pathPrefix;
+        std::string withParam;
+        // The route's own answer, whole as HTTP goes (its length says so),
+        // but with only the first half of the content: a download that ended
+        // early somewhere on the way.
+        bool shortBody = false;
     };
 
     // Gives the fake's token, as a signed-in user's authorizer does.
@@ -194,8 +200,8 @@ public:
             // A session that completed answers with its file again (the
             // resumable upload guide: a finished upload answers 200 or 201
             // with the file), so content sent twice makes one file.
-            if (!sessions_[number].created.empty())
-                return FakeHttpServer::Reply::json(nlohmann::json { { "id", sessions_[number].created } }.dump());
+            if (!sessions_[number].created.empty() && items_.count(sessions_[number].created))
+                return FakeHttpServer::Reply::json(resource(sessions_[number].created, items_.at(sessions_[number].created)).dump());
             auto id = sessions_[number].fileId;
             auto metadata = sessions_[number].metadata;
             if (id.empty() && metadata.contains("id")) {
@@ -223,7 +229,7 @@ public:
             }
             item.content = request.body;
             ++item.revision;
-            return FakeHttpServer::Reply::json(nlohmann::json { { "id", id } }.dump());
+            return FakeHttpServer::Reply::json(resource(id, item).dump());
         });
     }
 
@@ -316,12 +322,16 @@ private:
             FakeHttpServer::Reply reply;
             if (request.header("authorization") != std::string("Bearer ") + AccessToken) {
                 reply = error(401, "authError", "Invalid Credentials");
-            } else if (!faults_.empty() && request.path.starts_with(faults_.front().pathPrefix)) {
+            } else if (!faults_.empty() && request.path.starts_with(faults_.front().pathPrefix)
+                && (faults_.front().withParam.empty() || !request.param(faults_.front().withParam).empty())) {
                 auto fault = faults_.front();
                 faults_.pop_front();
                 if (fault.afterWork)
                     handler(request);
-                if (fault.truncate) {
+                if (fault.shortBody) {
+                    reply = handler(request);
+                    reply.body.resize(reply.body.size() / 2);
+                } else if (fault.truncate) {
                     reply = FakeHttpServer::Reply::truncated(std::string(4096, 'x'), 1000);
                 } else if (fault.html) {
                     reply = FakeHttpServer::Reply::text("<html><body><h1>Error " + std::to_string(fault.status)
