@@ -237,6 +237,9 @@ void AppDelegate::didEnterBackground(ui::Application&)
 void AppDelegate::willTerminate(ui::Application&)
 {
     vexo::VEXOLib::awaitEngineStart();
+    // The documents still open close with the program, and so go the office's
+    // lock files beside them.
+    FileDatabase::sharedFileDatabase()->removeOfficeLocks();
 }
 
 void AppDelegate::didBecomeActive(ui::Application&)

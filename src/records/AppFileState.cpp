@@ -26,6 +26,7 @@
 #include "services/HexDigest.h"
 #include "services/telemetry/AnalyticsClient.h"
 #include "vexo/TULKsanitizedImage.h"
+#include "vexo/DocType.h"
 #include "vexo/VEXODoc.h"
 #include "vexo/VEXODocSession.h"
 #include "vexo/VEXOLib.h"
@@ -233,7 +234,7 @@ void AppFileState::saveInternal()
     // A document without unsaved changes (one only previewed, or just saved)
     // is left alone: saving it would mark it as changed and make the next
     // launch reopen it and ask about changes nobody made.
-    if (!session || session->isClosed() || !session->doc() || !session->doc()->hasBeenModified())
+    if (!session || session->isClosed() || !session->doc() || !session->doc()->hasBeenModified() || !writesBack())
         return;
     session->saveInternalAndOnCompletion([weak = weak_from_this()](bool) {
         if (auto self = weak.lock())
@@ -285,10 +286,42 @@ void AppFileState::sessionDidSaveDoc(const std::shared_ptr<vexo::TULKDocSession>
     requestThumbnail(session);
 }
 
+std::optional<platform::Error> AppFileState::writeRefusal() const
+{
+    if (!writesBack() || relativeUserPath_->isReadonly())
+        return platform::FileError::make(platform::FileError::ReadOnlyFile);
+    auto url = relativeUserPath_->url();
+    if (!url)
+        return std::nullopt;
+    if (auto refusal = files().refusalToWriteFileAtPath(url->path()))
+        return refusal;
+    // A file that is gone is put back where its folder still takes a new file.
+    auto folder = platform::Path::deletingLastPathComponent(url->path());
+    if (!files().fileExistsAtPath(url->path()) && !files().isWritableFileAtPath(folder))
+        return files().whyWritingFails(url->path(), 0);
+    return std::nullopt;
+}
+
+bool AppFileState::writesBack() const
+{
+    int type = docType();
+    return type != vexo::DocTypePdf && type != vexo::DocTypeImage && type != vexo::DocTypeMetafile;
+}
+
 void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion completion)
 {
     if (!hasChanges_)
         return;
+    // The office's rendering of a picture or a PDF is not the file: it never
+    // takes the file's place.
+    if (!writesBack()) {
+        copyBackError_ = platform::FileError::make(platform::FileError::ReadOnlyFile);
+        platform::MainQueue::main().async([completion = std::move(completion)] {
+            if (completion)
+                completion(false);
+        });
+        return;
+    }
     // One copy back at a time: two uploads of one document under way
     // together could land in either order, the older last. A later request
     // waits for the one under way and then sends the working copy as it is

@@ -102,9 +102,13 @@ public:
     bool isReadonly() const override;
     bool requiresCopyBack() const override { return hasChanges_; }
     std::optional<platform::Error> copyBackError() const override { return copyBackError_; }
+    std::optional<platform::Error> writeRefusal() const override;
     void sessionOverwritesChangedFile() override;
 
     bool isActive() const;
+    // Whether the office can write the document back as the file it was: not
+    // so for pictures and PDFs, which are only shown.
+    bool writesBack() const;
 
     // Plain accessors.
     const AppFileRef& relativeUserPath() const { return relativeUserPath_; }

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 
 namespace orvanta {
 
@@ -164,6 +165,10 @@ void FileDatabase::restore()
         if (!files().fileExistsAtPath(folder))
             files().createDirectoryAtPath(folder, true);
     }
+    // The names of the working copies, the thumbnails and the archive tell
+    // what the user opened, and the files show it: only the user enters.
+    for (const auto& folder : { databasePath(), filesDir(), thumbsDir() })
+        files().restrictToOwner(folder);
 
     Dictionary restored;
     std::set<std::string> internal;
@@ -342,7 +347,11 @@ std::string FileDatabase::fileBasedOn(const std::string& name, const std::set<st
     std::string base = platform::Path::deletingPathExtension(component);
     std::string extension = platform::Path::pathExtension(component);
     std::string folder = filesDir();
-    std::size_t limit = files().maximumNameLength(folder);
+    // The office keeps a lock file ".~lock.<name>#" beside each document it
+    // opens and cannot save one whose lock file's name would not fit: the
+    // working copy's name leaves room for it.
+    constexpr std::size_t OfficeLockRoom = std::string_view(".~lock.#").size();
+    std::size_t limit = files().maximumNameLength(folder) - OfficeLockRoom;
     for (long n = 0;; ++n) {
         std::string candidate = fittedName(base, std::to_string(n) + "." + extension, limit);
         if (!taken.count(candidate) && !files().fileExistsAtPath(platform::Path::appendingPathComponent(folder, candidate)))
@@ -399,6 +408,17 @@ std::vector<std::shared_ptr<AppFileState>> FileDatabase::recentFiles() const
 std::string FileDatabase::freshInternalPathBasedOn(const std::string& name) const
 {
     return platform::Path::appendingPathComponent(filesDir(), fileBasedOn(name, internalNames()));
+}
+
+void FileDatabase::removeOfficeLocks() const
+{
+    for (const auto& name : unnamedEntries(filesDir(), {})) {
+        auto path = platform::Path::appendingPathComponent(filesDir(), name);
+        auto attributes = files().attributesOfItemAtPath(path);
+        if (name.starts_with(".~lock.") && name.ends_with("#") && attributes
+            && attributes->type == platform::FileAttributes::Type::Regular)
+            files().removeItemAtPath(path);
+    }
 }
 
 std::string FileDatabase::description() const

@@ -57,6 +57,10 @@ public:
     std::vector<std::shared_ptr<AppFileState>> activeFiles() const;
     std::vector<std::shared_ptr<AppFileState>> recentFiles() const;
     std::string freshInternalPathBasedOn(const std::string& name) const;
+    // Removes the lock files the office keeps beside the documents it has
+    // open in the working-copy folder: for the end of the program, whose
+    // documents close with it.
+    void removeOfficeLocks() const;
     std::string fileBasedOn(const std::string& name, const std::set<std::string>& taken) const;
     std::string description() const;
 

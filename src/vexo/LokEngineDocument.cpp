@@ -4,6 +4,7 @@
 #include "vexo/LokSaveFormat.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -42,6 +43,13 @@ void LokEngineDocument::close()
     doc = nullptr;
     bridge.reset();
     sheets.close();
+    // The office leaves the lock file it keeps beside an open document behind;
+    // it goes with the document. Only a regular file of that name is removed.
+    auto lock = std::filesystem::path(path).parent_path()
+        / (".~lock." + std::filesystem::path(path).filename().string() + "#");
+    std::error_code ignored;
+    if (!path.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(lock, ignored)))
+        std::filesystem::remove(lock, ignored);
 }
 
 void LokEngineDocument::countPages()

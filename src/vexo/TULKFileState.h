@@ -49,6 +49,9 @@ public:
     // A file that another program changed since it was read or last written
     // refuses the copy back with platform::FileError::ChangedByAnotherProgram.
     virtual std::optional<platform::Error> copyBackError() const { return std::nullopt; }
+    // Why the user's file cannot be written now (read-only, its folder gone);
+    // nothing when a save may reach it.
+    virtual std::optional<platform::Error> writeRefusal() const { return std::nullopt; }
     // The user chose to write over the file that another program changed: the
     // next copy back goes ahead.
     virtual void sessionOverwritesChangedFile() { }

@@ -1,6 +1,7 @@
 #include "vexo/VEXODocumentViewController.h"
 
 #include "vexo/BackendDocument.h"
+#include "vexo/DocType.h"
 #include "vexo/TULKDocErrorHandler.h"
 #include "vexo/TULKFileState.h"
 #include "vexo/TULKPasteboard.h"
@@ -99,7 +100,13 @@ VEXODocumentViewController::~VEXODocumentViewController()
 
 bool VEXODocumentViewController::documentHasBeenModified() const
 {
-    return session_->doc()->hasBeenModified();
+    return !showsOnly() && session_->doc()->hasBeenModified();
+}
+
+bool VEXODocumentViewController::showsOnly() const
+{
+    int type = session_->fileState()->docType();
+    return type == DocTypePdf || type == DocTypeImage || type == DocTypeMetafile;
 }
 
 void VEXODocumentViewController::loadView()
@@ -222,11 +229,14 @@ void VEXODocumentViewController::buildToolbar()
         void (VEXODocumentViewController::*action)();
     };
     bool readonly = session_->fileState()->isReadonly();
+    // What is only shown is written nowhere in the office's own rendering of
+    // it: it is exported as a PDF or sent on as it is.
+    bool writes = !showsOnly();
     const Entry entries[] = {
         { "doneButton", "Done", true, &VEXODocumentViewController::done },
-        { "saveButton", "Save", !readonly, &VEXODocumentViewController::save },
-        { "saveAsButton", "Save As", bool(saveAsHandler_), &VEXODocumentViewController::saveAs },
-        { "saveToButton", "Save To", bool(saveToHandler_), &VEXODocumentViewController::saveTo },
+        { "saveButton", "Save", !readonly && writes, &VEXODocumentViewController::save },
+        { "saveAsButton", "Save As", bool(saveAsHandler_) && writes, &VEXODocumentViewController::saveAs },
+        { "saveToButton", "Save To", bool(saveToHandler_) && writes, &VEXODocumentViewController::saveTo },
         { "savePdfButton", "Save as PDF", bool(savePdfHandler_), &VEXODocumentViewController::savePdf },
         { "openInButton", "Open In", bool(openInHandler_), &VEXODocumentViewController::openIn },
         { "shareButton", "Share", bool(shareHandler_), &VEXODocumentViewController::share },
@@ -624,7 +634,7 @@ bool VEXODocumentViewController::canBecomeFirstResponder() const
 
 bool VEXODocumentViewController::canInsertText() const
 {
-    return !session_->isClosed() && (!settings_ || settings_->editingEnabled());
+    return !session_->isClosed() && !showsOnly() && (!settings_ || settings_->editingEnabled());
 }
 
 bool VEXODocumentViewController::canPerformEditAction(ui::EditAction action) const
@@ -706,7 +716,8 @@ bool VEXODocumentViewController::pressKey(EditKey key, bool extendSelection)
         return false;
     bool edits = key == EditKey::Return || key == EditKey::Tab || key == EditKey::Backspace
         || key == EditKey::Delete || key == EditKey::Escape;
-    if (edits && !canInsertText())
+    // In a shown-only document the office would move what a click selected.
+    if ((edits && !canInsertText()) || showsOnly())
         return false;
     followsCaret_ = true;
     // What the key changes on the pages the engine reports redrawn.
@@ -756,12 +767,17 @@ void VEXODocumentViewController::paste()
 void VEXODocumentViewController::tapPage(std::int64_t page, double x, double y)
 {
     becomeFirstResponder();
+    // A click selects a picture or a PDF's text box, ready to be changed.
+    if (showsOnly())
+        return;
     session_->doc()->backendDocument().tap(page, x, y);
 }
 
 void VEXODocumentViewController::dragPage(PagePoint from, PagePoint to)
 {
     becomeFirstResponder();
+    if (showsOnly())
+        return;
     followsCaret_ = true;
     session_->doc()->backendDocument().drag(from, to);
 }
@@ -833,19 +849,28 @@ void VEXODocumentViewController::done()
     // A read-only document (a new one from a template or a blank, or one handed
     // in) has no file of its own to save into, whether its changes were saved
     // into its working copy or not: the question says so and offers Save As.
-    bool readonly = session_->fileState()->isReadonly();
+    // So does a file that cannot be written (read-only, or a save that failed
+    // for a reason that stays): Save would only fail again. Changes that have
+    // not reached the file are never called saved.
+    auto fileState = session_->fileState();
+    bool readonly = fileState->isReadonly();
+    std::optional<platform::Error> refusal = fileState->writeRefusal();
+    if (!refusal && !TULKDocErrorHandler::copyBackMayPassLater(fileState->copyBackError()))
+        refusal = fileState->copyBackError();
     auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
     auto message = readonly
         ? platform::localized("The document has no file of its own yet. Save it as a new file to keep its changes.")
         : documentHasBeenModified()
         ? platform::localized("The document has changes that have not been saved.")
-        : platform::localized("The document has saved changes that have not yet been copied back to its file.");
+        : platform::localized("The document has changes that have not been saved to its file yet.");
+    if (!readonly && refusal)
+        message += " " + platform::failureReason(*refusal, platform::FileAccess::Write);
     auto alert = ui::AlertController::make(platform::localized("Save changes?"), message, ui::AlertControllerStyle::Alert);
     auto saveAndClose = [weak](ui::AlertAction&) {
         if (auto self = weak.lock())
             self->saveAndCopyBack(true);
     };
-    if (!readonly) {
+    if (!readonly && !refusal) {
         // Save is the answer Return gives.
         auto save = ui::AlertAction::make(platform::localized("Save"), ui::AlertActionStyle::Default, saveAndClose);
         alert->addAction(save);
@@ -989,6 +1014,8 @@ void VEXODocumentViewController::send(const SendHandler& handler, const std::str
             self->showError(error);
             return;
         }
+        // What is sent on is no more open than the document.
+        platform::FileManager::defaultManager().narrowPermissions(path, self->session_->fileState()->absoluteInternalPath());
         handler(TULKHandlerInfo { path, name, self->anchorFor(identifier), self }, [] {});
     };
     if (pdf)

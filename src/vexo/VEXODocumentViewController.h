@@ -58,6 +58,9 @@ public:
     // Changes in the document not saved yet, or saved ones whose copy back to
     // the user's file is still pending.
     bool hasUnsavedWork() const;
+    // A picture or a PDF: the office cannot write it back as it was, so it is
+    // shown, not edited, and never saved over its file.
+    bool showsOnly() const;
     const std::shared_ptr<VEXODocSession>& session() const { return session_; }
 
     void setSaveAsHandler(SaveHandler handler) { saveAsHandler_ = std::move(handler); }

@@ -68,13 +68,14 @@ TEST_F(FileDatabaseTest, NameSchemeTable)
         { "Notes", { "Notes0." }, "Notes1." },
         { "plan.final.docx", {}, "plan.final0.docx" },
         { "plan.final.docx", { "plan.final0.docx" }, "plan.final1.docx" },
-        // Names stay within the file system's 255 bytes: the stem gives way, the
-        // number and the extension stay, and no character is split.
-        { std::string(250, 'a') + ".docx", {}, std::string(249, 'a') + "0.docx" },
-        { std::string(250, 'a') + ".docx", tenTaken(std::string(249, 'a'), ".docx"), std::string(248, 'a') + "10.docx" },
-        { repeated("\xC3\xBC", 125) + ".docx", {}, repeated("\xC3\xBC", 124) + "0.docx" },
-        { std::string(255, 'n'), {}, std::string(253, 'n') + "0." },
-        { "a." + std::string(254, 'x'), {}, "0." + std::string(253, 'x') },
+        // Names stay within the file system's 255 bytes less the room of the
+        // office's lock file ".~lock.<name>#" (8 bytes): the stem gives way,
+        // the number and the extension stay, and no character is split.
+        { std::string(250, 'a') + ".docx", {}, std::string(241, 'a') + "0.docx" },
+        { std::string(250, 'a') + ".docx", tenTaken(std::string(241, 'a'), ".docx"), std::string(240, 'a') + "10.docx" },
+        { repeated("\xC3\xBC", 125) + ".docx", {}, repeated("\xC3\xBC", 120) + "0.docx" },
+        { std::string(255, 'n'), {}, std::string(245, 'n') + "0." },
+        { "a." + std::string(254, 'x'), {}, "0." + std::string(245, 'x') },
     };
     for (const auto& c : cases)
         EXPECT_EQ(db->fileBasedOn(c.given, c.taken), c.expected) << c.given;
@@ -96,6 +97,15 @@ TEST_F(FileDatabaseTest, FirstLaunchCreatesTheFoldersAndTheFirstLookupWritesTheA
 
     db->stateForPath(document("a.docx"));
     EXPECT_TRUE(exists(FileDatabase::dictionaryFile()));
+
+    // What the user opened is theirs to see: the folders and the archive are
+    // private, also when an older version made them open.
+    namespace fs = std::filesystem;
+    fs::permissions(FileDatabase::databasePath(), fs::perms(0755));
+    relaunch();
+    for (const auto& path : { FileDatabase::databasePath(), FileDatabase::filesDir(), FileDatabase::thumbsDir() })
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0700)) << path;
+    EXPECT_EQ(fs::status(FileDatabase::dictionaryFile()).permissions() & fs::perms::all, fs::perms(0600));
 }
 
 TEST_F(FileDatabaseTest, SameNamesInTwoFoldersGetDistinctWorkingCopiesAndThumbnails)

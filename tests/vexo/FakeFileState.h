@@ -2,6 +2,9 @@
 
 #include "vexo/TULKFileState.h"
 
+#include "platform/base/Error.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,8 @@ public:
     std::string displayPath() const override { return "Storage/" + path_.substr(path_.rfind('/') + 1); }
     bool isReadonly() const override { return readonly; }
     bool requiresCopyBack() const override { return copyBackPending; }
+    std::optional<platform::Error> copyBackError() const override { return lastCopyBackError; }
+    std::optional<platform::Error> writeRefusal() const override { return refusal; }
 
     std::vector<std::string> calls;
     bool readonly = false;
@@ -54,6 +59,8 @@ public:
     bool copyBackSucceeds = true;
     bool holdCopyBack = false;
     CopyBackCompletion pendingCopyBack;
+    std::optional<platform::Error> lastCopyBackError;
+    std::optional<platform::Error> refusal;
 
 private:
     std::string path_;

@@ -1,5 +1,6 @@
 #include "vexo/SessionFixture.h"
 
+#include "vexo/DocType.h"
 #include "vexo/TULKDocErrorHandler.h"
 #include "vexo/TULKDocTypeDetail.h"
 #include "vexo/TULKPasteboard.h"
@@ -9,6 +10,7 @@
 #include "vexo/VEXOPageView.h"
 #include "vexo/VEXOSlideShowViewController.h"
 
+#include "platform/base/FailureReason.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -59,6 +61,39 @@ protected:
     std::vector<std::string> saveAsNames;
     std::vector<std::string> openedUrls;
 };
+
+// A picture or a PDF is shown, not edited: typing, keys and clicks reach
+// nothing, Save and Save As are off, sending on and Done work without asking.
+TEST_F(VEXODocumentViewControllerTest, PicturesAndPdfsAreShownNotEdited)
+{
+    for (int type : { int(DocTypePdf), int(DocTypeImage), int(DocTypeDocx) }) {
+        SCOPED_TRACE(type);
+        bool shownOnly = type != DocTypeDocx;
+        fileState = std::make_shared<FakeFileState>(workingCopy, type);
+        auto session = open();
+        auto screen = present(session);
+        ASSERT_TRUE(ui.tap(ui.findView("page0")));
+        auto responder = ui::Responder::currentFirstResponder();
+        ASSERT_EQ(responder, screen);
+        EXPECT_EQ(responder->canInsertText(), !shownOnly);
+        responder->insertText("typed");
+        EXPECT_EQ(responder->moveCaret(ui::CaretMovement::Right, false), !shownOnly);
+        EXPECT_EQ(screen->documentHasBeenModified(), !shownOnly);
+        EXPECT_EQ(ui.findView("saveButton") != nullptr, !shownOnly);
+        EXPECT_EQ(ui.findView("saveAsButton") != nullptr, !shownOnly);
+        EXPECT_TRUE(ui.findView("shareButton"));
+
+        ui.tap(ui.findView("doneButton"));
+        ui.advance(1);
+        if (!shownOnly) {
+            ASSERT_TRUE(ui.chooseAlertAction("Discard"));
+            ui.runUntilIdle();
+        }
+        EXPECT_TRUE(session->isClosed());
+        EXPECT_EQ(std::count(fileState->calls.begin(), fileState->calls.end(), "saved"), 0);
+        ui.advance(1);
+    }
+}
 
 TEST_F(VEXODocumentViewControllerTest, MakesNoScreenWithoutAnOpenSession)
 {
@@ -179,31 +214,44 @@ TEST_F(VEXODocumentViewControllerTest, FailedCopyBackIsToldEveryTimeAndKeepsTheS
 // Typing reaches the document through the first responder once a page is
 // tapped. Done asks truthfully: a read-only document (new from a template, or
 // handed in, restored or not) has no file of its own, so its question offers
-// Save As, which brings up the save dialog; others offer Save.
+// Save As, which brings up the save dialog; so does a file that cannot be
+// written, or whose last save failed for a reason that stays, and the
+// question says why. Others offer Save. Changes that have not reached the
+// file are never called saved.
 TEST_F(VEXODocumentViewControllerTest, DoneAsksTruthfullyAndOffersSaveAsForADocumentWithoutAFileOfItsOwn)
 {
+    namespace FileError = platform::FileError;
     struct Case {
         const char* name;
         bool readonly;
         bool typed;  // else a save into the working copy waits for its copy back
-        const char* message;
+        std::optional<platform::Error> refusal;
+        std::optional<platform::Error> lastFailure;
+        std::string message;
         std::vector<std::string> actions;
     };
     const std::string noFile = "The document has no file of its own yet. Save it as a new file to keep its changes.";
+    const std::string notSaved = "The document has changes that have not been saved.";
+    const std::string notInFile = "The document has changes that have not been saved to its file yet.";
+    const std::vector<std::string> saveAs { "Save As", "Discard", "Cancel" };
+    const std::vector<std::string> save { "Save", "Discard", "Cancel" };
+    const auto readOnly = FileError::make(FileError::ReadOnlyFile);
     const Case cases[] = {
-        { "new, typed", true, true, noFile.c_str(), { "Save As", "Discard", "Cancel" } },
-        { "new, restored with saved changes", true, false, noFile.c_str(), { "Save As", "Discard", "Cancel" } },
-        { "own file, typed", false, true, "The document has changes that have not been saved.",
-            { "Save", "Discard", "Cancel" } },
-        { "own file, copy back pending", false, false,
-            "The document has saved changes that have not yet been copied back to its file.",
-            { "Save", "Discard", "Cancel" } },
+        { "new, typed", true, true, {}, {}, noFile, saveAs },
+        { "new, restored with saved changes", true, false, {}, {}, noFile, saveAs },
+        { "own file, typed", false, true, {}, {}, notSaved, save },
+        { "own file, copy back pending", false, false, {}, {}, notInFile, save },
+        { "own file, copy back failed but may pass", false, false, {}, platform::Error::posix(ENOSPC), notInFile, save },
+        { "own read-only file, typed", false, true, readOnly, {}, notSaved + " The file is read-only.", saveAs },
+        { "own file, save failed for good", false, false, {}, readOnly, notInFile + " The file is read-only.", saveAs },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fileState = std::make_shared<FakeFileState>(workingCopy);
         fileState->readonly = c.readonly;
         fileState->copyBackPending = !c.typed;
+        fileState->refusal = c.refusal;
+        fileState->lastCopyBackError = c.lastFailure;
         saveAsNames.clear();
         auto session = open();
         auto screen = present(session);
@@ -228,7 +276,7 @@ TEST_F(VEXODocumentViewControllerTest, DoneAsksTruthfullyAndOffersSaveAsForADocu
         EXPECT_EQ(titles, c.actions);
         ASSERT_TRUE(alert->preferredAction());
         EXPECT_EQ(alert->preferredAction()->title(), c.actions.front()) << "Return saves";
-        if (c.readonly) {
+        if (c.actions == saveAs) {
             ASSERT_TRUE(ui.chooseAlertAction("Save As"));
             ui.advance(1);
             EXPECT_EQ(saveAsNames, std::vector<std::string> { "Working.docx" }) << "the save dialog comes up";

@@ -176,13 +176,17 @@ struct Scratch {
     std::string named;
 };
 
-bool openScratch(const std::string& folder, Scratch& scratch)
+enum class Unnamed { Preferred, No };
+
+bool openScratch(const std::string& folder, Scratch& scratch, Unnamed unnamed = Unnamed::Preferred)
 {
-    scratch.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (scratch.fd >= 0)
-        return true;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return fail(errno);
+    if (unnamed == Unnamed::Preferred) {
+        scratch.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (scratch.fd >= 0)
+            return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(errno);
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = temporaryPathIn(folder);
         scratch.fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -302,7 +306,24 @@ bool commitScratch(Scratch& scratch, const std::string& target,
     const std::function<void(const std::string&)>& beforeRename)
 {
     std::string folder = folderOf(target);
-    if (!nameScratch(folder, scratch)) {
+    if (scratch.named.empty() && !nameScratch(folder, scratch)) {
+        // Without a way to link an unnamed file in (no /proc, no privilege), the
+        // content moves into a named one.
+        Scratch named;
+        struct stat info;
+        bool moved = ::fstat(scratch.fd, &info) == 0 && openScratch(folder, named, Unnamed::No);
+        if (moved && ::fchown(named.fd, info.st_uid, info.st_gid) != 0)
+            info.st_mode &= 0700;
+        moved = moved && ::lseek(scratch.fd, 0, SEEK_SET) == 0 && ::fchmod(named.fd, info.st_mode & 07777) == 0
+            && copyDescriptor(scratch.fd, named.fd) && ::fsync(named.fd) == 0;
+        if (moved) {
+            ::close(scratch.fd);
+            scratch = named;
+        } else {
+            dropScratch(named);
+        }
+    }
+    if (scratch.named.empty()) {
         auto why = lastFailure;
         dropScratch(scratch);
         lastFailure = why;
@@ -454,6 +475,30 @@ bool FileManager::makeWritableByOwner(const std::string& path)
     if (info.st_mode & S_IWUSR)
         return true;
     return ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) == 0 ? true : fail(errno);
+}
+
+bool FileManager::narrowPermissions(const std::string& path, const std::string& model)
+{
+    struct stat info;
+    struct stat modelInfo;
+    if (path.empty() || model.empty() || ::stat(path.c_str(), &info) != 0 || ::stat(model.c_str(), &modelInfo) != 0)
+        return fail(errno ? errno : ENOENT);
+    mode_t mode = (info.st_mode & modelInfo.st_mode & 0777) | S_IRUSR | S_IWUSR;
+    if (mode == (info.st_mode & 07777))
+        return true;
+    return ::chmod(path.c_str(), mode) == 0 ? true : fail(errno);
+}
+
+bool FileManager::restrictToOwner(const std::string& folder)
+{
+    struct stat info;
+    if (folder.empty() || ::lstat(folder.c_str(), &info) != 0)
+        return fail(folder.empty() ? ENOENT : errno);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return fail(EPERM);
+    if ((info.st_mode & 077) == 0)
+        return true;
+    return ::chmod(folder.c_str(), info.st_mode & 0700) == 0 ? true : fail(errno);
 }
 
 std::optional<Error> FileManager::refusalToWriteFileAtPath(const std::string& path) const

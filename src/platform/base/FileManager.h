@@ -47,6 +47,12 @@ public:
     std::optional<Error> whyWritingFails(const std::string& path, std::int64_t size) const;
     // Adds the owner's write permission to the item's mode.
     bool makeWritableByOwner(const std::string& path);
+    // Takes from the file every permission that the model file does not give
+    // (what is made from a private document is as private), keeping the
+    // owner's reading and writing.
+    bool narrowPermissions(const std::string& path, const std::string& model);
+    // Leaves a folder of this program's own to its owner alone.
+    bool restrictToOwner(const std::string& folder);
 
     // The longest entry name, in bytes, that the folder's file system takes.
     std::size_t maximumNameLength(const std::string& folder) const;

@@ -76,6 +76,19 @@ std::optional<platform::Error> whyWritingFails(const std::string& path)
     return files.whyWritingFails(path, attributes ? attributes->size : 0);
 }
 
+// What is made from the document (its PDF, a copy under a new name) is no
+// more open than the document's file is now, or than its working copy when
+// the file is elsewhere.
+void followDocumentPrivacy(const AppFileState& record, const std::string& path)
+{
+    auto& files = FileManagerFactory::defaultManager();
+    auto url = record.relativeUserPath()->url();
+    if (url && files.fileExistsAtPath(url->path()))
+        files.narrowPermissions(path, url->path());
+    else
+        files.narrowPermissions(path, record.absoluteInternalPath());
+}
+
 // Save As writes where the user chose: a file of that name was asked about
 // already, so even the document's own file, changed by another program, is
 // written over. Another destination leaves the own file's check in place for
@@ -137,6 +150,7 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
     if (!session->doc() || !session->doc()->hasBeenModified()) {
         // The working copy already holds the document as last saved.
         bool hadChanges = record->requiresCopyBack();
+        followDocumentPrivacy(*record, record->absoluteInternalPath());
         pointAt(*record, destination);
         copyBack(weakDialog, record, previous, hadChanges, true, saved);
         return;
@@ -161,6 +175,7 @@ void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, co
                 return;
             // The save above went into the working copy: it holds changes for
             // the previous file too.
+            followDocumentPrivacy(*record, record->absoluteInternalPath());
             pointAt(*record, destination);
             copyBack(weakDialog, record, previous, true, false, saved);
         });
@@ -198,6 +213,8 @@ void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const
             }
             if (result != vexo::SaveResultSaved)
                 return;
+            if (auto record = recordOf(weakSession.lock()))
+                followDocumentPrivacy(*record, temporary);
             destination->updateFromLocalFile(temporary,
                 [weakDialog, temporary, destination, saved](double, TransferState state) {
                     if (state == TransferStateInProgress)

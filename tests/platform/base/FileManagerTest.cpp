@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -353,6 +354,19 @@ TEST_F(FileManagerTest, WritesKeepModeOwnerAndAttributesAndNeverWiden)
         ASSERT_EQ(::stat(folder.file("owned").c_str(), &info), 0);
         EXPECT_EQ(info.st_uid, 4321u);
         EXPECT_EQ(info.st_gid, 4322u);
+    }
+
+    // What is made from a document is narrowed to the document's mode.
+    for (auto [made, model, expected] : { std::tuple { 0644u, 0600u, 0600u }, { 0664u, 0640u, 0640u },
+             { 0644u, 0444u, 0644u }, { 0600u, 0666u, 0600u } }) {
+        write("made", "m");
+        write("model", "d");
+        ::chmod(folder.file("made").c_str(), made);
+        ::chmod(folder.file("model").c_str(), model);
+        EXPECT_TRUE(fm.narrowPermissions(folder.file("made"), folder.file("model")));
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.file("made").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, expected) << std::oct << made << " narrowed to " << model;
     }
 
     write("settings", "old");
