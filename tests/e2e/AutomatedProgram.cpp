@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <fcntl.h>
 #include <grp.h>
 #include <filesystem>
@@ -17,6 +20,98 @@
 
 namespace orvanta::test {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether the account can run the program and read the resources where they
+// are: asked of the account itself, in a child that takes its identity.
+bool reachableBy(uid_t user, const std::string& program, const std::string& resources)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0)
+            _exit(2);
+        bool ok = access(program.c_str(), X_OK) == 0
+            && (resources.empty() || access((resources + "/documents").c_str(), R_OK | X_OK) == 0);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A copy of the program and its resources in a folder every account may
+// enter, made once per test program, for a checkout that only its owner may
+// enter (a root home is 0700). Removed when the test program ends.
+class StagedProgram {
+public:
+    static StagedProgram& shared()
+    {
+        static StagedProgram staged;
+        return staged;
+    }
+
+    // The staged program and resources, or why they could not be made.
+    struct Place {
+        std::string program;
+        std::string resources;
+        std::string failure;
+    };
+
+    Place placeFor(const std::string& program, const std::string& resources)
+    {
+        auto found = places_.find(program);
+        if (found != places_.end())
+            return found->second;
+        Place place;
+        std::error_code ec;
+        if (folder_.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "orvanta-e2e-program-XXXXXX").string();
+            if (mkdtemp(pattern.data()))
+                folder_ = pattern;
+        }
+        auto where = fs::path(folder_) / std::to_string(places_.size());
+        if (folder_.empty() || !fs::create_directories(where / "bin", ec)) {
+            place.failure = "no folder for a copy of the program: " + ec.message();
+        } else {
+            place.program = (where / "bin" / fs::path(program).filename()).string();
+            fs::copy_file(program, place.program, ec);
+            if (!ec && !resources.empty()) {
+                place.resources = (where / "resources").string();
+                fs::copy(resources, place.resources, fs::copy_options::recursive, ec);
+            }
+            if (!ec) {
+                for (auto& entry : fs::recursive_directory_iterator(folder_, ec)) {
+                    fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0755), ec);
+                    if (ec)
+                        break;
+                }
+                fs::permissions(folder_, fs::perms(0755), ec);
+            }
+            if (ec)
+                place.failure = "the program could not be copied where another account can run it: " + ec.message();
+        }
+        places_.emplace(program, place);
+        return place;
+    }
+
+    ~StagedProgram()
+    {
+        std::error_code ignored;
+        if (!folder_.empty())
+            fs::remove_all(folder_, ignored);
+    }
+
+private:
+    std::string folder_;
+    std::map<std::string, Place> places_;
+};
+
+}  // namespace
+
 AutomatedProgram::AutomatedProgram(const std::string& program, const std::string& home,
     std::vector<std::string> extraArguments, std::optional<uid_t> user)
 {
@@ -24,7 +119,30 @@ AutomatedProgram::AutomatedProgram(const std::string& program, const std::string
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
         return;
-    std::vector<std::string> args{program, "--headless", "--automation", "--home", home};
+    // Another account may not reach the checkout the program was built in
+    // (a root home is 0700): it runs a copy that it can reach.
+    std::string run = program;
+    std::string resources;
+    std::string failure;
+    if (user) {
+        std::string built = platform::Bundle::mainBundle().resourcePath();
+        if (!reachableBy(*user, program, built)) {
+            auto place = StagedProgram::shared().placeFor(program, built);
+            run = place.program;
+            resources = place.resources;
+            failure = place.failure;
+        }
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "AutomatedProgram: %s cannot run as user %u: %s\n", program.c_str(), unsigned(*user),
+            failure.c_str());
+        close(toChild[0]);
+        close(toChild[1]);
+        close(fromChild[0]);
+        close(fromChild[1]);
+        return;
+    }
+    std::vector<std::string> args{run, "--headless", "--automation", "--home", home};
     args.insert(args.end(), extraArguments.begin(), extraArguments.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -35,12 +153,18 @@ AutomatedProgram::AutomatedProgram(const std::string& program, const std::string
             argv.push_back(a.data());
         argv.push_back(nullptr);
         setenv("ORVANTA_HOME", home.c_str(), 1);
+        if (!resources.empty())
+            setenv("ORVANTA_RESOURCES", resources.c_str(), 1);
         if (user) {
             setenv("HOME", home.c_str(), 1);
-            if (setgroups(0, nullptr) != 0 || setresgid(*user, *user, *user) != 0 || setresuid(*user, *user, *user) != 0)
+            if (setgroups(0, nullptr) != 0 || setresgid(*user, *user, *user) != 0 || setresuid(*user, *user, *user) != 0) {
+                std::fprintf(stderr, "AutomatedProgram: cannot take the identity of user %u\n", unsigned(*user));
                 _exit(126);
+            }
         }
-        execv(program.c_str(), argv.data());
+        execv(run.c_str(), argv.data());
+        std::fprintf(stderr, "AutomatedProgram: cannot run %s%s: %s\n", run.c_str(),
+            user ? (" as user " + std::to_string(*user)).c_str() : "", std::strerror(errno));
         _exit(127);
     }
     close(toChild[0]);
