@@ -142,7 +142,7 @@ TEST_F(ToolkitFixtureAutomationTest, ScreenshotIsAPngOfTheWindow)
     EXPECT_EQ(image->width(), 390);
     EXPECT_EQ(image->height(), 844);
     // The greet button's blue fill.
-    EXPECT_EQ(image->pixel(30, 145), 0x007AFFFFu);
+    EXPECT_EQ(image->pixel(30, 145), 0x0062CCFFu);
 }
 
 TEST_F(ToolkitFixtureAutomationTest, HandedInFilesAreCopiedIntoTheInboxFirst)

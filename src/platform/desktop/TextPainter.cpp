@@ -123,7 +123,10 @@ void TextPainter::draw(cairo_t* cr, const ui::AttributedString& text, const ui::
     if (style.verticalAlign == VerticalAlign::Center)
         y += (rect.height() - h) / 2;
     cairo_save(cr);
-    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+    // Sideways the text stays in its rectangle; up and down, ink that pokes
+    // out of the line's box (a descender, an accent) still shows whole.
+    double overhang = style.font.size * 0.3;
+    cairo_rectangle(cr, rect.x(), rect.y() - overhang, rect.width(), rect.height() + 2 * overhang);
     cairo_clip(cr);
     cairo_set_source_rgba(cr, style.color.red, style.color.green, style.color.blue, style.color.alpha);
     cairo_move_to(cr, rect.x(), y);

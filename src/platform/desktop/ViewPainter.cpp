@@ -22,7 +22,7 @@ namespace desktop {
 namespace {
 
 constexpr double kFieldPadding = ui::TextField::kTextInset;
-const ui::Color kPlaceholder = ui::Color::white(0.7);
+const ui::Color kPlaceholder = ui::Color::secondaryLabelColor();
 const ui::Color kDisabled = ui::Color::white(0.6);
 const ui::Color kCellSelection = ui::Color::white(0.85);
 const ui::Color kSeparator = ui::Color::white(0.8);
@@ -269,6 +269,11 @@ void ViewPainter::drawContent(cairo_t* cr, ui::View& view)
         drawSpinner(cr, *spinner);
     else if (auto* cell = dynamic_cast<ui::ReusableCell*>(&view))
         drawCellState(cr, *cell);
+}
+
+ui::Color ViewPainter::placeholderColor()
+{
+    return kPlaceholder;
 }
 
 void ViewPainter::resetMovingContent()

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include "platform/ui/Color.h"
+
 namespace ui {
 class View;
 }
@@ -15,6 +17,9 @@ public:
     static void drawContent(cairo_t* cr, ui::View& view);
     // Drawn over the subviews (separators, carets).
     static void drawOverlay(cairo_t* cr, ui::View& view);
+
+    // The colour of a text field's placeholder.
+    static ui::Color placeholderColor();
 
     // Whether anything drawn since the reset moves by itself (a spinner).
     static void resetMovingContent();

@@ -165,7 +165,7 @@ void AlertController::loadView()
         button->setAccessibilityLabel(action->title());
         button->setEnabled(action->isEnabled());
         if (action->style() == AlertActionStyle::Destructive)
-            button->setTitleColor(Color::redColor());
+            button->setTitleColor(Color::systemRedColor());
         std::weak_ptr<AlertAction> weakAction = action;
         button->addTarget([weak, weakAction](Control&) {
             auto self = weak.lock();

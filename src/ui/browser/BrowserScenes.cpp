@@ -47,7 +47,7 @@ std::shared_ptr<ui::View> loadBrowserView(DeviceFilesViewController& owner)
     warning->setFrame({ 16, BreadcrumbHeight + 40, Width - 32, 40 });
     warning->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     warning->setTextAlignment(ui::TextAlignment::Center);
-    warning->setTextColor(ui::Color::grayColor());
+    warning->setTextColor(ui::Color::secondaryLabelColor());
     warning->setText(platform::localized("No documents found"));
     warning->setAccessibilityIdentifier("noDocumentsWarning");
     warning->setHidden(true);

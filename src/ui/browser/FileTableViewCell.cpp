@@ -59,10 +59,11 @@ struct StripButton {
 std::vector<StripButton> stripButtons(FileTableViewCell::Prototype prototype)
 {
     if (prototype == FileTableViewCell::Prototype::Provider)
-        return { { "Log out", "logOutButton", ui::Color::redColor(), &FileTableViewCell::logOutButtonWasTapped } };
+        return { { "Log out", "logOutButton", ui::Color::systemRedColor(), &FileTableViewCell::logOutButtonWasTapped } };
+    // White titles read at 4.5:1 or more on every one of these.
     return {
-        { "Delete", "deleteButton", ui::Color::redColor(), &FileTableViewCell::deleteButtonWasTapped },
-        { "Copy", "copyButton", ui::Color::grayColor(), &FileTableViewCell::copyButtonWasTapped },
+        { "Delete", "deleteButton", ui::Color::systemRedColor(), &FileTableViewCell::deleteButtonWasTapped },
+        { "Copy", "copyButton", ui::Color::white(0.37), &FileTableViewCell::copyButtonWasTapped },
         { "Rename", "renameButton", ui::Color::darkGrayColor(), &FileTableViewCell::renameButtonWasTapped },
         { "Share", "shareButton", ui::Color::systemBlueColor(), &FileTableViewCell::shareButtonWasTapped },
     };

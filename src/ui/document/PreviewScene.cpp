@@ -25,7 +25,8 @@ constexpr double ButtonSide = 44;
 constexpr double ButtonGap = 8;
 constexpr double TitledButtonWidth = 92;
 constexpr int BottomBarTag = 2106;
-const ui::Color SecondaryText = ui::Color::rgba(0.42, 0.44, 0.47);
+// 5.3:1 and more on the screen's white and light greys.
+const ui::Color SecondaryText = ui::Color::rgba(0.36, 0.38, 0.41);
 const ui::Color StripBackground = ui::Color::rgba(0.94, 0.95, 0.96);
 const ui::Color BarBackground = ui::Color::rgba(0.97, 0.97, 0.98);
 

@@ -126,7 +126,7 @@ std::shared_ptr<ui::View> RecentScenes::loadRecentView(HomeRecentViewController&
     warning->setAccessibilityIdentifier("noFilesWarning");
     warning->setText(platform::localized("No recent documents. Documents you open or create show here."));
     warning->setTextAlignment(ui::TextAlignment::Center);
-    warning->setTextColor(ui::Color::grayColor());
+    warning->setTextColor(ui::Color::secondaryLabelColor());
     warning->setFont(ui::Font::systemFont(16));
     warning->setNumberOfLines(2);
     warning->setFrame({ PanelHeader::Margin, PanelHeader::Height + 48, SceneBounds.width() - 2 * PanelHeader::Margin, 48 });

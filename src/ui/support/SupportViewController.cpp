@@ -112,7 +112,7 @@ std::shared_ptr<ui::View> loadSupportView(SupportViewController& owner)
     owner.setChangeEmailButton(change);
 
     auto version = makeLabel({ Margin, 700, Width - 2 * Margin, 24 }, "versionInfo", 14);
-    version->setTextColor(ui::Color::grayColor());
+    version->setTextColor(ui::Color::secondaryLabelColor());
     version->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
     root->addSubview(version);
     owner.setVersionInfo(version);

@@ -26,8 +26,10 @@ constexpr double IconGap = 6;
 // In small cells: a narrower edge, a smaller icon and font, and a caption of
 // two lines.
 constexpr double SmallPadding = 4;
-constexpr double SmallIconSide = 14;
-constexpr double SmallIconInset = 3;
+constexpr double SmallIconSide = 12;
+constexpr double SmallIconGap = 2;
+// The name may run closer to the cell's edge than the frame does.
+constexpr double SmallTrailing = 2;
 constexpr double SmallCaptionHeight = 30;
 constexpr double SmallFontSize = 11;
 constexpr double SmallestFontSize = 9;
@@ -62,7 +64,7 @@ ui::AttributedString ThumbnailCell::grayExtension(const std::string& fileName)
         return text;
     }
     text.append(platform::Path::deletingPathExtension(fileName));
-    text.append("." + extension, ui::Color::lightGrayColor());
+    text.append("." + extension, ui::Color::secondaryLabelColor());
     return text;
 }
 
@@ -185,14 +187,15 @@ void ThumbnailCell::layoutCaption(bool small)
             c->setConstant(constant);
     };
     set(caption_.frameBottom, -(Padding + caption));
-    // A small cell gives the name the caption's whole width: the icon sits in
-    // the frame's lower corner instead of beside the name.
-    set(caption_.iconLeading, small ? Padding + SmallIconInset : Padding);
-    set(caption_.iconBottom, small ? -(Padding + caption + SmallIconInset) : -(Padding + (caption - icon) / 2));
+    // The type icon stands beside the name, never over the thumbnail (a wide
+    // slide's page fills the frame's whole width).
+    double gap = small ? SmallIconGap : IconGap;
+    set(caption_.iconLeading, padding);
+    set(caption_.iconBottom, -(Padding + (caption - icon) / 2));
     set(caption_.iconWidth, icon);
     set(caption_.iconHeight, icon);
-    set(caption_.labelLeading, small ? padding : padding + icon + IconGap);
-    set(caption_.labelTrailing, -padding);
+    set(caption_.labelLeading, padding + icon + gap);
+    set(caption_.labelTrailing, small ? -SmallTrailing : -padding);
     set(caption_.labelHeight, caption);
     auto label = labelView.lock();
     if (!label)
@@ -202,7 +205,7 @@ void ThumbnailCell::layoutCaption(bool small)
         return;
     }
     // A smaller font where the name's longest word would not fit a line.
-    double width = bounds().width() - 2 * padding;
+    double width = bounds().width() - padding - SmallTrailing - icon - gap;
     auto longest = [&](const ui::Font& font) {
         double widest = 0;
         std::istringstream words(label->text());

@@ -5,6 +5,7 @@
 #include "platform/desktop/TextPainter.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
@@ -206,7 +207,8 @@ TEST_F(ScreenTextMetricsTest, NewRequestShowsItsStatusWholeAndWrapsTheDescriptio
 }
 
 // In the small cells of a narrow window every name of the Create panel shows
-// whole: each word within the label's width, and the lines within its height.
+// whole: each word within the label's width, and the lines within its height;
+// its type icon stands beside it, clear of the thumbnail.
 TEST_F(ScreenTextMetricsTest, CreateNamesShowWholeInSmallCells)
 {
     // A narrow window's grid has cells from 107 to 160 points wide.
@@ -226,6 +228,13 @@ TEST_F(ScreenTextMetricsTest, CreateNamesShowWholeInSmallCells)
             double line = desktop::TextPainter::measure("x", label->font()).height;
             EXPECT_LE(drawn, frame.height() + 0.5);
             EXPECT_LE(std::round(drawn / line), label->numberOfLines());
+            // The type icon stands just left of the name, off the thumbnail's frame.
+            auto icon = cell->docTypeView.lock()->frame();
+            EXPECT_LE(icon.maxX(), frame.minX());
+            EXPECT_GE(icon.maxX(), frame.minX() - 6) << "the icon stands away from the name";
+            EXPECT_GE(icon.minY(), frame.minY());
+            EXPECT_LE(icon.maxY(), frame.maxY());
+            EXPECT_GE(icon.minY(), cell->frameView.lock()->frame().maxY()) << "the icon lies over the thumbnail";
         };
         for (const auto& row : orvanta::BlankTemplates)
             check(row.displayName);

@@ -57,7 +57,7 @@ TEST(FileTableViewCellTest, NameShowsItsExtensionInLightGrey)
     EXPECT_EQ(styled.runs[0].text, "Report.final");
     EXPECT_FALSE(styled.runs[0].foregroundColor.has_value());
     EXPECT_EQ(styled.runs[1].text, ".docx");
-    EXPECT_EQ(styled.runs[1].foregroundColor, ui::Color::lightGrayColor());
+    EXPECT_EQ(styled.runs[1].foregroundColor, ui::Color::secondaryLabelColor());
     EXPECT_EQ(ThumbnailCell::grayExtension("README").runs.size(), 1u);
 
     auto cell = FileTableViewCell::fromPrototype(FileTableViewCell::Prototype::File);
