@@ -52,6 +52,9 @@ void TULKViewRenderer::renderPass()
         auto size = doc_->getPage(page, nullptr).size;
         if (size.width <= 0 || size.height <= 0 || frame.isEmpty())
             return;
+        // A page taller than the cell shows (a long sheet) is drawn from its
+        // top as far as the cell shows it, not whole and squeezed.
+        size.height = std::min(size.height, size.width * pageView->maxAspect());
         double scale = std::min(frame.width() / size.width, frame.height() / size.height) * PixelScale;
         int width = std::max(1, static_cast<int>(std::lround(size.width * scale)));
         int height = std::max(1, static_cast<int>(std::lround(size.height * scale)));
@@ -69,7 +72,7 @@ void TULKViewRenderer::renderPass()
             return;
         inFlight_.insert(page);
         ++renderRequests_;
-        doc_->backendDocument().renderPage(page, width, height,
+        doc_->backendDocument().renderRegion(page, { 0, 0, size.width, size.height }, width, height,
             [weak = weak_from_this(), page](std::shared_ptr<platform::Image> image) {
                 auto self = weak.lock();
                 if (!self)

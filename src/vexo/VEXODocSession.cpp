@@ -171,13 +171,18 @@ void VEXODocSession::renderThumbnails()
     auto completions = std::move(pendingThumbnails_);
     pendingThumbnails_.clear();
     auto size = document_->pageSize(0).value_or(PageSize { 1, 1 });
+    // A long page (a sheet of many rows) shows its top, as tall as a
+    // portrait page, rather than all of it too small to read.
+    constexpr double TallestAspect = 2;
+    size.height = std::min(size.height, std::max(size.width, 1.0) * TallestAspect);
     double scale = ThumbnailSide / std::max({ size.width, size.height, 1.0 });
     int width = std::max(1, static_cast<int>(std::lround(size.width * scale)));
     int height = std::max(1, static_cast<int>(std::lround(size.height * scale)));
-    document_->renderPage(0, width, height, [completions = std::move(completions)](std::shared_ptr<platform::Image> image) {
-        for (auto& completion : completions)
-            completion(image);
-    });
+    document_->renderRegion(0, { 0, 0, size.width, size.height }, width, height,
+        [completions = std::move(completions)](std::shared_ptr<platform::Image> image) {
+            for (auto& completion : completions)
+                completion(image);
+        });
 }
 
 void VEXODocSession::failThumbnails()

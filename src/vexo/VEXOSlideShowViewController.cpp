@@ -6,6 +6,7 @@
 
 #include "platform/base/Image.h"
 #include "platform/base/Localization.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -213,21 +214,69 @@ void VEXOSlideShowViewController::show()
     std::snprintf(text, sizeof text, "%lld / %lld", static_cast<long long>(pages_ ? current_ + 1 : 0),
         static_cast<long long>(pages_));
     counter_->setText(text);
-    auto doc = session_->doc();
-    auto size = doc->getPage(current_, nullptr).size;
     fitSlide();
-    auto frame = slide_->frame();
-    if (pages_ == 0 || size.width <= 0 || size.height <= 0 || frame.isEmpty())
+    auto size = pixelSize(current_);
+    if (!size)
         return;
-    double fit = std::min(frame.width() / size.width, frame.height() / size.height) * 2;
-    auto generation = ++renderGeneration_;
+    auto found = drawn_.find(current_);
+    // What shows stays until the slide's own drawing is there.
+    if (found != drawn_.end() && found->second.size == *size && found->second.image)
+        slide_->setImage(found->second.image);
+    draw(current_);
+    drawNeighbours();
+}
+
+std::optional<std::pair<int, int>> VEXOSlideShowViewController::pixelSize(std::int64_t slide) const
+{
+    auto size = session_->doc()->getPage(slide, nullptr).size;
+    auto frame = slide_ ? slide_->frame() : ui::Rect();
+    if (pages_ == 0 || slide < 0 || slide >= pages_ || size.width <= 0 || size.height <= 0 || frame.isEmpty())
+        return std::nullopt;
+    // At the screen's own pixels: the slide is drawn once, pixel for pixel.
+    double fit = std::min(frame.width() / size.width, frame.height() / size.height) * ui::Application::shared().screenScale();
+    return std::make_pair(std::max(1, int(std::lround(size.width * fit))), std::max(1, int(std::lround(size.height * fit))));
+}
+
+void VEXOSlideShowViewController::draw(std::int64_t slide)
+{
+    auto size = pixelSize(slide);
+    if (!size)
+        return;
+    auto& drawn = drawn_[slide];
+    if (drawn.inFlight || (drawn.size == *size && drawn.image))
+        return;
+    drawn.inFlight = true;
+    drawn.size = *size;
     auto weak = std::weak_ptr<VEXOSlideShowViewController>(selfAs<VEXOSlideShowViewController>());
-    doc->backendDocument().renderPage(current_, std::max(1, int(std::lround(size.width * fit))),
-        std::max(1, int(std::lround(size.height * fit))), [weak, generation](std::shared_ptr<platform::Image> image) {
+    session_->doc()->backendDocument().renderPage(slide, size->first, size->second,
+        [weak, slide, wanted = *size](std::shared_ptr<platform::Image> image) {
             auto self = weak.lock();
-            if (self && self->renderGeneration_ == generation && image)
+            if (!self)
+                return;
+            auto found = self->drawn_.find(slide);
+            if (found == self->drawn_.end())
+                return;
+            found->second.inFlight = false;
+            // Drawn at a size no longer wanted (the window changed): again.
+            if (found->second.size != wanted || !image) {
+                if (found->second.size != wanted)
+                    self->draw(slide);
+                return;
+            }
+            found->second.image = image;
+            if (slide == self->current_)
                 self->slide_->setImage(image);
         });
+}
+
+void VEXOSlideShowViewController::drawNeighbours()
+{
+    for (auto entry = drawn_.begin(); entry != drawn_.end();) {
+        bool near = entry->first >= current_ - 1 && entry->first <= current_ + 1;
+        entry = near || entry->second.inFlight ? std::next(entry) : drawn_.erase(entry);
+    }
+    draw(current_ + 1);
+    draw(current_ - 1);
 }
 
 }  // namespace vexo

@@ -3,7 +3,14 @@
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
+
+namespace platform {
+class Image;
+}
 
 namespace ui {
 class Button;
@@ -53,6 +60,14 @@ private:
     void show();
     void goTo(std::int64_t slide);
     void fitSlide();
+    // The slide's pixel size as it shows now; nothing before it can show.
+    std::optional<std::pair<int, int>> pixelSize(std::int64_t slide) const;
+    // Draws the slide unless it is drawn at that size or being drawn; shown
+    // says whether it shows once drawn.
+    void draw(std::int64_t slide);
+    // The slides beside the one shown are drawn ahead, so that stepping to
+    // them shows them at once; others are let go.
+    void drawNeighbours();
 
     std::shared_ptr<VEXODocSession> session_;
     std::shared_ptr<ui::ImageView> slide_;
@@ -61,7 +76,12 @@ private:
     std::int64_t pages_ = 0;
     std::int64_t current_ = 0;
     bool loadingComplete_ = false;
-    unsigned renderGeneration_ = 0;
+    struct Drawn {
+        std::pair<int, int> size;
+        std::shared_ptr<platform::Image> image;
+        bool inFlight = false;
+    };
+    std::map<std::int64_t, Drawn> drawn_;
 };
 
 }  // namespace vexo

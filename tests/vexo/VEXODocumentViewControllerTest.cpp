@@ -14,6 +14,7 @@
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/ViewController.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace vexo::test {
 namespace {
@@ -817,6 +819,44 @@ TEST_F(VEXODocumentViewControllerTest, SlideShowStepsWithinTheReportedSlides)
     EXPECT_EQ(show->currentSlide(), 2);
     show->previous();
     EXPECT_EQ(show->currentSlide(), 1);
+}
+
+// The slides beside the one shown are drawn ahead: stepping on shows the
+// next slide at once, without waiting for the engine, and slides further
+// away are let go.
+TEST_F(VEXODocumentViewControllerTest, SlideShowShowsTheNextSlideAtOnceFromItsDrawingAhead)
+{
+    ScriptedDocumentScript script;
+    script.pageCount = 5;
+    ui.show(root);
+    auto show = VEXOSlideShowViewController::viewControllerForSession(open(script));
+    root->presentViewController(show, false);
+    show->updatePageCount(5, true);
+    // Laid out, then drawn.
+    ui.runUntilIdle();
+    ui.runUntilIdle();
+    auto document = backend->lastDocument();
+    auto pagesDrawn = [&] {
+        std::set<std::int64_t> pages;
+        for (auto& [page, region] : document->renderedRegions())
+            pages.insert(page);
+        return pages;
+    };
+    EXPECT_EQ(pagesDrawn(), (std::set<std::int64_t> { 0, 1 }));
+    auto slide = std::dynamic_pointer_cast<ui::ImageView>(ui.findView("slide"));
+    auto first = slide->image();
+    ASSERT_TRUE(first);
+    auto renders = document->renderCount();
+    show->next();
+    EXPECT_NE(slide->image(), first) << "the next slide shows before any new drawing arrives";
+    EXPECT_EQ(document->renderCount(), renders + 1) << "only the slide after it is drawn";
+    ui.runUntilIdle();
+    show->next();
+    show->next();
+    ui.runUntilIdle();
+    auto before = document->renderCount();
+    show->previous();
+    EXPECT_EQ(document->renderCount(), before + 1) << "two back was let go and is drawn again";
 }
 
 // The slide show takes the keys a presenter expects, as the keyboard hands
