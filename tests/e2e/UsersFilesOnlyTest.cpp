@@ -357,6 +357,43 @@ TEST(UsersFilesOnlyTest, APictureAndAPdfAreShownNotEdited)
         EXPECT_EQ(readFile(home.file("Documents/" + name)), content) << name;
 }
 
+// After Save met a read-only file, Done does not call the changes saved nor
+// offer a Save that would fail again: it says why and offers Save As, after
+// which the document closes. Run as an ordinary account.
+TEST(UsersFilesOnlyTest, DoneAfterAFailedSaveOffersARoadThatWorks)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    auto user = AutomatedProgram::unprivilegedUser();
+    TemporaryFolder home;
+    fs::create_directories(home.file("Documents"));
+    auto locked = home.file("Documents/Locked.docx");
+    fs::copy_file(AutomatedProgram::builtInDocument(Letter), locked);
+    fs::permissions(locked, fs::perms(0444));
+    giveTo(home.path(), user);
+    AutomatedProgram app(program, home.path(), {}, user);
+    ASSERT_TRUE(app.openDocument("Locked.docx"));
+    ASSERT_TRUE(app.tap({{"id", "page0"}}));
+    ASSERT_TRUE(ok(app.send({{"cmd", "type"}, {"text", "Zebra"}})));
+    ASSERT_TRUE(app.idle() && app.tap({{"id", "saveButton"}}) && app.idle());
+    ASSERT_NE(app.treeHolding("File could not be saved").find("File could not be saved"), std::string::npos);
+    ASSERT_TRUE(app.tap({{"label", "Dismiss"}}) && app.idle());
+
+    ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
+    auto tree = app.treeHolding("Save changes?");
+    EXPECT_NE(tree.find("The document has changes that have not been saved to its file yet. The file is read-only."),
+        std::string::npos)
+        << tree;
+    EXPECT_EQ(tree.find("saved changes"), std::string::npos) << tree;
+    ASSERT_TRUE(app.idle() && app.tap({{"label", "Save As"}}) && app.idle());
+    chooseName(app, "Unlocked");
+    ASSERT_TRUE(app.waitForShown("page0", false)) << "Done carries on once saved";
+    EXPECT_NE(documentBody(home.file("Documents/Unlocked.docx")).find("Zebra"), std::string::npos);
+    EXPECT_EQ(readFile(locked), readFile(AutomatedProgram::builtInDocument(Letter)));
+    EXPECT_EQ(app.stop(), 0);
+}
+
 // A damaged list of documents at launch: the working copies it named are set
 // aside, and the window says where.
 TEST(UsersFilesOnlyTest, EditsSetAsideAtLaunchAreToldInTheWindow)
