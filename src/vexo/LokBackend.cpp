@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexo {
 
@@ -44,6 +46,13 @@ void officeLocaleInUtf8()
     setenv("LC_CTYPE", "C.UTF-8", 1);
 }
 
+bool isPrivateFolder(const char* path)
+{
+    struct stat status {};
+    return path && *path == '/' && ::lstat(path, &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
 std::mutex sharedMutex;
 std::shared_ptr<LokBackend> sharedBackend;
 std::optional<platform::Exception> sharedFailure;
@@ -73,6 +82,19 @@ std::shared_ptr<LokBackend> LokBackend::shared(const std::string& temporaryPath)
     std::filesystem::create_directories(profile, ignored);
     auto engine = std::make_shared<LokEngine>();
     officeLocaleInUtf8();
+    // The office puts its temporary files (document content among them) where
+    // TMPDIR says, and its settings layer keeps a dconf file in the runtime
+    // folder (in the cache folder, outside the home, when there is none): both
+    // go to a folder of this program's own, which goes at the end. A runtime
+    // folder of this user's alone is the one place the office may keep using.
+    std::string officeTemporary = platform::Path::appendingPathComponent(root, "office-tmp-XXXXXX");
+    if (::mkdtemp(officeTemporary.data())) {
+        setenv("TMPDIR", officeTemporary.c_str(), 1);
+        if (!isPrivateFolder(std::getenv("XDG_RUNTIME_DIR")))
+            setenv("XDG_RUNTIME_DIR", officeTemporary.c_str(), 1);
+        LokEngine::removeAtEnd(officeTemporary);
+    }
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     engine->startOffice(install, profile, platform::Path::appendingPathComponent(root, "imports"));
     LokEngine::endProcessWith(engine);
     sharedBackend = std::make_shared<LokBackend>(engine);

@@ -18,6 +18,7 @@ namespace vexo {
 namespace {
 
 std::shared_ptr<LokEngine> processEngine;
+std::string processFolder;
 
 // Runs at exit before the office's libraries destroy their statics. Those
 // destructors race with the office's own thread (or, once the office is
@@ -27,6 +28,10 @@ void endProcessWithOffice(int status, void*)
 {
     if (processEngine)
         processEngine->stop();
+    if (!processFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(processFolder, ignored);
+    }
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
@@ -154,6 +159,11 @@ void LokEngine::endProcessWith(std::shared_ptr<LokEngine> engine)
 {
     processEngine = std::move(engine);
     keepExitHandlerLast();
+}
+
+void LokEngine::removeAtEnd(std::string folder)
+{
+    processFolder = std::move(folder);
 }
 
 // Runs on the office's own thread: nothing may leave it.

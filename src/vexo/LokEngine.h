@@ -59,6 +59,9 @@ public:
     // thread to finish and then ends before the office's libraries tear down
     // what that thread may still use.
     static void endProcessWith(std::shared_ptr<LokEngine> engine);
+    // A folder of the office's own (its temporary files) that goes when the
+    // process ends, after the engine thread has finished.
+    static void removeAtEnd(std::string folder);
 
 private:
     static void officeCallback(int type, const char* payload, void* data) noexcept;
