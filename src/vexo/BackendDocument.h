@@ -79,6 +79,9 @@ public:
     virtual void selectAll() = 0;
     virtual void copyText(TextCompletion completion) = 0;
     virtual void pasteText(const std::string& utf8) = 0;
+    // Takes back the last change (typing, a deletion, a paste), as the
+    // engine's own undo does.
+    virtual void undo() = 0;
 
     virtual void close() = 0;
     virtual bool isClosed() const = 0;

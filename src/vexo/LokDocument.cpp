@@ -273,6 +273,18 @@ void LokDocument::pasteText(const std::string& utf8)
     });
 }
 
+void LokDocument::undo()
+{
+    cellEditEnded();
+    editOnEngine([](LokEngineDocument& ed) {
+        if (!ed.doc)
+            return;
+        ed.slides.toUserView();
+        ed.doc->postUnoCommand(".uno:Undo", nullptr, false);
+        ed.typing.inputPosted();
+    });
+}
+
 void LokDocument::close()
 {
     if (closed_)

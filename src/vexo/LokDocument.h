@@ -52,6 +52,7 @@ public:
     void selectAll() override;
     void copyText(TextCompletion completion) override;
     void pasteText(const std::string& utf8) override;
+    void undo() override;
 
     void close() override;
 

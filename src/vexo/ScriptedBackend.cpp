@@ -351,6 +351,7 @@ void ScriptedDocument::replaceSelection(const std::string& utf8)
     auto [from, to] = selectionRange();
     if (from == to && utf8.empty())
         return;
+    undoable_.emplace_back(content_, caret_, anchor_);
     content_.replace(from, to - from, utf8);
     caret_ = anchor_ = from + utf8.size();
     setModified(true);
@@ -430,6 +431,16 @@ void ScriptedDocument::reportMarks(EditMarks marks)
 void ScriptedDocument::pasteText(const std::string& utf8)
 {
     typeText(utf8);
+}
+
+void ScriptedDocument::undo()
+{
+    if (closed_ || undoable_.empty())
+        return;
+    std::tie(content_, caret_, anchor_) = undoable_.back();
+    undoable_.pop_back();
+    setModified(true);
+    publishMarks();
 }
 
 void ScriptedDocument::close()

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 namespace vexo {
@@ -80,6 +81,7 @@ public:
     void selectAll() override;
     void copyText(TextCompletion completion) override;
     void pasteText(const std::string& utf8) override;
+    void undo() override;
     void close() override;
     bool isClosed() const override { return closed_; }
 
@@ -133,6 +135,8 @@ private:
     bool closed_ = false;
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;
+    // The content and cursor before each change, for undo.
+    std::vector<std::tuple<std::string, std::size_t, std::size_t>> undoable_;
     EditMarks marks_;
     int saveCount_ = 0;
     int renderCount_ = 0;

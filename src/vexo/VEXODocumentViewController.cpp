@@ -650,6 +650,8 @@ bool VEXODocumentViewController::canPerformEditAction(ui::EditAction action) con
         return canInsertText() && pasteboard_ && pasteboard_->TULKPasteboard_hasStrings();
     case ui::EditAction::SelectAll:
         return true;
+    case ui::EditAction::Undo:
+        return canInsertText();
     }
     return false;
 }
@@ -661,6 +663,7 @@ void VEXODocumentViewController::performEditAction(ui::EditAction action)
     case ui::EditAction::Cut: cut(); break;
     case ui::EditAction::Paste: paste(); break;
     case ui::EditAction::SelectAll: selectAll(); break;
+    case ui::EditAction::Undo: undo(); break;
     }
 }
 
@@ -752,6 +755,15 @@ void VEXODocumentViewController::cut()
         self->pasteboard_->TULKPasteboard_setString(*text);
         self->session_->doc()->backendDocument().pressKey(EditKey::Delete, false);
     });
+}
+
+void VEXODocumentViewController::undo()
+{
+    if (!canInsertText())
+        return;
+    followsCaret_ = true;
+    session_->doc()->backendDocument().undo();
+    refreshPages();
 }
 
 void VEXODocumentViewController::paste()

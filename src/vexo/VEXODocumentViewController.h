@@ -92,6 +92,8 @@ public:
     void copy();
     void cut();
     void paste();
+    // Takes back the document's last change.
+    void undo();
     void selectAll();
     void tapPage(std::int64_t page, double x, double y);
     // A drag over a page selects from where it began to where it ended.

@@ -687,7 +687,8 @@ namespace vexo::test {
 namespace {
 
 // A block of CSV cells copied and pasted elsewhere arrives whole, its codes
-// still text; cut and pasted, it moves.
+// still text; cut, it leaves; pasted, it arrives; Undo takes the last paste
+// back.
 TEST_F(LokBackendLokTest, BlocksOfCsvCellsAreCopiedCutAndPasted)
 {
     std::ofstream(file("Block.csv"), std::ios::binary) << "a,b,c\n1,007,x\n2,1.50,y\n,,\n";
@@ -724,11 +725,13 @@ TEST_F(LokBackendLokTest, BlocksOfCsvCellsAreCopiedCutAndPasted)
     for (int row = 0; row < 4; ++row)
         document.pressKey(EditKey::Down, false);
     document.pasteText(*cut);
+    // Undo takes back the last change: that paste.
+    document.undo();
     bool saved = false;
     opened->session->saveInternalAndOnCompletion([&](bool ok) { saved = ok; });
     ASSERT_TRUE(waitFor([&] { return saved; }));
     // The office writes the pasted 1.50 as the number it is.
-    EXPECT_EQ(read(file("Block.csv")), "a,b,c\n,,x\n2,1.50,y\n1,007,\n2,1.5\n1,007\n");
+    EXPECT_EQ(read(file("Block.csv")), "a,b,c\n,,x\n2,1.50,y\n1,007,\n2,1.5\n");
 }
 
 }  // namespace

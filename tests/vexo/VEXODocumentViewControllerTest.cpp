@@ -568,6 +568,15 @@ TEST_F(DocumentEditingTest, CutAndPasteGoThroughTheClipboardBridge)
     ui.runUntilIdle();
     EXPECT_EQ(pasteboard->changes, changes);
     EXPECT_EQ(document->content(), "betaalpha ");
+
+    // Undo takes back the last change, then the one before it.
+    ASSERT_TRUE(screen->canPerformEditAction(ui::EditAction::Undo));
+    screen->performEditAction(ui::EditAction::Undo);
+    EXPECT_EQ(document->content(), "alpha ");
+    screen->performEditAction(ui::EditAction::Undo);
+    EXPECT_EQ(document->content(), "alpha beta");
+    screen->settings()->setEditingEnabled(false);
+    EXPECT_FALSE(screen->canPerformEditAction(ui::EditAction::Undo));
 }
 
 // A spreadsheet's cell cursor shows as a frame; the pages scroll to keep the

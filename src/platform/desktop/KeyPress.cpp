@@ -13,9 +13,9 @@ constexpr std::array<std::pair<std::string_view, Key>, 14> kKeys {{
     {"Home", Key::Home}, {"End", Key::End}, {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown},
 }};
 
-constexpr std::array<std::pair<std::string_view, ui::EditAction>, 4> kEditLetters {{
+constexpr std::array<std::pair<std::string_view, ui::EditAction>, 5> kEditLetters {{
     {"A", ui::EditAction::SelectAll}, {"C", ui::EditAction::Copy}, {"X", ui::EditAction::Cut},
-    {"V", ui::EditAction::Paste},
+    {"V", ui::EditAction::Paste}, {"Z", ui::EditAction::Undo},
 }};
 
 constexpr std::array<std::pair<std::string_view, ui::ZoomChange>, 3> kZoomKeys {{

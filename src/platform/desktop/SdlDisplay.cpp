@@ -60,6 +60,7 @@ std::optional<KeyPress> keyPress(SDL_Keycode key, Uint16 mod)
         case SDLK_c: press.editAction = ui::EditAction::Copy; break;
         case SDLK_x: press.editAction = ui::EditAction::Cut; break;
         case SDLK_v: press.editAction = ui::EditAction::Paste; break;
+        case SDLK_z: press.editAction = ui::EditAction::Undo; break;
         case SDLK_PLUS:
         case SDLK_EQUALS:
         case SDLK_KP_PLUS: press.zoom = ui::ZoomChange::In; break;

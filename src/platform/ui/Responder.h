@@ -8,7 +8,7 @@
 
 namespace ui {
 
-enum class EditAction { Copy, Cut, Paste, SelectAll };
+enum class EditAction { Copy, Cut, Paste, SelectAll, Undo };
 
 // Ctrl with plus, minus or zero, or with the wheel: larger, smaller, or back
 // to the size that fits.

@@ -318,6 +318,8 @@ bool TextField::canPerformEditAction(EditAction action) const
         return isEnabled() && Pasteboard::generalPasteboard().hasStrings();
     case EditAction::SelectAll:
         return !text_.empty();
+    case EditAction::Undo:
+        return false;
     }
     return false;
 }
@@ -341,6 +343,8 @@ void TextField::performEditAction(EditAction action)
     case EditAction::SelectAll:
         anchor_ = 0;
         caret_ = text_.size();
+        break;
+    case EditAction::Undo:
         break;
     }
 }
