@@ -300,6 +300,13 @@ bool Frontend::pressKey(Key key, KeyModifiers modifiers)
         bool list = std::dynamic_pointer_cast<ui::TableView>(scroll) || std::dynamic_pointer_cast<ui::CollectionView>(scroll);
         if (!(list && direction) && scrollForKey(key))
             return true;
+        if (list && direction) {
+            // The list the mouse last used takes the focus on its first row shown.
+            for (const auto& view : focus.reachableViews()) {
+                if (view->isDescendantOfView(*scroll) && view.get() != scroll.get() && focus.focus(view))
+                    return true;
+            }
+        }
         return direction && focus.move(*direction);
     }
     case Key::Tab:

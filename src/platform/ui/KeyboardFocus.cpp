@@ -3,6 +3,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -82,6 +83,9 @@ bool takesFocus(const View& view)
         return control->isEnabled();
     if (dynamic_cast<const ReusableCell*>(&view))
         return listOf(view) != nullptr;
+    // A text that takes taps (a breadcrumb) is a stop while it shows something.
+    if (auto* label = dynamic_cast<const Label*>(&view); label && label->text().empty())
+        return false;
     for (const auto& recognizer : view.gestureRecognizers()) {
         if (std::dynamic_pointer_cast<TapGestureRecognizer>(recognizer) && recognizer->isEnabled())
             return true;

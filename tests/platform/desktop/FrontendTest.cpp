@@ -5,6 +5,10 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -354,4 +358,35 @@ TEST_F(FrontendTest, KeysGoToTheFrontScreenWhereTheFocusedButtonTakesReturnAndSp
         EXPECT_FALSE(root->presentedViewController());
     }
     EXPECT_FALSE(frontend.pressKey(desktop::Key::Space)) << "nothing focused, and the page types its spaces itself";
+}
+
+// In a list the mouse last used, Down starts on its first row shown rather
+// than scrolling it, and Return opens the row the arrows reached.
+TEST_F(FrontendTest, DownAndReturnOpenARowOfTheListTheMouseUsed)
+{
+    struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+        std::vector<int> chosen;
+        int numberOfRowsInSection(ui::TableView&, int) override { return 40; }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath&) override
+        {
+            return table.dequeueReusableCellWithIdentifier("row");
+        }
+        void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override { chosen.push_back(path.row()); }
+    };
+    auto rows = std::make_shared<Rows>();
+    auto table = std::make_shared<ui::TableView>();
+    table->registerCellClass<ui::TableViewCell>("row");
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->setFrame(ui::Rect(0, 420, 300, 300));
+    root->view()->addSubview(table);
+    ui.runUntilIdle();
+    table->setContentOffset({ 0, 440 });  // the wheel went down ten rows
+    frontend.focusScrollAt({ 100, 500 });
+
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::Down));
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::Down));
+    EXPECT_EQ(table->contentOffset().y, 440) << "the arrows moved the focus, not the list";
+    EXPECT_TRUE(frontend.pressKey(desktop::Key::Return));
+    EXPECT_EQ(rows->chosen, std::vector<int> { 11 });
 }
