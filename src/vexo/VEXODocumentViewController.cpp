@@ -1030,10 +1030,17 @@ void VEXODocumentViewController::send(const SendHandler& handler, const std::str
         platform::FileManager::defaultManager().narrowPermissions(path, self->session_->fileState()->absoluteInternalPath());
         handler(TULKHandlerInfo { path, name, self->anchorFor(identifier), self }, [] {});
     };
-    if (pdf)
+    // A picture or a PDF goes on as its file is, not as the office redraws it.
+    bool asItIs = showsOnly() && (!pdf || session_->fileState()->docType() == DocTypePdf);
+    if (asItIs) {
+        bool copied = platform::FileManager::defaultManager().copyItemAtPath(
+            session_->fileState()->absoluteInternalPath(), path);
+        prepared(copied ? SaveResultSaved : SaveResultFailed, 0);
+    } else if (pdf) {
         session_->doc()->exportPDFTo(path, 0, prepared);
-    else
+    } else {
         session_->saveTo(path, prepared);
+    }
 }
 
 }  // namespace vexo

@@ -317,7 +317,8 @@ TEST(UsersFilesOnlyTest, TheLongestNameOpensEditsAndSavesAndLeavesNoLockFile)
 }
 
 // A picture and a PDF are shown, not edited: typing does nothing, Save is
-// off, Save as PDF still works, and the file is never rewritten.
+// off, Save as PDF still works (a PDF as the file it is), and the file is
+// never rewritten.
 TEST(UsersFilesOnlyTest, APictureAndAPdfAreShownNotEdited)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
@@ -346,6 +347,9 @@ TEST(UsersFilesOnlyTest, APictureAndAPdfAreShownNotEdited)
         chooseName(app, name + " printed");
         auto pdf = readFile(home.file("Documents/" + name + " printed.pdf"));
         EXPECT_TRUE(pdf.starts_with("%PDF")) << "Save as PDF works";
+        if (name.ends_with(".pdf")) {
+            EXPECT_EQ(pdf, content) << "a PDF is saved as the file it is";
+        }
         ASSERT_TRUE(app.tap({{"id", "doneButton"}}) && app.waitForShown("page0", false));
         auto tree = app.send({{"cmd", "tree"}}).dump();
         EXPECT_EQ(tree.find("Save changes?"), std::string::npos) << "nothing to ask about: " << tree;

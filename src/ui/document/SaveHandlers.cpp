@@ -11,6 +11,7 @@
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
 #include "platform/base/LocalizedFormat.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/View.h"
+#include "vexo/DocType.h"
 #include "vexo/EngineTypes.h"
 #include "vexo/TULKDocErrorHandler.h"
 #include "vexo/VEXODoc.h"
@@ -198,7 +200,18 @@ void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const
     if (dialog)
         dialog->showActivityIndicator();
     auto temporary = FileDatabase::sharedFileDatabase()->freshInternalPathBasedOn(destination->displayPath().value_or(""));
-    session->doc()->exportPDFTo(temporary, 0,
+    // A PDF is saved as the file it is, not as the office redraws it.
+    auto exportPdf = [session](const std::string& path, vexo::ResultCompletion done) {
+        auto record = recordOf(session);
+        if (record && record->docType() == vexo::DocTypePdf) {
+            bool copied = FileManagerFactory::defaultManager().copyItemAtPath(record->absoluteInternalPath(), path);
+            platform::MainQueue::main().async(
+                [done, copied] { done(copied ? vexo::SaveResultSaved : vexo::SaveResultFailed, 0); });
+            return;
+        }
+        session->doc()->exportPDFTo(path, 0, std::move(done));
+    };
+    exportPdf(temporary,
         [weakDialog, weakSession, destination, temporary, saved](int result, int error) {
             auto dialog = weakDialog.lock();
             if (dialog)
