@@ -25,6 +25,8 @@
 #include "vexo/VEXODoc.h"
 #include "vexo/VEXODocSession.h"
 
+#include <cctype>
+
 namespace orvanta {
 
 namespace {
@@ -138,9 +140,27 @@ void copyBack(const WeakDialog& weakDialog, const std::shared_ptr<AppFileState>&
         });
 }
 
+void convertedCopyStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
+    const Saved& saved);
+
+std::string lowerExtension(const std::string& path)
+{
+    auto extension = platform::Path::pathExtension(path);
+    for (auto& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
 void saveAsStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
     const Saved& saved)
 {
+    // Another format (a sheet saved as .xlsx) is a converted copy, as a PDF
+    // is: the document stays tied to its own file in its own format.
+    if (auto record = recordOf(weakSession.lock()); record
+        && lowerExtension(destination->displayPath().value_or("")) != lowerExtension(record->absoluteInternalPath())) {
+        convertedCopyStep(weakDialog, weakSession, destination, saved);
+        return;
+    }
     auto dialog = weakDialog.lock();
     auto session = weakSession.lock();
     auto record = recordOf(session);
@@ -188,6 +208,56 @@ void removeTemporary(const std::string& path)
     FileManagerFactory::defaultManager().removeItemAtPath(path);
 }
 
+// Sends the temporary file to the destination, then finishes the dialog.
+void sendTemporary(const WeakDialog& weakDialog, const AppFileRef& destination, const std::string& temporary,
+    const Saved& saved)
+{
+    destination->updateFromLocalFile(temporary,
+        [weakDialog, temporary, destination, saved](double, TransferState state) {
+            if (state == TransferStateInProgress)
+                return;
+            removeTemporary(temporary);
+            auto dialog = weakDialog.lock();
+            if (state == TransferStateSucceeded)
+                finish(dialog, saved);
+            else
+                SaveHandlers::showTransferFailure(dialog, destination);
+        });
+}
+
+void convertedCopyStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
+    const Saved& saved)
+{
+    auto dialog = weakDialog.lock();
+    auto session = weakSession.lock();
+    if (!session || !session->doc()) {
+        abandon(dialog);
+        return;
+    }
+    if (dialog)
+        dialog->showActivityIndicator();
+    auto temporary = FileDatabase::sharedFileDatabase()->freshInternalPathBasedOn(destination->displayPath().value_or(""));
+    session->saveTo(temporary, [weakDialog, weakSession, destination, temporary, saved](int result, int error) {
+        auto dialog = weakDialog.lock();
+        if (dialog)
+            dialog->hideActivityIndicator();
+        if (!weakSession.lock()) {
+            abandon(dialog);
+            return;
+        }
+        if (isFailure(result)) {
+            removeTemporary(temporary);
+            SaveHandlers::showFailure(dialog, error, whyWritingFails(temporary));
+            return;
+        }
+        if (result != vexo::SaveResultSaved)
+            return;
+        if (auto record = recordOf(weakSession.lock()))
+            followDocumentPrivacy(*record, temporary);
+        sendTemporary(weakDialog, destination, temporary, saved);
+    });
+}
+
 void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
     const Saved& saved)
 {
@@ -228,18 +298,7 @@ void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const
                 return;
             if (auto record = recordOf(weakSession.lock()))
                 followDocumentPrivacy(*record, temporary);
-            destination->updateFromLocalFile(temporary,
-                [weakDialog, temporary, destination, saved](double, TransferState state) {
-                    if (state == TransferStateInProgress)
-                        return;
-                    removeTemporary(temporary);
-                    auto dialog = weakDialog.lock();
-                    if (state == TransferStateSucceeded) {
-                        finish(dialog, saved);
-                    } else {
-                        SaveHandlers::showTransferFailure(dialog, destination);
-                    }
-                });
+            sendTemporary(weakDialog, destination, temporary, saved);
         });
 }
 

@@ -79,13 +79,48 @@ void SaveViewController::setOrvantaHandlers(const std::shared_ptr<vexo::VEXODocu
     screen->setSettings(settings);
 }
 
+namespace {
+
+// Whether a name typed with this extension asks for another format of the
+// same kind of document, one the engine writes: a sheet as a workbook, a
+// text as a Word document.
+bool namesAnotherFormat(const std::string& typed, const std::string& initial)
+{
+    static const std::vector<std::vector<std::string>> kinds {
+        { "csv", "xlsx", "xls", "ods", "fods", "xltx", "xlsm", "ots" },
+        { "txt", "docx", "doc", "odt", "fodt", "rtf", "dotx", "docm", "ott" },
+        { "pptx", "ppt", "odp", "fodp", "potx", "ppsx", "otp" },
+    };
+    auto lower = [](std::string extension) {
+        for (auto& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return extension;
+    };
+    auto wanted = lower(platform::Path::pathExtension(typed));
+    auto own = lower(platform::Path::pathExtension(initial));
+    if (wanted.empty() || wanted == own)
+        return false;
+    for (auto& kind : kinds) {
+        if (std::find(kind.begin(), kind.end(), wanted) != kind.end())
+            return std::find(kind.begin(), kind.end(), own) != kind.end();
+    }
+    return false;
+}
+
+}  // namespace
+
 AppFileRef SaveViewController::selectedPath() const
 {
     if (!currentDir_)
         return nullptr;
     auto field = textField();
-    auto name = platform::Path::appendingPathExtension(field ? field->text() : std::string(),
-        platform::Path::pathExtension(initialTextFieldText_));
+    auto typed = field ? field->text() : std::string();
+    // A name typed with the extension of another format of the document's
+    // kind is saved in that format; any other extension typed stays part of
+    // the name.
+    auto name = namesAnotherFormat(typed, initialTextFieldText_)
+        ? typed
+        : platform::Path::appendingPathExtension(typed, platform::Path::pathExtension(initialTextFieldText_));
     return currentDir_->childWithName(name);
 }
 

@@ -122,7 +122,9 @@ TEST_F(SaveViewControllerTest, ButtonTextReplacesTheTitleOnlyWhenNotEmpty)
     EXPECT_EQ(present("a.docx", "")->saveButton()->currentTitle(), platform::localized("Save"));
 }
 
-TEST_F(SaveViewControllerTest, DestinationTakesTheInitialExtensionWhateverTheFieldSays)
+// The destination takes the initial extension, unless the name typed ends in
+// another format of the document's kind, which the document is saved as.
+TEST_F(SaveViewControllerTest, DestinationTakesTheInitialExtensionOrAnotherFormatOfItsKind)
 {
     auto dialog = present("Report.docx");
     openPlace(*dialog, 0);
@@ -132,8 +134,8 @@ TEST_F(SaveViewControllerTest, DestinationTakesTheInitialExtensionWhateverTheFie
         std::string typed;
         std::string destination;
     };
-    for (const auto& c : std::vector<Case> { { "Minutes", "Minutes.docx" }, { "a.txt", "a.txt.docx" },
-             { "Report", "Report.docx" } }) {
+    for (const auto& c : std::vector<Case> { { "Minutes", "Minutes.docx" }, { "a.txt", "a.txt" }, { "b.ODT", "b.ODT" },
+             { "Sheet.xlsx", "Sheet.xlsx.docx" }, { "v1.2", "v1.2.docx" }, { "Report", "Report.docx" } }) {
         type(*dialog, c.typed);
         EXPECT_TRUE(dialog->selectedPath()->isEqual(*AppFileLocal::documentFilePath(c.destination))) << c.typed;
     }
