@@ -188,6 +188,29 @@ std::optional<double> distanceThatWay(const Rect& from, const Rect& to, FocusMov
     return along + 3 * across + 0.1 * skew;
 }
 
+// As the eye reads the screen: rows from the top, and along each row from the
+// left. A view joins a row when its middle lies within the height of the
+// row's first view.
+void readingOrder(std::vector<std::shared_ptr<View>>& views)
+{
+    std::vector<std::pair<Rect, std::shared_ptr<View>>> placed;
+    for (const auto& view : views)
+        placed.emplace_back(visibleRect(*view).value_or(Rect()), view);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first.minY() < b.first.minY(); });
+    views.clear();
+    for (std::size_t start = 0; start < placed.size();) {
+        const Rect& first = placed[start].first;
+        std::size_t end = start + 1;
+        while (end < placed.size() && placed[end].first.midY() <= first.maxY())
+            ++end;
+        std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(start), placed.begin() + static_cast<std::ptrdiff_t>(end),
+            [](const auto& a, const auto& b) { return a.first.minX() < b.first.minX(); });
+        for (std::size_t i = start; i < end; ++i)
+            views.push_back(placed[i].second);
+        start = end;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<View> KeyboardFocus::frontView() const
@@ -366,6 +389,7 @@ bool KeyboardFocus::moveInOrder(const std::shared_ptr<View>& from, bool forward)
     }
     if (stops.empty())
         return false;
+    readingOrder(stops);
     auto at = std::find(stops.begin(), stops.end(), from);
     std::shared_ptr<View> next;
     if (at == stops.end())

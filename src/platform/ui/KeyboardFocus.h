@@ -22,6 +22,7 @@ enum class FocusMove { Next, Previous, Up, Down, Left, Right };
 // subview: an alert, a sheet, a panel, else the root screen) and not covered
 // there. A text input takes it by becoming the first responder.
 //
+// Tab goes in reading order: rows from the top, each from the left.
 // A list (a table or a collection) is one stop for Tab; the arrows move
 // between its cells, scrolling the list to bring the next one in. A cell is
 // kept by its list and place, since a list hands its cells to other rows as it

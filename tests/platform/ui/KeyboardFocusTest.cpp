@@ -171,3 +171,27 @@ TEST_F(KeyboardFocusTest, OnlyTheFrontScreenTakesTheFocusAndEveryAlertButtonIsRe
     EXPECT_FALSE(root->presentedViewController());
     EXPECT_EQ(focused(), "below") << "the focus is back where it was before the alert";
 }
+
+TEST(KeyboardFocus, TabGoesInReadingOrderWhateverTheOrderOfTheViews)
+{
+    UiTestSupport ui { Size { 400, 400 } };
+    auto root = std::make_shared<ViewController>();
+    ui.show(root);
+    // Added below-first, then the row above from right to left, as a
+    // toolbar added after its screen's content would be.
+    for (auto [label, frame] : { std::pair { "below", Rect(0, 100, 80, 40) }, std::pair { "right", Rect(200, 4, 80, 30) },
+             std::pair { "left", Rect(0, 0, 80, 40) } }) {
+        auto button = std::make_shared<Button>();
+        button->setAccessibilityLabel(label);
+        button->setFrame(frame);
+        root->view()->addSubview(button);
+    }
+    ui.runUntilIdle();
+    auto& focus = ui.window()->keyboardFocus();
+    std::vector<std::string> order;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(focus.move(FocusMove::Next));
+        order.push_back(focus.focusedView()->accessibilityLabel());
+    }
+    EXPECT_EQ(order, (std::vector<std::string> { "left", "right", "below" }));
+}
