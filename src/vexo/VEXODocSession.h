@@ -105,6 +105,7 @@ public:
     {
         redrawHandler_ = std::move(handler);
     }
+    const std::function<void(std::optional<PageMark>)>& redrawHandler() const { return redrawHandler_; }
     // Runs after every change of pages, loading, modified state or error.
     int addChangeObserver(ChangeObserver observer);
     void removeChangeObserver(int token);

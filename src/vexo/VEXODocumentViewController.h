@@ -107,6 +107,8 @@ public:
     // changes; the point zoomed about stays where it is.
     bool zoom(ui::ZoomChange change, std::optional<ui::Point> at) override;
     double zoomScale() const { return zoom_; }
+    // Whether tiles asked of the engine have yet to come back.
+    bool isDrawing() const { return tilesInFlight_ > 0; }
 
     bool canBecomeFirstResponder() const override;
     bool canInsertText() const override;
