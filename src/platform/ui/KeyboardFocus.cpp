@@ -189,8 +189,9 @@ std::optional<double> distanceThatWay(const Rect& from, const Rect& to, FocusMov
 }
 
 // As the eye reads the screen: rows from the top, and along each row from the
-// left. A view joins a row when its middle lies within the height of the
-// row's first view.
+// left. A view joins a row when each of it and the row's first view has its
+// middle within the other's height (a tall list beside a column of buttons
+// is a row of its own).
 void readingOrder(std::vector<std::shared_ptr<View>>& views)
 {
     std::vector<std::pair<Rect, std::shared_ptr<View>>> placed;
@@ -201,7 +202,10 @@ void readingOrder(std::vector<std::shared_ptr<View>>& views)
     for (std::size_t start = 0; start < placed.size();) {
         const Rect& first = placed[start].first;
         std::size_t end = start + 1;
-        while (end < placed.size() && placed[end].first.midY() <= first.maxY())
+        auto sameRow = [&first](const Rect& next) {
+            return next.midY() <= first.maxY() && first.midY() >= next.minY() && first.midY() <= next.maxY();
+        };
+        while (end < placed.size() && sameRow(placed[end].first))
             ++end;
         std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(start), placed.begin() + static_cast<std::ptrdiff_t>(end),
             [](const auto& a, const auto& b) { return a.first.minX() < b.first.minX(); });
