@@ -326,7 +326,7 @@ std::optional<std::string> PlainTextFile::write(const std::string& exported, con
             auto& read = lines[line];
             at += count;
             // The last line ends in one only if the file's last line did.
-            std::string_view end = at == now.size() && !endsWithLineEnd() ? "" : read.end;
+            std::string_view end = at == now.size() && !endsWithLineEnd() ? std::string_view() : std::string_view(read.end);
             if (keepBytes) {
                 auto bytes = file_.bytesOf(read);
                 out += end.empty() ? bytes.substr(0, bytes.size() - codec.encode(read.end)->size()) : bytes;
