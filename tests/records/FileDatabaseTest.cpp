@@ -255,6 +255,8 @@ TEST_F(FileDatabaseTest, AnUnreadableArchiveIsKeptAsideWithItsWorkingCopies)
     ASSERT_TRUE(alert) << "the window says so too";
     EXPECT_NE(alert->title().value_or("").find("could not be read"), std::string::npos);
     EXPECT_NE(alert->title().value_or("").find(recovered), std::string::npos) << alert->title().value_or("");
+    // The alert comes in with an animation; it can go once that has ended.
+    platform::MainQueue::main().advance(1);
     root->dismissViewController(false);
     run();
 
@@ -307,6 +309,8 @@ TEST_F(FileDatabaseTest, ALaunchSetsUnnamedWorkingCopiesAsideAndDropsOfficeScrat
     auto alert = std::dynamic_pointer_cast<ui::AlertController>(root->presentedViewController());
     ASSERT_TRUE(alert) << "the window says where the edits are";
     EXPECT_NE(alert->title().value_or("").find(recovered[0]), std::string::npos) << alert->title().value_or("");
+    // The alert comes in with an animation; it can go once that has ended.
+    platform::MainQueue::main().advance(1);
     root->dismissViewController(false);
     run();
 
@@ -316,7 +320,7 @@ TEST_F(FileDatabaseTest, ALaunchSetsUnnamedWorkingCopiesAsideAndDropsOfficeScrat
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     run();
     auto later = std::dynamic_pointer_cast<ui::AlertController>(root->presentedViewController());
-    EXPECT_TRUE(!later || later == alert) << later->title().value_or("");
+    EXPECT_FALSE(later) << later->title().value_or("");
     EXPECT_EQ(recoveredFolders().size(), 1u);
 }
 
