@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -432,6 +433,19 @@ TEST(UsersFilesOnlyTest, AProgramInAFolderOnlyItsOwnerEntersStillRunsAsAnotherAc
     auto copy = closed.file("orvanta");
     fs::copy_file(program, copy);
     fs::copy(platform::Bundle::mainBundle().resourcePath(), closed.file("resources"), fs::copy_options::recursive);
+    // The later tests of this program find their resources where they were.
+    struct Restore {
+        std::optional<std::string> before;
+        ~Restore()
+        {
+            if (before)
+                ::setenv("ORVANTA_RESOURCES", before->c_str(), 1);
+            else
+                ::unsetenv("ORVANTA_RESOURCES");
+        }
+    } restore;
+    if (const char* before = std::getenv("ORVANTA_RESOURCES"))
+        restore.before = before;
     ::setenv("ORVANTA_RESOURCES", closed.file("resources").c_str(), 1);
     TemporaryFolder home;
     fs::create_directories(home.file("Documents"));
@@ -442,7 +456,6 @@ TEST(UsersFilesOnlyTest, AProgramInAFolderOnlyItsOwnerEntersStillRunsAsAnotherAc
         EXPECT_TRUE(app.openDocument("Letter.docx"));
         EXPECT_EQ(app.stop(), 0);
     }
-    ::unsetenv("ORVANTA_RESOURCES");
 }
 
 }  // namespace
