@@ -130,6 +130,22 @@ HeldKey heldKey(vexo::VEXODocSession& session, const vexo::EditMarks& marks, vex
     return held;
 }
 
+// Keys from the start of the text until the program settles with all of them
+// taken: a key that changes nothing there (Left) against one that moves the
+// caret (Right).
+double keysUntilSettled(vexo::VEXODocSession& session, vexo::EditKey key, int presses)
+{
+    auto& queue = platform::MainQueue::main();
+    auto& document = session.doc()->backendDocument();
+    document.pressKey(vexo::EditKey::DocumentStart, false);
+    queue.runUntil([&] { return queue.isIdle(); }, 30);
+    auto began = Clock::now();
+    for (int i = 0; i < presses; ++i)
+        document.pressKey(key, false);
+    queue.runUntil([&] { return queue.isIdle(); }, 30);
+    return milliseconds(began, Clock::now());
+}
+
 }  // namespace
 
 int main()
@@ -177,6 +193,11 @@ int main()
         else
             std::printf("held %s: the caret did not arrive where the keys lead\n", name);
     }
+
+    double unchanged = keysUntilSettled(*session, vexo::EditKey::Left, 20);
+    double moving = keysUntilSettled(*session, vexo::EditKey::Right, 20);
+    std::printf("20 x Left at the start (changes nothing): %.1f ms; 20 x Right: %.1f ms; ratio %.2f (goal <= 1)\n",
+        unchanged, moving, moving > 0 ? unchanged / moving : 0.0);
 
     session->closeDiscardingChanges();
     std::error_code ignored;

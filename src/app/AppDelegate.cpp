@@ -42,6 +42,8 @@
 #include "vexo/VEXODocumentViewController.h"
 #include "vexo/VEXOLib.h"
 
+#include <limits>
+
 namespace orvanta {
 
 namespace {
@@ -236,7 +238,11 @@ void AppDelegate::didEnterBackground(ui::Application&)
 
 void AppDelegate::willTerminate(ui::Application&)
 {
-    vexo::VEXOLib::awaitEngineStart();
+    // A save the engine is still writing is waited for however long it takes:
+    // ending under it would lose the work it writes. The main queue runs
+    // meanwhile, so that a finished save passes its copy on.
+    platform::MainQueue::main().runUntil(
+        [] { return !vexo::VEXOLib::isWriting(); }, std::numeric_limits<double>::infinity());
     // The documents still open close with the program, and so go the office's
     // lock files beside them.
     FileDatabase::sharedFileDatabase()->removeOfficeLocks();

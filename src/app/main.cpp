@@ -3,10 +3,14 @@
 
 #include "platform/desktop/DesktopApplication.h"
 #include "platform/ui/Application.h"
+#include "vexo/VEXOLib.h"
 
 int main(int argc, char** argv)
 {
     orvanta::MainStoryboard::registerStoryboards();
     ui::Application::shared().setMainStoryboardName(orvanta::MainStoryboard::Name);
-    return desktop::runApplication(argc, argv, std::make_shared<orvanta::AppDelegate>());
+    int status = desktop::runApplication(argc, argv, std::make_shared<orvanta::AppDelegate>());
+    // The office's libraries must not tear down what its thread still uses.
+    vexo::VEXOLib::endProcess(status);
+    return status;
 }

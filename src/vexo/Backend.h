@@ -31,9 +31,9 @@ public:
     {
         platform::MainQueue::main().async(std::move(started));
     }
-    // Blocks until starting has ended: only for a process about to end, which
-    // must not tear down what a starting engine still uses.
-    virtual void awaitStart() {}
+    // Whether a save or export is being written: a process about to end
+    // waits until none is.
+    virtual bool isWriting() const { return false; }
     // Why starting failed, once it has ended in failure.
     virtual std::optional<platform::Exception> startFailure() const { return std::nullopt; }
 };

@@ -118,12 +118,17 @@ void LokBackend::whenStarted(std::function<void()> started)
     // The office starts in the engine thread's first task, so anything queued
     // behind it runs once starting has ended.
     engine_->post([started = std::move(started)] { platform::MainQueue::main().post(started); },
-        LokEngine::Awaited::No);
+        LokEngine::Kind::Office, LokEngine::Awaited::No);
 }
 
-void LokBackend::awaitStart()
+bool LokBackend::isWriting() const
 {
-    engine_->awaitStart();
+    return engine_->isWriting();
+}
+
+void LokBackend::endProcess(int status)
+{
+    LokEngine::endProcess(status);
 }
 
 std::optional<platform::Exception> LokBackend::startFailure() const

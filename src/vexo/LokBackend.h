@@ -26,7 +26,12 @@ public:
     std::shared_ptr<BackendDocument> open(const std::string& path, BackendDocument::Listener listener) override;
     void whenStarted(std::function<void()> started) override;
     std::optional<platform::Exception> startFailure() const override;
-    void awaitStart() override;
+    bool isWriting() const override;
+
+    // Ends the process with status, once nothing is being written, when the
+    // office was started; returns otherwise. The office's thread is left as
+    // it is: the libraries it loaded would tear down what it still uses.
+    static void endProcess(int status);
 
     // Where the office is installed: ORVANTA_LOK_PATH, else Debian's location.
     static std::string installPath();

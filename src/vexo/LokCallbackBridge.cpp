@@ -18,19 +18,12 @@ void LokCallbackBridge::callback(int type, const char* payload, void* data) noex
     }
 }
 
-std::int64_t LokCallbackBridge::nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-}
-
 void LokCallbackBridge::take(int type, const char* payload)
 {
-    lastCallbackMs = nowMs();
     std::string text = payload ? payload : "";
     if (type == LOK_CALLBACK_GRAPHIC_SELECTION) {
         std::lock_guard lock(mutex);
         shapeSelection = text;
-        ++shapeReports;
     } else if (type == LOK_CALLBACK_STATE_CHANGED) {
         if (auto modified = LokPayload::modifiedStatus(text))
             LokDocument::toMain(document, [modified = *modified](LokDocument& doc) { doc.officeReportedModified(modified); });
@@ -47,26 +40,11 @@ void LokCallbackBridge::take(int type, const char* payload)
         LokDocument::toMain(document, [type, text](LokDocument& doc) { doc.officeMovedMarks(type, text); });
     }
     if (type == LOK_CALLBACK_TEXT_SELECTION) {
-        {
-            std::lock_guard lock(mutex);
-            selection = text;
-        }
-        reported.notify_all();
-    }
-    if (type == LOK_CALLBACK_INVALIDATE_TILES || type == LOK_CALLBACK_INVALIDATE_VISIBLE_CURSOR
-        || type == LOK_CALLBACK_CELL_CURSOR) {
-        {
-            std::lock_guard lock(mutex);
-            if (type == LOK_CALLBACK_INVALIDATE_TILES)
-                ++redraws;
-            else
-                cursor = text;
-            if (type == LOK_CALLBACK_CELL_CURSOR) {
-                cellCursor = text;
-                ++cellReports;
-            }
-        }
-        reported.notify_all();
+        std::lock_guard lock(mutex);
+        selection = text;
+    } else if (type == LOK_CALLBACK_CELL_CURSOR) {
+        std::lock_guard lock(mutex);
+        cellCursor = text;
     }
 }
 

@@ -61,6 +61,7 @@ void LokDocument::load()
             toMain(weak, [code](LokDocument& doc) { doc.reportError(code); });
             return;
         }
+        ed.engine = engine.get();
         ed.type = ed.doc->getDocumentType();
         ed.ownForm.rememberImport(*engine);
         ed.doc->registerCallback(&LokCallbackBridge::callback, ed.bridge.get());
@@ -68,9 +69,8 @@ void LokDocument::load()
         LokTypingAids::apply(ed, ed.ownForm.isOwnForm());
         ed.slides.rememberUserView();
         ed.bgra = ed.doc->getTileMode() != LOK_TILEMODE_RGBA;
-        ed.countPages();
-        postPages(weak, ed, true);
-    }, ErrorCannotOpen);
+        countAndPost(weak, ed);
+    }, LokEngine::Kind::Office, ErrorCannotOpen);
 }
 
 std::optional<PageSize> LokDocument::pageSize(std::int64_t page) const
@@ -144,9 +144,13 @@ void LokDocument::drag(PagePoint from, PagePoint to)
         if (to.page != from.page || to.x != from.x || to.y != from.y)
             ed.mouse(LOK_MOUSEEVENT_MOUSEMOVE, to);
         ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, to);
-        if (ed.type == LOK_DOCTYPE_PRESENTATION && to.page == from.page && to.x == from.x && to.y == from.y)
-            ed.slides.selectShapeAt(from);
-    });
+        if (ed.type == LOK_DOCTYPE_PRESENTATION && to.page == from.page && to.x == from.x && to.y == from.y) {
+            ed.engine->then([ed = &ed, from] {
+                if (ed->doc)
+                    ed->slides.tapped(from);
+            });
+        }
+    }, LokEngine::Kind::Input);
 }
 
 // The office takes a double or triple click as the same press repeated with
@@ -166,7 +170,7 @@ void LokDocument::multiClick(PagePoint at, int clicks)
             ed.doc->setPart(static_cast<int>(at.page));
         ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONDOWN, at, 0, clicks);
         ed.mouse(LOK_MOUSEEVENT_MOUSEBUTTONUP, at, 0, clicks);
-    });
+    }, LokEngine::Kind::Input);
 }
 
 void LokDocument::pressKey(EditKey key, bool extendSelection)
@@ -185,7 +189,7 @@ void LokDocument::pressKey(EditKey key, bool extendSelection)
     if (key == EditKey::Return || key == EditKey::Tab || key == EditKey::Backspace || key == EditKey::Delete)
         editOnEngine(std::move(work));
     else
-        onEngine(std::move(work));
+        onEngine(std::move(work), LokEngine::Kind::Input);
 }
 
 void LokDocument::typeText(const std::string& utf8)
@@ -193,19 +197,7 @@ void LokDocument::typeText(const std::string& utf8)
     if (utf8.empty())
         return;
     cellTyped(utf8.find_first_of("\n\t") != std::string::npos);
-    editOnEngine([engine = engine_, typed = engineDocument_, points = LokKeys::decodeUtf8(utf8)](LokEngineDocument& ed) {
-        if (!ed.doc)
-            return;
-        int redrawsBefore = ed.typing.reports().redraws;
-        if (!ed.typing.typeCharacters(points))
-            return;
-        // One wait covers all typing not yet drawn: a redraw after the
-        // latest keys shows the earlier ones too.
-        bool awaiting = ed.typing.undrawn.has_value();
-        ed.typing.undrawn = LokTyping::Undrawn { redrawsBefore, LokTyping::Clock::now() + std::chrono::seconds(2) };
-        if (!awaiting)
-            awaitDrawn(engine, typed);
-    });
+    editOnEngine([text = LokKeys::decodeUtf8(utf8)](LokEngineDocument& ed) { ed.typing.type(text); });
 }
 
 void LokDocument::deleteBackward(int count)
@@ -213,7 +205,7 @@ void LokDocument::deleteBackward(int count)
     if (count <= 0)
         return;
     editOnEngine([count](LokEngineDocument& ed) {
-        for (int i = 0; ed.doc && i < count; ++i)
+        for (int i = 0; i < count; ++i)
             ed.typing.key(8, LokKeys::Backspace);
     });
 }
@@ -226,8 +218,7 @@ void LokDocument::selectAll()
             return;
         ed.slides.toUserView();
         ed.doc->postUnoCommand(".uno:SelectAll");
-        ed.typing.inputPosted();
-    });
+    }, LokEngine::Kind::Input);
 }
 
 void LokDocument::copyText(TextCompletion completion)
@@ -240,7 +231,6 @@ void LokDocument::copyText(TextCompletion completion)
         std::optional<std::string> text;
         try {
             if (ed.doc) {
-                ed.typing.settle();
                 ed.slides.toUserView();
                 char* selection = ed.doc->getTextSelection("text/plain;charset=utf-8");
                 if (selection) {
@@ -265,11 +255,8 @@ void LokDocument::pasteText(const std::string& utf8)
         return;
     cellEditEnded();
     editOnEngine([utf8](LokEngineDocument& ed) {
-        if (!ed.doc)
-            return;
         ed.slides.toUserView();
         ed.clipboard.paste(utf8);
-        ed.typing.inputPosted();
     });
 }
 
@@ -277,11 +264,8 @@ void LokDocument::undo()
 {
     cellEditEnded();
     editOnEngine([](LokEngineDocument& ed) {
-        if (!ed.doc)
-            return;
         ed.slides.toUserView();
         ed.doc->postUnoCommand(".uno:Undo", nullptr, false);
-        ed.typing.inputPosted();
     });
 }
 
@@ -299,7 +283,7 @@ void LokDocument::close()
 // document reports failureCode as an engine error (a load that fails so
 // fails like any other). Work that owes a completion guards itself, so
 // that the completion still comes.
-void LokDocument::onEngine(std::function<void(LokEngineDocument&)> work, int failureCode)
+void LokDocument::onEngine(std::function<void(LokEngineDocument&)> work, LokEngine::Kind kind, int failureCode)
 {
     engine_->post([weak = weak_from_this(), ed = engineDocument_, work = std::move(work), failureCode] {
         try {
@@ -309,80 +293,55 @@ void LokDocument::onEngine(std::function<void(LokEngineDocument&)> work, int fai
         } catch (...) {
             engineFailed(weak, failureCode, "unknown failure");
         }
-    });
+    }, kind);
 }
 
-// Text typed into a sheet's cell changes the document only once the cell
-// takes it (Return, Tab, a move or tap elsewhere); Escape cancels it. A
-// cell edit begun on an unchanged document and cancelled so leaves it
-// unchanged. withCommit: the text itself ends the edit (a line end or tab).
 void LokDocument::cellTyped(bool withCommit)
 {
-    if (type_ != LOK_DOCTYPE_SPREADSHEET || withCommit) {
-        cellEditEnded();
-        return;
-    }
-    if (!cellEditBase_ && !cellEditing_ && !edits_.isModified())
-        cellEditBase_ = edits_.taken();
-    cellEditing_ = true;
+    if (type_ == LOK_DOCTYPE_SPREADSHEET)
+        edits_.cellTyped(withCommit);
+    else
+        edits_.cellEditEnded();
 }
 
 void LokDocument::cellEditEnded()
 {
-    cellEditing_ = false;
-    cellEditBase_.reset();
+    edits_.cellEditEnded();
 }
 
 void LokDocument::cellEditCancelled()
 {
-    if (cellEditing_ && cellEditBase_) {
-        takenBack_ += edits_.taken() - *cellEditBase_;
-        edits_.undoneTo(*cellEditBase_);
-        publishModified();
-    }
-    cellEditEnded();
+    edits_.cellEditCancelled();
+    publishModified();
 }
 
-// Work that changes the document. A slide takes it only where text is
-// edited or a shape is selected; elsewhere the keys go nowhere, and the
-// document is not marked as changed.
+// Work that changes the document: it counts as an edit at once, so that
+// Done, a quit or a save right after it know of it. A slide takes it only
+// where text is edited or a shape is selected, which the engine knows once
+// the office has taken what came before; elsewhere the keys go nowhere, and
+// the edit is taken back unless another came after it.
 void LokDocument::editOnEngine(std::function<void(LokEngineDocument&)> work)
 {
     if (closed_)
         return;
-    if (type_ != LOK_DOCTYPE_PRESENTATION) {
-        edited();
-        onEngine(std::move(work));
-        return;
-    }
-    onEngine([weak = weak_from_this(), work = std::move(work)](LokEngineDocument& ed) {
+    auto before = edits_.edited();
+    publishModified();
+    bool slide = type_ == LOK_DOCTYPE_PRESENTATION;
+    onEngine([weak = weak_from_this(), work = std::move(work), slide, before](LokEngineDocument& ed) {
         if (!ed.doc)
             return;
-        ed.typing.settle();
-        if (!ed.slides.takesTyping())
-            return;
-        work(ed);
-        toMain(weak, [](LokDocument& doc) { doc.edited(); });
-    });
-}
-
-// The office draws typed characters later, on its own thread. Until it
-// has reported them drawn, a check waits for that on the engine thread,
-// always behind the other work there, so the pages reported redrawn are
-// drawn at once; the main queue meanwhile counts the typing as work in
-// flight, and what waits for the program to settle (a look at the
-// screen, the quit) does not come before the text is drawn. Typing that
-// goes nowhere is reported by nothing, hence the bound. One check runs
-// per document, for all its typing not yet drawn.
-void LokDocument::awaitDrawn(std::shared_ptr<LokEngine> engine, std::shared_ptr<LokEngineDocument> ed)
-{
-    engine->post([engine, ed] {
-        if (!ed->doc || ed->typing.typingDrawn(!engine->hasWaitingTasks())) {
-            ed->typing.undrawn.reset();
+        if (slide && !ed.slides.takesTyping()) {
+            toMain(weak, [before](LokDocument& doc) { doc.editWentNowhere(before); });
             return;
         }
-        awaitDrawn(engine, ed);
-    });
+        work(ed);
+    }, LokEngine::Kind::Input);
+}
+
+void LokDocument::editWentNowhere(std::uint64_t before)
+{
+    edits_.wentNowhere(before);
+    publishModified();
 }
 
 void LokDocument::engineFailed(const std::weak_ptr<LokDocument>& weak, int code, const char* what) noexcept
@@ -402,6 +361,24 @@ void LokDocument::toMain(std::weak_ptr<LokDocument> weak, std::function<void(Lok
         if (self && !self->closed_)
             work(*self);
     });
+}
+
+// A spreadsheet's sheets are measured first; then the pages are counted and
+// reported, and then runs.
+void LokDocument::countAndPost(std::weak_ptr<LokDocument> weak, LokEngineDocument& ed, std::function<void()> then)
+{
+    auto count = [weak, ed = &ed, then = std::move(then)] {
+        if (!ed->doc)
+            return;
+        ed->countPages();
+        postPages(weak, *ed, true);
+        if (then)
+            then();
+    };
+    if (ed.type == LOK_DOCTYPE_SPREADSHEET)
+        ed.sheets.measure(std::move(count));
+    else
+        count();
 }
 
 void LokDocument::postPages(std::weak_ptr<LokDocument> weak, const LokEngineDocument& ed, bool complete)
@@ -543,10 +520,7 @@ void LokDocument::recount()
     onEngine([weak = weak_from_this()](LokEngineDocument& ed) {
         if (!ed.doc)
             return;
-        ed.typing.settle();
-        ed.countPages();
-        postPages(weak, ed, true);
-        toMain(weak, [](LokDocument& doc) { doc.recountQueued_ = false; });
+        countAndPost(weak, ed, [weak] { toMain(weak, [](LokDocument& doc) { doc.recountQueued_ = false; }); });
     });
 }
 
@@ -566,28 +540,10 @@ void LokDocument::publishModified()
         listener_.modified(modified);
 }
 
-// The office reports the modified state only when it changes, and a save
-// through the kit does not clear it, so the document counts edits itself.
-void LokDocument::edited()
-{
-    if (closed_)
-        return;
-    edits_.edited();
-    publishModified();
-}
-
-// The office tells of the document's change once, when its own flag
-// turns (a save through the kit leaves the flag set), and that report can
-// come well after the edit it tells of, even after the save that wrote
-// it. Edits the document counted itself and that still stand account for
-// it; without them it is an edit the document did not see itself (a
-// command, a form control). Its saying the document is unchanged is not
-// trusted: its first such report after loading can arrive after the
-// first typing, and a save is told by its own completion.
 void LokDocument::officeReportedModified(bool modified)
 {
-    if (modified && edits_.taken() == takenBack_)
-        edited();
+    edits_.officeReportedModified(modified);
+    publishModified();
 }
 
 // pdfResult -1 exports PDF; otherwise saves in the target's own format.
@@ -613,7 +569,6 @@ void LokDocument::write(const std::string& target, int mode, ResultCompletion co
         if (ed.doc) {
             bool ok = false;
             try {
-                ed.typing.settle();
                 std::string message;
                 ok = pdf ? ed.saveAs(target, extension, message, engine->office())
                          : ed.save(target, extension, message, *engine);
@@ -631,7 +586,7 @@ void LokDocument::write(const std::string& target, int mode, ResultCompletion co
             }
             completion(result, error);
         });
-    });
+    }, LokEngine::Kind::Write);
 }
 
 }  // namespace vexo

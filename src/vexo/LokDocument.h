@@ -1,7 +1,8 @@
 #pragma once
 
 #include "vexo/BackendDocument.h"
-#include "vexo/EditCount.h"
+#include "vexo/LokEditState.h"
+#include "vexo/LokEngine.h"
 #include "vexo/LokKit.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 
 namespace vexo {
 
-class LokEngine;
 class LokEngineDocument;
 
 // The main thread's side of a document of the office: what is known of it so
@@ -68,12 +68,14 @@ public:
     static void engineFailed(const std::weak_ptr<LokDocument>& weak, int code, const char* what) noexcept;
 
 private:
-    void onEngine(std::function<void(LokEngineDocument&)> work, int failureCode = ErrorEngineFailed);
+    void onEngine(std::function<void(LokEngineDocument&)> work, LokEngine::Kind kind = LokEngine::Kind::Office,
+        int failureCode = ErrorEngineFailed);
     void cellTyped(bool withCommit);
     void cellEditEnded();
     void cellEditCancelled();
     void editOnEngine(std::function<void(LokEngineDocument&)> work);
-    static void awaitDrawn(std::shared_ptr<LokEngine> engine, std::shared_ptr<LokEngineDocument> ed);
+    void editWentNowhere(std::uint64_t before);
+    static void countAndPost(std::weak_ptr<LokDocument> weak, LokEngineDocument& ed, std::function<void()> then = {});
     static void postPages(std::weak_ptr<LokDocument> weak, const LokEngineDocument& ed, bool complete);
     void setPages(std::vector<PageRect> rects, bool complete);
     void showPart(std::int64_t part);
@@ -81,7 +83,6 @@ private:
     void publishMarks();
     void reportError(int code);
     void publishModified();
-    void edited();
     void write(const std::string& target, int mode, ResultCompletion completion);
 
     std::shared_ptr<LokEngine> engine_;
@@ -100,17 +101,12 @@ private:
     std::vector<PageRect> selection_;
     EditMarks marks_;
     bool loaded_ = false;
-    EditCount edits_;
+    // The office reports the modified state only when it changes, and a save
+    // through the kit does not clear it, so the document counts edits itself.
+    LokEditState edits_;
     bool reportedModified_ = false;
     bool closed_ = false;
     bool recountQueued_ = false;
-    // While text is typed into a sheet's cell: whether it is, and the edit
-    // count before it when the document was unchanged then.
-    bool cellEditing_ = false;
-    std::optional<std::uint64_t> cellEditBase_;
-    // How many of the counted edits were taken back (cell edits cancelled),
-    // never having changed the document for the office.
-    std::uint64_t takenBack_ = 0;
 };
 
 }  // namespace vexo

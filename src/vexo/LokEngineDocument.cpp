@@ -43,6 +43,7 @@ void LokEngineDocument::close()
     doc = nullptr;
     bridge.reset();
     sheets.close();
+    slides.close();
     // The office leaves the lock file it keeps beside an open document behind;
     // it goes with the document. Only a regular file of that name is removed.
     auto lock = std::filesystem::path(path).parent_path()
@@ -105,7 +106,6 @@ void LokEngineDocument::mouse(int type, PagePoint point, int modifiers, int clic
     int x = static_cast<int>(pages[point.page].x + point.x * LokKit::TwipsPerPoint);
     int y = static_cast<int>(pages[point.page].y + point.y * LokKit::TwipsPerPoint);
     doc->postMouseEvent(type, x, y, std::max(1, clicks), 1, modifiers);
-    typing.inputPosted();
 }
 
 bool LokEngineDocument::save(const std::string& target, const std::string& extension, std::string& error,

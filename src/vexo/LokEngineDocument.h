@@ -40,6 +40,7 @@ public:
 
     std::string path;
     lok::Document* doc = nullptr;
+    LokEngine* engine = nullptr;
     int type = LOK_DOCTYPE_OTHER;
     bool bgra = true;
     std::vector<PageRect> pages;  // in twips

@@ -18,19 +18,33 @@ std::optional<LokKeys::Code> LokKeys::code(EditKey key, bool extendSelection)
     return Code { found->second.character, found->second.key | (extendSelection ? Shift : 0) };
 }
 
-std::vector<std::uint32_t> LokKeys::decodeUtf8(const std::string& text)
+std::u32string LokKeys::decodeUtf8(const std::string& text)
 {
-    std::vector<std::uint32_t> points;
+    constexpr char32_t Replacement = 0xFFFD;
+    std::u32string characters;
     for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = text[i];
-        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
-        for (int k = 1; k < length && i + k < text.size(); ++k)
-            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        points.push_back(point);
-        i += length;
+        unsigned char lead = text[i];
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0) {
+            characters.push_back(Replacement);
+            ++i;
+            continue;
+        }
+        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+        int taken = 1;
+        for (; taken < length && i + taken < text.size(); ++taken) {
+            unsigned char next = text[i + taken];
+            if ((next & 0xC0) != 0x80)
+                break;
+            character = (character << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t Least[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        bool valid = taken == length && character >= Least[length] && character <= 0x10FFFF
+            && (character < 0xD800 || character > 0xDFFF);
+        characters.push_back(valid ? character : Replacement);
+        i += taken;
     }
-    return points;
+    return characters;
 }
 
 }  // namespace vexo

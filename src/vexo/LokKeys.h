@@ -36,7 +36,8 @@ public:
     };
     static std::optional<Code> code(EditKey key, bool extendSelection);
 
-    static std::vector<std::uint32_t> decodeUtf8(const std::string& text);
+    // The characters of UTF-8 text; a malformed sequence reads as U+FFFD.
+    static std::u32string decodeUtf8(const std::string& text);
 };
 
 }  // namespace vexo

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "vexo/EngineTypes.h"
+#include "vexo/LokCallbackBridge.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,12 +17,7 @@ class LokEngineDocument;
 // A presentation's slides other than the one shown are drawn in views of
 // their own, one per slide: showing another slide in the user's view, even
 // for a moment, ends the editing of a text box there and drops the shape
-// selected, and the typing that follows goes nowhere. The office takes each
-// key or tap it was given later, on its own thread, and first makes the view
-// it was given in the current one again; moving a view to another slide while
-// the office still holds input could so move the user's view instead. A
-// slide's view is therefore placed only once the input has settled, and
-// drawing in a placed view needs no move at all.
+// selected, and the typing that follows goes nowhere.
 class LokSlides {
 public:
     explicit LokSlides(LokEngineDocument& document)
@@ -44,24 +41,58 @@ public:
     // edited, or into the selected shape, which the office then enters.
     bool takesTyping();
 
-    // The office takes a tap inside a text box but beside its text for a tap
-    // on nothing. As in other presentation programs, the box is taken: see
-    // the source.
-    void selectShapeAt(PagePoint point);
+    // After a tap at the point of the shown slide, once the office has taken
+    // it: the office takes a tap inside a text box but beside its text for a
+    // tap on nothing. As in other presentation programs, the box is taken
+    // then: see the source.
+    void tapped(PagePoint point);
 
-private:
+    // Whether a shape of this kind (the office's object kinds) holds text.
+    static bool holdsText(int kind);
+
     struct Shape {
         PageRect rect;  // in twips
         int kind = 0;
     };
+    // The selected shape of a graphic selection report, if any.
+    static std::optional<Shape> selectedShape(const std::string& payload);
 
-    bool shapeSelected();
-    std::optional<Shape> selectedShape();
-    void tabToNextShape();
+    // The office may report to the finding view until the document closes.
+    void close()
+    {
+        finder_.reset();
+        finderBridge_.reset();
+    }
+
+private:
+    // Finding the shape at a point.
+    struct Finder {
+        int part = 0;
+        double x = 0;
+        double y = 0;
+        std::vector<PageRect> seen;
+        int match = -1;
+        // Tabs since the visit began; in the second round, the shape found is being selected.
+        int tabs = 0;
+        bool selecting = false;
+    };
+
+    std::optional<Shape> shapeIn(LokCallbackBridge& bridge);
+    void keyInFinder(int charCode, int keyCode);
+    void visited();
+    void selectMatch();
+    void endFinding();
+    void takeFinderView();
 
     LokEngineDocument& document_;
     int userView_ = -1;
     std::vector<std::pair<int, int>> slideViews_;  // (slide, view), least recently drawn first
+    std::unique_ptr<Finder> finder_;
+    // The view shapes are found in, kept until the document closes (the
+    // office keeps a closed view's window as the one with the focus, and a
+    // PDF export then fails on it), and its callbacks.
+    int finderView_ = -1;
+    std::unique_ptr<LokCallbackBridge> finderBridge_;
 };
 
 }  // namespace vexo

@@ -125,15 +125,19 @@ void VEXOLib::whenEngineStarted(std::function<void()> started)
     platform::MainQueue::main().async(std::move(started));
 }
 
-void VEXOLib::awaitEngineStart()
+bool VEXOLib::isWriting()
 {
     std::shared_ptr<Backend> backend;
     {
         std::lock_guard lock(stateMutex);
         backend = engineStart().backend;
     }
-    if (backend)
-        backend->awaitStart();
+    return backend && backend->isWriting();
+}
+
+void VEXOLib::endProcess(int status)
+{
+    LokBackend::endProcess(status);
 }
 
 void VEXOLib::setBackendFactory(BackendFactory factory)

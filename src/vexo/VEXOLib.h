@@ -28,9 +28,12 @@ public:
     // finished starting, well or not; at once (on a later turn) when no start
     // is under way.
     static void whenEngineStarted(std::function<void()> started);
-    // Blocks until the engine begun by startEngine has finished starting; for
-    // the end of the process only.
-    static void awaitEngineStart();
+    // Whether the engine is writing a save or an export: the process must not
+    // end under it, however long it takes.
+    static bool isWriting();
+    // Ends the process with status, for a process whose engine may still be
+    // running (see LokBackend::endProcess); returns when it need not.
+    static void endProcess(int status);
 
     // Which backend libraries are made with, for the whole process. By default
     // LibreOfficeKit; unit tests install a scripted backend. Forgets an engine

@@ -39,10 +39,9 @@ std::optional<std::string> inflateRaw(const std::string& compressed, std::size_t
 
 // Sizes come from the central directory: local headers may leave them to a
 // descriptor after the data.
-std::optional<std::string> readZipEntry(const std::string& archivePath, const std::string& entryName)
+// Where the central directory's end record is; nothing when there is none.
+std::optional<std::size_t> directoryEnd(const std::string& data)
 {
-    std::ifstream in(archivePath, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), {});
     if (data.size() < 22)
         return std::nullopt;
     std::size_t end = data.size() - 22;
@@ -51,6 +50,35 @@ std::optional<std::string> readZipEntry(const std::string& archivePath, const st
             return std::nullopt;
         --end;
     }
+    return end;
+}
+
+std::vector<std::string> zipEntryNames(const std::string& archivePath)
+{
+    std::ifstream in(archivePath, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> names;
+    auto end = directoryEnd(data);
+    if (!end)
+        return names;
+    std::size_t entries = little(data, *end + 10, 2);
+    std::size_t at = little(data, *end + 16, 4);
+    for (std::size_t i = 0; i < entries && at + 46 <= data.size() && little(data, at, 4) == 0x02014b50; ++i) {
+        std::size_t nameLength = little(data, at + 28, 2);
+        names.push_back(data.substr(at + 46, nameLength));
+        at += 46 + nameLength + little(data, at + 30, 2) + little(data, at + 32, 2);
+    }
+    return names;
+}
+
+std::optional<std::string> readZipEntry(const std::string& archivePath, const std::string& entryName)
+{
+    std::ifstream in(archivePath, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), {});
+    auto directory = directoryEnd(data);
+    if (!directory)
+        return std::nullopt;
+    std::size_t end = *directory;
     std::size_t entries = little(data, end + 10, 2);
     std::size_t at = little(data, end + 16, 4);
     for (std::size_t i = 0; i < entries && at + 46 <= data.size() && little(data, at, 4) == 0x02014b50; ++i) {

@@ -17,8 +17,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vexo::test {
 namespace {
@@ -258,6 +261,63 @@ TEST_F(LokBackendLokTest, TypingIsReportedDrawnBeforeTheProgramSettles)
         }
         opened->session->close();
     }
+}
+
+// Characters beyond the first 65,536 (a kangaroo) and others outside ASCII
+// reach each kind of document as themselves, and a save asked for right after
+// the typing, without a pause, writes every one of them.
+TEST_F(LokBackendLokTest, EveryCharacterTypedReachesEachKindAsItself)
+{
+    const std::string typed = "\xF0\x9F\xA6\x98\xE5\xAD\x97\xC3\xA9";
+    struct Case {
+        std::string source;
+        std::string written;
+        // Where to tap first, in page points: into a slide's text box.
+        std::optional<PagePoint> tap;
+    };
+    const std::vector<Case> cases {
+        { "Lines.docx", "Typed-docx.txt", std::nullopt },
+        { "Table.xlsx", "Typed-xlsx.fods", std::nullopt },
+        { "Slides.pptx", "Typed-pptx.fodp", PagePoint { 0, 3 * 28.35, 3 * 28.35 } },
+        { "Lines.txt", "Typed-txt.txt", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto copy = "Typed-" + c.source;
+        std::filesystem::copy_file(file(c.source), file(copy));
+        auto opened = open(copy);
+        ASSERT_TRUE(opened->loaded);
+        auto& document = opened->session->doc()->backendDocument();
+        if (c.tap)
+            document.tap(c.tap->page, c.tap->x, c.tap->y);
+        document.typeText(typed + (c.source == "Table.xlsx" ? "\n" : ""));
+        auto result = wait([&](ResultCompletion done) { opened->session->saveTo(file(c.written), done); });
+        ASSERT_EQ(result.first, SaveResultSaved);
+        // The office may split what was typed into runs of its own.
+        auto written = std::regex_replace(read(file(c.written)), std::regex("<[^>]*>"), "");
+        EXPECT_NE(written.find(typed), std::string::npos);
+        opened->session->close();
+    }
+}
+
+// A key that changes nothing (Left at the very start) holds nothing up: the
+// keys and typing after it arrive in order, and the engine settles.
+TEST_F(LokBackendLokTest, AKeyThatChangesNothingHoldsNothingUp)
+{
+    std::filesystem::copy_file(file("Lines.docx"), file("NoOp.docx"));
+    auto opened = open("NoOp.docx");
+    ASSERT_TRUE(opened->loaded);
+    auto& document = opened->session->doc()->backendDocument();
+    document.pressKey(EditKey::DocumentStart, false);
+    for (int i = 0; i < 20; ++i)
+        document.pressKey(EditKey::Left, false);
+    document.typeText("Q");
+    document.pressKey(EditKey::Right, false);
+    document.typeText("R");
+    auto result = wait([&](ResultCompletion done) { opened->session->saveTo(file("NoOp.txt"), done); });
+    ASSERT_EQ(result.first, SaveResultSaved);
+    EXPECT_NE(read(file("NoOp.txt")).find("QLRine 0 of"), std::string::npos) << read(file("NoOp.txt")).substr(0, 40);
+    opened->session->close();
 }
 
 TEST_F(LokBackendLokTest, CopiesSelectedTextAndPastesIt)
