@@ -2,6 +2,7 @@
 
 #include "vexo/LokDocument.h"
 #include "vexo/LokEngine.h"
+#include "vexo/LokProfile.h"
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Path.h"
@@ -80,6 +81,7 @@ std::shared_ptr<LokBackend> LokBackend::shared(const std::string& temporaryPath)
     auto root = temporaryPath.empty() ? std::filesystem::temp_directory_path().string() : temporaryPath;
     auto profile = platform::Path::appendingPathComponent(root, "office-profile");
     std::filesystem::create_directories(profile, ignored);
+    LokProfile::prepare(profile, install);
     auto engine = std::make_shared<LokEngine>();
     officeLocaleInUtf8();
     // The office puts its temporary files (document content among them) where
