@@ -406,9 +406,13 @@ bool VEXODocumentViewController::zoom(ui::ZoomChange change, std::optional<ui::P
     next = std::clamp(next, MinimumZoom, MaximumZoom);
     if (std::abs(next - zoom_) < 1e-9)
         return true;
-    // The point zoomed about: under the wheel, else the middle of what shows.
+    // The point zoomed about: under the wheel; from the keyboard, where
+    // typing goes when it shows, else the middle of what shows.
     auto visible = pages_->bounds();
-    auto anchor = at ? pages_->convertPointFromView(*at, nullptr) : visible.center();
+    auto mark = marks_.cellCursor ? marks_.cellCursor : marks_.caret;
+    auto typing = mark ? frameOfMark(*mark) : std::nullopt;
+    auto anchor = at ? pages_->convertPointFromView(*at, nullptr)
+        : typing && visible.contains(typing->center()) ? typing->center() : visible.center();
     if (!visible.contains(anchor))
         anchor = visible.center();
     std::size_t page = 0;
@@ -428,6 +432,7 @@ bool VEXODocumentViewController::zoom(ui::ZoomChange change, std::optional<ui::P
     offset.x = std::clamp(offset.x, lowest.x, std::max(lowest.x, highest.x));
     offset.y = std::clamp(offset.y, lowest.y, std::max(lowest.y, highest.y));
     pages_->setContentOffset(offset);
+    layoutEditMarks();
     renderPages();
     return true;
 }

@@ -225,3 +225,47 @@ TEST(PageDrawingTest, ADoubleClickSelectsAWordThatCutRemoves)
 
 }  // namespace
 }  // namespace orvanta::test
+
+namespace orvanta::test {
+namespace {
+
+// At 420 wide, Ctrl with plus makes the page larger (its text as large as the
+// rest of the screen's after a few steps), Ctrl with zero brings back the
+// width that fits; typing still goes where the caret shows.
+TEST(PageDrawingTest, CtrlPlusAndZeroZoomTheDocument)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    auto path = home.file("Documents/Zoom.txt");
+    std::ofstream(path) << "alpha bravo charlie\n";
+    auto before = readFile(path);
+    AutomatedProgram app(program, home.path(), { "--size", "420x760" });
+    ASSERT_TRUE(app.openDocument("Zoom.txt"));
+    ASSERT_TRUE(app.idle());
+    auto fitting = frameOf(app, "page0");
+    ASSERT_TRUE(fitting);
+    keys(app, "Ctrl+Plus", 3);
+    ASSERT_TRUE(app.idle());
+    auto zoomed = frameOf(app, "page0");
+    ASSERT_TRUE(zoomed);
+    EXPECT_NEAR((*zoomed)[2], (*fitting)[2] * 1.25 * 1.25 * 1.25, 2);
+    auto caret = frameOf(app, "caret");
+    auto pages = frameOf(app, "documentPages");
+    ASSERT_TRUE(caret && pages);
+    EXPECT_TRUE(inside(*caret, *pages)) << "the caret stays in view";
+    EXPECT_GT((*caret)[3], 12) << "a line of text is as tall as the screen's own";
+    keys(app, "Ctrl+0");
+    ASSERT_TRUE(app.idle());
+    auto reset = frameOf(app, "page0");
+    ASSERT_TRUE(reset);
+    EXPECT_NEAR((*reset)[2], (*fitting)[2], 1);
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "Z"}})["ok"], true);
+    EXPECT_EQ(save(app, path, before), "Zalpha bravo charlie\n");
+    EXPECT_EQ(app.stop(), 0);
+}
+
+}  // namespace
+}  // namespace orvanta::test

@@ -738,6 +738,19 @@ TEST_F(DocumentEditingTest, ZoomKeepsThePointUnderTheWheelAndStaysWithinBounds)
     screen->zoom(ui::ZoomChange::Reset, std::nullopt);
     EXPECT_NEAR(page->frame().width(), fit, 0.01);
     EXPECT_DOUBLE_EQ(screen->zoomScale(), 1.0);
+
+    // From the keyboard, the caret stays where it was on the screen.
+    EditMarks marks;
+    marks.caret = PageMark { 0, { 80, 100, 1, 12 } };
+    backend->lastDocument()->reportMarks(marks);
+    ui.runUntilIdle();
+    auto caret = ui.findView("caret");
+    auto caretBefore = caret->convertPointToView({ 0, 0 }, nullptr);
+    screen->zoom(ui::ZoomChange::In, std::nullopt);
+    ui.runUntilIdle();
+    auto caretAfter = caret->convertPointToView({ 0, 0 }, nullptr);
+    EXPECT_NEAR(caretAfter.x, caretBefore.x, 1);
+    EXPECT_NEAR(caretAfter.y, caretBefore.y, 12 * 1.25);
 }
 
 // A sheet shows its cells at their own size, and the view follows the cell
