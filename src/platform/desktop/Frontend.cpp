@@ -12,6 +12,7 @@
 #include "platform/ui/CannotOpenAlert.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/ReusableCell.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TableView.h"
@@ -300,14 +301,20 @@ bool Frontend::pressKey(Key key, KeyModifiers modifiers)
         bool list = std::dynamic_pointer_cast<ui::TableView>(scroll) || std::dynamic_pointer_cast<ui::CollectionView>(scroll);
         if (!(list && direction) && scrollForKey(key))
             return true;
-        if (list && direction) {
-            // The list the mouse last used takes the focus on its first row shown.
-            for (const auto& view : focus.reachableViews()) {
-                if (view->isDescendantOfView(*scroll) && view.get() != scroll.get() && focus.focus(view))
+        if (!direction)
+            return false;
+        // The list the mouse last used, else the first list on the screen,
+        // takes the focus on its first row shown; else the first stop does.
+        auto reachable = focus.reachableViews();
+        for (bool anyList : { false, true }) {
+            for (const auto& view : reachable) {
+                bool row = std::dynamic_pointer_cast<ui::ReusableCell>(view) != nullptr;
+                bool wanted = anyList ? row : list && view->isDescendantOfView(*scroll) && view.get() != scroll.get();
+                if (wanted && focus.focus(view))
                     return true;
             }
         }
-        return direction && focus.move(*direction);
+        return focus.move(*direction);
     }
     case Key::Tab:
         // Ctrl+Tab leaves a text that takes Tab itself (a document).

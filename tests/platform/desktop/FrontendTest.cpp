@@ -360,8 +360,9 @@ TEST_F(FrontendTest, KeysGoToTheFrontScreenWhereTheFocusedButtonTakesReturnAndSp
     EXPECT_FALSE(frontend.pressKey(desktop::Key::Space)) << "nothing focused, and the page types its spaces itself";
 }
 
-// In a list the mouse last used, Down starts on its first row shown rather
-// than scrolling it, and Return opens the row the arrows reached.
+// In a list (the one the mouse last used, else the first on the screen), Down
+// starts on its first row shown rather than scrolling it, and Return opens
+// the row the arrows reached.
 TEST_F(FrontendTest, DownAndReturnOpenARowOfTheListTheMouseUsed)
 {
     struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
@@ -382,11 +383,16 @@ TEST_F(FrontendTest, DownAndReturnOpenARowOfTheListTheMouseUsed)
     root->view()->addSubview(table);
     ui.runUntilIdle();
     table->setContentOffset({ 0, 440 });  // the wheel went down ten rows
-    frontend.focusScrollAt({ 100, 500 });
-
-    EXPECT_TRUE(frontend.pressKey(desktop::Key::Down));
-    EXPECT_TRUE(frontend.pressKey(desktop::Key::Down));
-    EXPECT_EQ(table->contentOffset().y, 440) << "the arrows moved the focus, not the list";
-    EXPECT_TRUE(frontend.pressKey(desktop::Key::Return));
-    EXPECT_EQ(rows->chosen, std::vector<int> { 11 });
+    for (bool wheeled : { false, true }) {
+        SCOPED_TRACE(wheeled ? "the wheel was used on the list" : "the mouse never touched the list");
+        if (wheeled)
+            frontend.focusScrollAt({ 100, 500 });
+        ui.window()->keyboardFocus().clear();
+        rows->chosen.clear();
+        EXPECT_TRUE(frontend.pressKey(desktop::Key::Down));
+        EXPECT_TRUE(frontend.pressKey(desktop::Key::Down));
+        EXPECT_EQ(table->contentOffset().y, 440) << "the arrows moved the focus, not the list";
+        EXPECT_TRUE(frontend.pressKey(desktop::Key::Return));
+        EXPECT_EQ(rows->chosen, std::vector<int> { 11 });
+    }
 }
