@@ -82,6 +82,10 @@ public:
     // Takes back the last change (typing, a deletion, a paste), as the
     // engine's own undo does.
     virtual void undo() = 0;
+    // Lets later saves write a text or CSV file in UTF-8 where its own
+    // encoding cannot hold its text or was not told for certain (saves fail
+    // with ErrorEncodingCannotHold or ErrorEncodingUncertain until then).
+    virtual void allowUtf8() {}
 
     virtual void close() = 0;
     virtual bool isClosed() const = 0;

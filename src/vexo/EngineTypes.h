@@ -79,6 +79,11 @@ enum ErrorCode : int {
     ErrorNotLoaded = 8,
     // The engine failed inside, on something the document asked of it.
     ErrorEngineFailed = 9,
+    // A text or CSV file's own encoding cannot hold text typed into it, or
+    // was not told for certain: it is not written over unless the user lets
+    // it be saved in UTF-8.
+    ErrorEncodingCannotHold = 10,
+    ErrorEncodingUncertain = 11,
 };
 
 using ResultCompletion = std::function<void(int result, int error)>;

@@ -260,6 +260,11 @@ void LokDocument::pasteText(const std::string& utf8)
     });
 }
 
+void LokDocument::allowUtf8()
+{
+    onEngine([](LokEngineDocument& ed) { ed.ownForm.allowUtf8(); });
+}
+
 void LokDocument::undo()
 {
     cellEditEnded();
@@ -576,7 +581,7 @@ void LokDocument::write(const std::string& target, int mode, ResultCompletion co
                 std::cerr << "orvanta: the engine failed to write " << target << ": " << exception.what() << std::endl;
             }
             result = ok ? SaveResultSaved : SaveResultFailed;
-            error = ok ? ErrorNone : pdf ? ErrorExportFailed : ErrorSaveFailed;
+            error = ok ? ErrorNone : pdf ? ErrorExportFailed : ed.ownForm.failure().value_or(ErrorSaveFailed);
         }
         platform::MainQueue::main().post([weak, own, count, result, error, completion = std::move(completion)] {
             auto self = weak.lock();

@@ -53,6 +53,7 @@ public:
     void copyText(TextCompletion completion) override;
     void pasteText(const std::string& utf8) override;
     void undo() override;
+    void allowUtf8() override;
 
     void close() override;
 

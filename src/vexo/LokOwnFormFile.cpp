@@ -108,19 +108,23 @@ bool LokOwnFormFile::writes(const std::string& extension) const
 
 bool LokOwnFormFile::save(const std::string& target, std::string& error, LokEngine& engine)
 {
-    // The file itself is written only in the encoding it was read in, and only
-    // when that encoding was told for certain; a copy elsewhere holds all in
-    // UTF-8 where the file's own encoding cannot.
+    // The file is written in the encoding it was read in, and only when that
+    // encoding was told for certain and holds the text; otherwise in UTF-8
+    // once the user has said so, or not at all. A copy elsewhere (a
+    // converted one) holds all in UTF-8 where the own encoding cannot.
+    failure_.reset();
     bool own = target == document_.path;
     bool certain = csv_ ? csv_->isEncodingCertain() : text_->isEncodingCertain();
-    if (own && !certain) {
-        error = "The file's encoding could not be told for certain, so it is not written over. Save a copy in UTF-8 "
-                "with Save As.";
+    bool utf8 = !own || utf8Allowed_;
+    if (own && !certain && !utf8) {
+        failure_ = ErrorEncodingUncertain;
+        error = "The file's encoding could not be told for certain.";
         return false;
     }
     std::optional<std::string> bytes;
     std::optional<CsvFile::Cells> cells;
     std::optional<std::string> exported;
+    bool inUtf8 = false;
     if (csv_) {
         cells = officeCells(engine);
         if (!cells) {
@@ -128,8 +132,10 @@ bool LokOwnFormFile::save(const std::string& target, std::string& error, LokEngi
             return false;
         }
         bytes = certain ? csv_->write(csvCellsAsRead_, *cells) : std::nullopt;
-        if (!bytes && !own)
+        if (!bytes && utf8) {
             bytes = csv_->writeInUtf8(csvCellsAsRead_, *cells);
+            inUtf8 = true;
+        }
     } else {
         exported = officeText(engine);
         if (!exported) {
@@ -137,26 +143,29 @@ bool LokOwnFormFile::save(const std::string& target, std::string& error, LokEngi
             return false;
         }
         bytes = certain ? text_->fromOfficeText(*exported) : std::nullopt;
-        if (!bytes && !own)
+        if (!bytes && utf8) {
             bytes = text_->fromOfficeTextInUtf8(*exported);
+            inUtf8 = true;
+        }
     }
     if (!bytes) {
-        error = "The file's encoding (" + (csv_ ? csv_->encoding() : text_->encoding())
-            + ") cannot hold some of the text typed. Save a copy in UTF-8 with Save As.";
+        failure_ = ErrorEncodingCannotHold;
+        error = "The file's encoding (" + (csv_ ? csv_->encoding() : text_->encoding()) + ") cannot hold the text.";
         return false;
     }
     if (!platform::FileManager::defaultManager().createFileAtPath(target, *bytes)) {
         error = "The file could not be written.";
         return false;
     }
-    // What is saved at the document's own path is what later saves keep.
+    // What is saved at the document's own path is what later saves keep, in
+    // the encoding it was written in.
     if (own) {
         if (csv_) {
-            if (auto saved = csv_->reread(*bytes)) {
+            if (auto saved = inUtf8 ? CsvFile::read(*bytes) : csv_->reread(*bytes)) {
                 csv_ = std::move(saved);
                 csvCellsAsRead_ = std::move(*cells);
             }
-        } else if (auto saved = text_->reread(*bytes)) {
+        } else if (auto saved = inUtf8 ? PlainTextFile::read(*bytes) : text_->reread(*bytes)) {
             text_ = std::move(saved);
             text_->setOfficeBaseline(*exported);
         }

@@ -32,6 +32,11 @@ public:
     // Whether a save with this extension writes the file in its own form.
     bool writes(const std::string& extension) const;
     bool save(const std::string& target, std::string& error, LokEngine& engine);
+    // Why the last save failed, when it was the file's encoding.
+    std::optional<int> failure() const { return failure_; }
+    // From now on the file may be written in UTF-8 where its own encoding
+    // cannot hold the text or was not told for certain.
+    void allowUtf8() { utf8Allowed_ = true; }
 
 private:
     std::optional<CsvFile::Cells> officeCells(LokEngine& engine);
@@ -41,6 +46,8 @@ private:
     std::optional<CsvFile> csv_;
     CsvFile::Cells csvCellsAsRead_;
     std::optional<PlainTextFile> text_;
+    std::optional<int> failure_;
+    bool utf8Allowed_ = false;
 };
 
 }  // namespace vexo

@@ -82,6 +82,8 @@ public:
     void copyText(TextCompletion completion) override;
     void pasteText(const std::string& utf8) override;
     void undo() override;
+    void allowUtf8() override { utf8Allowed_ = true; }
+    bool utf8Allowed() const { return utf8Allowed_; }
     void close() override;
     bool isClosed() const override { return closed_; }
 
@@ -135,6 +137,7 @@ private:
     bool closed_ = false;
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;
+    bool utf8Allowed_ = false;
     // The content and cursor before each change, for undo.
     std::vector<std::tuple<std::string, std::size_t, std::size_t>> undoable_;
     EditMarks marks_;

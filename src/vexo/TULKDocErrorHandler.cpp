@@ -54,6 +54,12 @@ std::string TULKDocErrorHandler::messageForError(int code)
     case ErrorSessionClosed: return platform::localized("The document has already been closed.");
     case ErrorEngineUnavailable: return platform::localized("The document engine is not available.");
     case ErrorNotLoaded: return platform::localized("The document has not finished loading.");
+    case ErrorEncodingCannotHold:
+        return platform::localized("The file's character encoding cannot hold some of the text typed into it. Save it "
+                                   "in UTF-8, which holds every character?");
+    case ErrorEncodingUncertain:
+        return platform::localized("The file's character encoding could not be told for certain, so the file was not "
+                                   "written over. Save it in UTF-8, as it is shown?");
     case ErrorEngineFailed:
         return platform::localized("The document engine could not carry out the last action on the document.");
     default: break;

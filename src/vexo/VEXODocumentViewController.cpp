@@ -838,7 +838,9 @@ void VEXODocumentViewController::saveAndCopyBack(bool closeWhenCopied)
             self->closing_ = false;
         // The screen stays when the changes did not reach the file, so the
         // user reads why and chooses again.
-        if (result != SaveResultSaved)
+        if (result != SaveResultSaved && (error == ErrorEncodingCannotHold || error == ErrorEncodingUncertain))
+            self->askToSaveInUtf8(error, closeWhenCopied);
+        else if (result != SaveResultSaved)
             self->showSaveError(error);
         else if (!copiedBack)
             self->showCopyBackFailure(closeWhenCopied);
@@ -846,6 +848,27 @@ void VEXODocumentViewController::saveAndCopyBack(bool closeWhenCopied)
             self->closeSession(false);
         self->buildToolbar();
     });
+}
+
+// A text or CSV file is written in another encoding only when the user says
+// so: the question tells why, and Save in UTF-8 saves again so.
+void VEXODocumentViewController::askToSaveInUtf8(int code, bool closeWhenCopied)
+{
+    auto weak = std::weak_ptr<VEXODocumentViewController>(selfAs<VEXODocumentViewController>());
+    auto alert = ui::AlertController::make(platform::localized("Save in UTF-8?"), TULKDocErrorHandler::messageForError(code),
+        ui::AlertControllerStyle::Alert);
+    auto utf8 = ui::AlertAction::make(platform::localized("Save in UTF-8"), ui::AlertActionStyle::Default,
+        [weak, closeWhenCopied](ui::AlertAction&) {
+            auto self = weak.lock();
+            if (!self || self->session_->isClosed())
+                return;
+            self->session_->doc()->backendDocument().allowUtf8();
+            self->saveAndCopyBack(closeWhenCopied);
+        });
+    alert->addAction(utf8);
+    alert->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
+    alert->setPreferredAction(utf8);
+    presentViewController(alert, true);
 }
 
 bool VEXODocumentViewController::hasUnsavedWork() const

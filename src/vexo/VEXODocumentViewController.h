@@ -168,6 +168,7 @@ private:
     void showError(int code);
     // A failed save of the working copy, with why when the file system shows it.
     void showSaveError(int code);
+    void askToSaveInUtf8(int code, bool closeWhenCopied);
     // Saves the working copy and copies it back to the user's file; with
     // closeWhenCopied the screen closes once the changes reached the file.
     void saveAndCopyBack(bool closeWhenCopied);

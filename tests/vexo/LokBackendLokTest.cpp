@@ -796,3 +796,34 @@ TEST_F(LokBackendLokTest, BlocksOfCsvCellsAreCopiedCutAndPasted)
 
 }  // namespace
 }  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// Text a Windows-1251 file cannot hold is not saved into it behind the
+// user's back: the save fails saying why, and once UTF-8 is allowed the file
+// is written in UTF-8 with a byte order mark, every row as it reads.
+TEST_F(LokBackendLokTest, TextTheEncodingCannotHoldIsSavedOnlyInUtf8WhenAllowed)
+{
+    // "Имя;Город" and "Анна;Москва" in Windows-1251.
+    const std::string bytes = "\xC8\xEC\xFF;\xC3\xEE\xF0\xEE\xE4\r\n\xC0\xED\xED\xE0;\xCC\xEE\xF1\xEA\xE2\xE0\r\n";
+    std::ofstream(file("Cyrillic.csv"), std::ios::binary) << bytes;
+    auto opened = open("Cyrillic.csv");
+    ASSERT_TRUE(opened->loaded);
+    auto& document = opened->session->doc()->backendDocument();
+    document.pressKey(EditKey::Down, false);
+    document.pressKey(EditKey::Right, false);
+    document.typeText("\xE5\x8C\x97\xE4\xBA\xAC\n");
+    auto refused = wait([&](ResultCompletion done) { opened->session->saveTo(file("Cyrillic.csv"), done); });
+    EXPECT_EQ(refused, std::make_pair(int(SaveResultFailed), int(ErrorEncodingCannotHold)));
+    EXPECT_EQ(read(file("Cyrillic.csv")), bytes);
+    document.allowUtf8();
+    auto saved = wait([&](ResultCompletion done) { opened->session->saveTo(file("Cyrillic.csv"), done); });
+    EXPECT_EQ(saved.first, SaveResultSaved);
+    EXPECT_EQ(read(file("Cyrillic.csv")),
+        "\xEF\xBB\xBF\xD0\x98\xD0\xBC\xD1\x8F;\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4\r\n"
+        "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0;\xE5\x8C\x97\xE4\xBA\xAC\r\n");
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -309,6 +309,42 @@ TEST_F(VEXODocumentViewControllerTest, SaveFailureShowsTheEngineError)
     EXPECT_EQ(alert->message(), "The document could not be saved.");
 }
 
+// A file whose encoding cannot hold the text, or was not told for certain, is
+// written in UTF-8 only once the user says so: Cancel leaves it unsaved, Save
+// in UTF-8 lets the engine and saves again, from Done's question too.
+TEST_F(VEXODocumentViewControllerTest, AnEncodingThatCannotHoldTheTextAsksBeforeUtf8)
+{
+    for (int code : { ErrorEncodingCannotHold, ErrorEncodingUncertain }) {
+        SCOPED_TRACE(code);
+        ScriptedDocumentScript script;
+        script.saveResults = { { SaveResultFailed, code }, { SaveResultFailed, code }, { SaveResultSaved, ErrorNone } };
+        auto session = open(script);
+        auto screen = present(session);
+        auto document = backend->lastDocument();
+        screen->insertText("x");
+        ui.runUntilIdle();
+        ui.tap(ui.findView("saveButton"));
+        ui.advance(1);
+        ASSERT_TRUE(ui.presentedAlert());
+        EXPECT_EQ(ui.presentedAlert()->title(), "Save in UTF-8?");
+        ASSERT_TRUE(ui.chooseAlertAction("Cancel"));
+        ui.advance(1);
+        EXPECT_FALSE(document->utf8Allowed());
+        EXPECT_TRUE(screen->documentHasBeenModified());
+
+        ui.tap(ui.findView("doneButton"));
+        ui.advance(1);
+        ASSERT_TRUE(ui.chooseAlertAction("Save"));
+        ui.advance(1);
+        ASSERT_TRUE(ui.chooseAlertAction("Save in UTF-8"));
+        ui.runUntilIdle();
+        EXPECT_TRUE(document->utf8Allowed());
+        EXPECT_EQ(document->saveCount(), 3);
+        EXPECT_TRUE(session->isClosed());
+        ui.advance(1);
+    }
+}
+
 // A document that never loads shows the engine's alert with the reason,
 // whether the failure comes before the screen appears or after; its OK closes
 // the screen, so no empty screen stays. An error once pages show keeps it.
