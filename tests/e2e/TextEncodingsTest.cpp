@@ -114,5 +114,41 @@ TEST(TextEncodingsTest, LegacyAndWideFilesAreEditedInTheirOwnEncoding)
     }
 }
 
+// Chinese typed into a Windows-1251 CSV: Save asks before the file leaves its
+// encoding; Save in UTF-8 writes every row in UTF-8 as it reads.
+TEST(TextEncodingsTest, TextTheEncodingCannotHoldIsSavedInUtf8OnlyWhenTheUserSaysSo)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    // "Имя;Город" and "Анна;Москва" in Windows-1251.
+    const std::string original = "\xC8\xEC\xFF;\xC3\xEE\xF0\xEE\xE4\r\n\xC0\xED\xED\xE0;\xCC\xEE\xF1\xEA\xE2\xE0\r\n";
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    auto path = home.file("Documents/Cities.csv");
+    std::ofstream(path, std::ios::binary) << original;
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.openDocument("Cities.csv"));
+    for (std::string key : { "Down", "Right" })
+        ASSERT_EQ(app.send({ { "cmd", "key" }, { "key", key } })["ok"], true) << key;
+    ASSERT_EQ(app.send({ { "cmd", "type" }, { "text", "\xE5\x8C\x97\xE4\xBA\xAC\n" } })["ok"], true);
+    ASSERT_TRUE(app.idle() && app.tap({ { "id", "saveButton" } }) && app.idle());
+    auto tree = app.treeHolding("Save in UTF-8");
+    EXPECT_NE(tree.find("cannot hold some of the text"), std::string::npos) << tree;
+    EXPECT_EQ(readFile(path), original) << "nothing written before the answer";
+    ASSERT_TRUE(app.tap({ { "label", "Save in UTF-8" } }));
+    std::string saved = original;
+    for (int attempt = 0; attempt < 100 && saved == original; ++attempt) {
+        app.idle();
+        saved = readFile(path);
+        if (saved == original)
+            app.send({ { "cmd", "wait" }, { "seconds", 0.1 } });
+    }
+    EXPECT_EQ(saved,
+        "\xEF\xBB\xBF\xD0\x98\xD0\xBC\xD1\x8F;\xD0\x93\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB4\r\n"
+        "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0;\xE5\x8C\x97\xE4\xBA\xAC\r\n");
+    EXPECT_EQ(app.stop(), 0);
+}
+
 }  // namespace
 }  // namespace orvanta::test
