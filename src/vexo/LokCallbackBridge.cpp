@@ -39,6 +39,10 @@ void LokCallbackBridge::take(int type, const char* payload)
             textCursorShown = LokPayload::cursorVisible(text);
         LokDocument::toMain(document, [type, text](LokDocument& doc) { doc.officeMovedMarks(type, text); });
     }
+    if (type == LOK_CALLBACK_CELL_ADDRESS) {
+        std::lock_guard lock(mutex);
+        cellAddress = text;
+    }
     if (type == LOK_CALLBACK_TEXT_SELECTION) {
         std::lock_guard lock(mutex);
         selection = text;

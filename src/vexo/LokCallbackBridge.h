@@ -25,6 +25,8 @@ public:
     // The latest cell cursor, and the latest cell or text selection.
     std::string cellCursor;
     std::string selection;
+    // The cell cursor's address ("D8"), as the office last told it.
+    std::string cellAddress;
     // In a presentation: the selected shape ("EMPTY" for none), and whether
     // text is being edited with its cursor shown.
     std::string shapeSelection = "EMPTY";

@@ -1,5 +1,6 @@
 #include "vexo/LokEngineDocument.h"
 
+#include "vexo/LokCellCursorFile.h"
 #include "vexo/LokEngine.h"
 #include "vexo/LokSaveFormat.h"
 
@@ -122,12 +123,15 @@ bool LokEngineDocument::save(const std::string& target, const std::string& exten
 bool LokEngineDocument::saveAs(const std::string& target, const std::string& extension, std::string& error,
     lok::Office* office)
 {
-    if (doc->saveAs(LokKit::fileUrl(target).c_str(), extension.c_str(), nullptr))
+    if (doc->saveAs(LokKit::fileUrl(target).c_str(), extension.c_str(), nullptr)) {
+        keepCellCursor(target, extension);
         return true;
+    }
     // Written as its family's document, a template or slide show is then
     // marked as what its extension names.
     auto family = familyFormat(extension);
     if (!family.empty() && doc->saveAs(LokKit::fileUrl(target).c_str(), family.c_str(), nullptr)) {
+        keepCellCursor(target, family);
         if (LokSaveFormat::markKind(target, extension))
             return true;
         error = "The file could not be marked as ." + extension + ".";
@@ -135,6 +139,20 @@ bool LokEngineDocument::saveAs(const std::string& target, const std::string& ext
     }
     error = LokKit::takeString(office->getError());
     return false;
+}
+
+// The saved sheet opens where the user left its cell cursor. Should the file
+// not take it, the save still stands: only the cursor is lost.
+void LokEngineDocument::keepCellCursor(const std::string& target, const std::string& format)
+{
+    if (type != LOK_DOCTYPE_SPREADSHEET || format != "xlsx" || !bridge)
+        return;
+    std::string address;
+    {
+        std::lock_guard lock(bridge->mutex);
+        address = bridge->cellAddress;
+    }
+    LokCellCursorFile::keep(target, doc->getPart(), address);
 }
 
 }  // namespace vexo

@@ -38,6 +38,9 @@ public:
     bool save(const std::string& target, const std::string& extension, std::string& error, LokEngine& engine);
     bool saveAs(const std::string& target, const std::string& extension, std::string& error, lok::Office* office);
 
+    // After a save of a sheet: its cell cursor into the written file.
+    void keepCellCursor(const std::string& target, const std::string& format);
+
     std::string path;
     lok::Document* doc = nullptr;
     LokEngine* engine = nullptr;

@@ -1,7 +1,9 @@
 #include "e2e/AutomatedProgram.h"
 #include "e2e/HomeFiles.h"
+#include "e2e/ZipEntry.h"
 
 #include "platform/base/Image.h"
+#include "support/OfficeFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +266,40 @@ TEST(PageDrawingTest, CtrlPlusAndZeroZoomTheDocument)
     EXPECT_NEAR((*reset)[2], (*fitting)[2], 1);
     ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "Z"}})["ok"], true);
     EXPECT_EQ(save(app, path, before), "Zalpha bravo charlie\n");
+    EXPECT_EQ(app.stop(), 0);
+}
+
+}  // namespace
+}  // namespace orvanta::test
+
+namespace orvanta::test {
+namespace {
+
+// A sheet saved by the program keeps its cell cursor: the next opening
+// starts where the user left off, not at A1.
+TEST(PageDrawingTest, ASavedSheetKeepsItsCellCursor)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    auto path = home.file("Documents/Budget.xlsx");
+    ASSERT_TRUE(OfficeFixtures::writeSheetWithCursor(path, 2, 4));
+    auto before = readFile(path);
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.openDocument("Budget.xlsx"));
+    ASSERT_TRUE(waitForCell(app, [](const Frame& cell) { return cell[2] > 5; }));
+    // From C5: one right, two down, a value, and Return to the cell below.
+    keys(app, "Right");
+    keys(app, "Down", 2);
+    ASSERT_EQ(app.send({{"cmd", "type"}, {"text", "7"}})["ok"], true);
+    keys(app, "Return");
+    ASSERT_TRUE(app.idle());
+    save(app, path, before);
+    auto sheet = readZipEntry(path, "xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(sheet);
+    EXPECT_NE(sheet->find("activeCell=\"D8\""), std::string::npos) << sheet->substr(0, 800);
     EXPECT_EQ(app.stop(), 0);
 }
 
