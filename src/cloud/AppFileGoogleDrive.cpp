@@ -558,6 +558,33 @@ std::optional<std::string> AppFileGoogleDrive::displayPath() const
     return path;
 }
 
+std::string AppFileGoogleDrive::workingCopyName() const
+{
+    auto path = *displayPath();
+    if (!mimeType_ || pathNames_.empty())
+        return path;
+    auto exported = exportMap().find(*mimeType_);
+    const std::string type = exported != exportMap().end() ? exported->second : *mimeType_;
+    const auto& name = pathNames_.back();
+    std::string extension;
+    if (auto dot = name.rfind('.'); dot != std::string::npos)
+        extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (auto found = extMap().find(extension); found != extMap().end() && found->second == type)
+        return path;
+    // The first extension of the type in this order: the usual one where a
+    // type has several.
+    static const char* const preferred[] = { "docx", "xlsx", "pptx", "doc", "xls", "ppt", "pdf", "txt", "csv", "png",
+        "jpg", "gif", "bmp", "tiff", "wmf", "docm", "dotx", "dotm", "xlsm", "xltx", "xltm", "pptm", "potx", "ppsx",
+        "ppsm" };
+    for (const char* candidate : preferred) {
+        if (extMap().at(candidate) == type)
+            return path + "." + candidate;
+    }
+    return path;
+}
+
 int AppFileGoogleDrive::docType() const
 {
     if (!mimeType_)

@@ -89,6 +89,10 @@ public:
     std::string typeStr() const override { return "googledocs"; }
     std::optional<platform::Url> url() const override { return std::nullopt; }
     std::optional<std::string> displayPath() const override;
+    // Drive names need not carry an extension (Google's own documents have
+    // none): the one of the type the content comes as is added when the
+    // name's own does not say that type.
+    std::string workingCopyName() const override;
     int docType() const override;
     bool isReadonly() const override { return false; }
     bool isTemporary() const override { return false; }

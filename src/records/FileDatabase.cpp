@@ -367,11 +367,11 @@ std::shared_ptr<AppFileState> FileDatabase::stateForPath(const AppFileRef& file)
         record = found->second;
         record->followUserFile(file);
         if (!files().fileExistsAtPath(record->absoluteInternalPath())) {
-            record->setRelativeInternalPath(fileBasedOn(file->displayPath().value_or(""), internalNames()));
+            record->setRelativeInternalPath(fileBasedOn(file->workingCopyName(), internalNames()));
             record->setRequiresCopyBack(false);
         }
     } else {
-        std::string internalName = fileBasedOn(file->displayPath().value_or(""), internalNames());
+        std::string internalName = fileBasedOn(file->workingCopyName(), internalNames());
         std::string thumbName = fileBasedOn("thumb.png", thumbnailNames());
         record = std::make_shared<AppFileState>(weak_from_this(), file, internalName, thumbName);
         files().removeItemAtPath(record->absoluteInternalPath());

@@ -101,6 +101,10 @@ public:
     // What the user sees: the first component names the storage, the last is the
     // item's name. Nothing for a device file that has no URL.
     virtual std::optional<std::string> displayPath() const = 0;
+    // What the working copy's name is made from: the display path, whose
+    // last name has an extension the office can open and save the content
+    // as. A storage whose names need not say their type adds one.
+    virtual std::string workingCopyName() const { return displayPath().value_or(""); }
     virtual int docType() const = 0;
     virtual bool isReadonly() const = 0;
     virtual bool isTemporary() const = 0;

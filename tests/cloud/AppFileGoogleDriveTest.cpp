@@ -265,7 +265,8 @@ TEST_F(AppFileGoogleDriveTest, DownloadsExportGoogleDocumentsAndFetchOthers)
         reports.wait();
         got[drive(child).pathIDs().back()] = reports.final() == TransferStateSucceeded ? readFile(local) : "failed";
     }
-    EXPECT_EQ(got["g1"], std::string("exported as ") + WordDocument + ": memo text");
+    EXPECT_EQ(got["g1"], "memo text");
+    EXPECT_NE(fake.server.lastRequest("/drive/v3/files/g1/export")->param("mimeType"), "") << "exported, not fetched";
     EXPECT_EQ(got["p1"], "pdf bytes");
     // A Drive type outside the export map cannot be had at all: it is not
     // asked for, and the reason names its type.
@@ -694,6 +695,29 @@ namespace {
 // A download is put in place only when it has the size and MD5 Drive lists:
 // content that ended early is a failed download, and nothing lies at the
 // destination.
+// Working copies are named so that the office can open and save them: a
+// Drive name that does not say the content's type gets the extension of that
+// type (a Google document's that of its export).
+TEST_F(AppFileGoogleDriveTest, WorkingCopyNamesCarryAnExtensionOfTheContentsType)
+{
+    const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
+        { { "Budget", GoogleDocument }, "GoogleDrive/Budget.docx" },
+        { { "Budget.docx", GoogleDocument }, "GoogleDrive/Budget.docx" },
+        { { "Sheet", "application/vnd.google-apps.spreadsheet" }, "GoogleDrive/Sheet.xlsx" },
+        { { "Plan.DOCX", WordDocument }, "GoogleDrive/Plan.DOCX" },
+        { { "Plan", WordDocument }, "GoogleDrive/Plan.docx" },
+        { { "Plan.", WordDocument }, "GoogleDrive/Plan..docx" },
+        { { "Plan.docx ", WordDocument }, "GoogleDrive/Plan.docx .docx" },
+        { { "notes.txt", "text/csv" }, "GoogleDrive/notes.txt.csv" },
+        { { "photo", "image/x-unknown" }, "GoogleDrive/photo" },
+    };
+    for (const auto& [file, expected] : cases) {
+        auto item = driveFile({ "x1" }, { file.first });
+        item->setMimeType(std::string(file.second));
+        EXPECT_EQ(item->workingCopyName(), expected);
+    }
+}
+
 TEST_F(AppFileGoogleDriveTest, ADownloadIsTakenOnlyWhenWhole)
 {
     fake.add("p1", { "Paper.pdf", "application/pdf", "root", std::string(4000, 'p') });

@@ -1,6 +1,7 @@
 #include "e2e/AutomatedProgram.h"
 #include "e2e/DropboxSignIn.h"
 #include "e2e/StandInBrowser.h"
+#include "e2e/GoogleDriveSignIn.h"
 #include "e2e/HomeFiles.h"
 #include "e2e/ZipEntry.h"
 
@@ -86,6 +87,40 @@ TEST(CloudSavesTest, OverlappingSavesEndWithTheNewestTyping)
     auto tree = app.send({ { "cmd", "tree" } }).dump();
     EXPECT_EQ(tree.find("changed on the service"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("could not be saved"), std::string::npos) << tree;
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// A Google document (its name without an extension) opens, takes typing and
+// is saved back into the same Google document through Drive's import: it
+// stays a Google document with the same id, and holds the typing.
+TEST(CloudSavesTest, AGoogleDocumentIsSavedBackIntoItself)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    FakeGoogleTokenEndpoint google;
+    google.accessToken = FakeGoogleDriveService::AccessToken;
+    FakeGoogleDriveService drive;
+    drive.add("g1", { "Budget", "application/vnd.google-apps.document", "root",
+                        readFile(AutomatedProgram::builtInDocument("document-letter.docx")), false });
+    configureDrive(home, google, drive, FakeHttpServer::unusedPort());
+    StandInBrowser browser(home.path());
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle() && app.tap("Google Drive"));
+    ASSERT_TRUE(approveSignIn(browser, google));
+    openForTyping(app, "Budget");
+
+    ASSERT_TRUE(ok(app.send({ { "cmd", "type" }, { "text", "Zebra" } })));
+    ASSERT_TRUE(app.idle() && app.tap({ { "id", "saveButton" } }) && app.idle());
+    auto tree = app.send({ { "cmd", "tree" } }).dump();
+    EXPECT_EQ(tree.find("could not be saved"), std::string::npos) << tree;
+    ASSERT_TRUE(drive.item("g1"));
+    EXPECT_EQ(drive.item("g1")->mimeType, "application/vnd.google-apps.document");
+    EXPECT_EQ(drive.item("g1")->name, "Budget");
+    EXPECT_EQ(drive.imports(), 1);
+    EXPECT_NE(documentText(home, drive.item("g1")->content).find("Zebra"), std::string::npos);
+    EXPECT_EQ(drive.itemsNamed("Budget"), 1u);
     EXPECT_EQ(app.stop(), 0);
 }
 

@@ -145,7 +145,9 @@ public:
                 return error(403, "fileNotExportable", "Export only supports Docs Editors files.");
             if (!exportable(found->second.mimeType, request.param("mimeType")))
                 return error(400, "badRequest", "The requested conversion is not supported.");
-            return content("exported as " + request.param("mimeType") + ": " + found->second.content);
+            // A Google document is kept here as the Office file its export
+            // gives (and an import takes).
+            return content(found->second.content);
         });
         // files.update without content: the metadata of the same file (its
         // id stays); a move names the old parent in removeParents and the
