@@ -32,6 +32,7 @@ constexpr double kRow = 40;
 constexpr double kPanelWidth = 300;
 // 7.4:1 on the panel's near-white.
 const ui::Color kFieldLabel = ui::Color::white(0.33);
+constexpr double kFieldLabelHeight = 20;
 const char* const kDefaultApplication = "Open with default application";
 
 std::shared_ptr<ui::View> makePanel(const std::string& identifier)
@@ -86,6 +87,18 @@ std::shared_ptr<ui::TextField> addField(ui::View& panel, const std::string& plac
     field->setFrame(ui::Rect(x, y, width, kRow - 8));
     panel.addSubview(field);
     return field;
+}
+
+// A field says what it is for above it: a placeholder says nothing once the
+// field is filled, and some start filled.
+void addFieldLabel(ui::View& panel, const std::string& text, double y, double x, double width)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setText(text);
+    label->setFont(ui::Font::systemFont(13));
+    label->setTextColor(kFieldLabel);
+    label->setFrame(ui::Rect(x, y + 2, width, kFieldLabelHeight - 2));
+    panel.addSubview(label);
 }
 
 void keepInFront(ui::Window& window, const std::shared_ptr<ui::View>& panel)
@@ -317,19 +330,11 @@ void SystemPanels::fillShareSheet(ui::ActivityViewController& sheet)
                     window, true);
         });
         y += kRow;
-        // The field says what it is for above it: its placeholder never shows,
-        // since it starts filled.
-        auto label = std::make_shared<ui::Label>();
-        label->setText(platform::localized("Folder to copy to"));
-        label->setFont(ui::Font::systemFont(13));
-        label->setTextColor(kFieldLabel);
-        label->setFrame(ui::Rect(12, y + 2, kPanelWidth - 24, 18));
-        label->setAccessibilityIdentifier("shareFolderLabel");
-        panel->addSubview(label);
-        y += 20;
+        addFieldLabel(*panel, platform::localized("Folder to copy to"), y, 12, kPanelWidth - 24);
+        y += kFieldLabelHeight;
         shareFolder_ = addField(*panel, platform::localized("Folder"), defaultSaveFolder(), y + 4, 12, kPanelWidth - 24,
             "shareFolder");
-        shareFolder_->setAccessibilityLabel(label->text());
+        shareFolder_->setAccessibilityLabel(platform::localized("Folder to copy to"));
         y += kRow;
         addButton(*panel, platform::localized("Copy to Folder"), y, kPanelWidth, [this, weak, path] {
             if (auto s = weak.lock())
@@ -454,11 +459,17 @@ void SystemPanels::showPrintPanel()
         y += kRow;
     }
     std::string pdf = platform::Directories::documents() + "/" + platform::localized("Printed") + ".pdf";
+    addFieldLabel(*panel, platform::localized("PDF file"), y, 12, width - 24);
+    y += kFieldLabelHeight;
     pdfPath_ = addField(*panel, platform::localized("PDF file"), pdf, y + 4, 12, width - 24, "printPdfPath");
+    pdfPath_->setAccessibilityLabel(platform::localized("PDF file"));
     y += kRow;
     firstPage_.reset();
     lastPage_.reset();
     if (controller.showsPageRange()) {
+        addFieldLabel(*panel, platform::localized("From page"), y, 12, (width - 36) / 2);
+        addFieldLabel(*panel, platform::localized("To page"), y, width / 2 + 6, (width - 36) / 2);
+        y += kFieldLabelHeight;
         firstPage_ = addField(*panel, platform::localized("From page"), "", y + 4, 12, (width - 36) / 2, "printFirstPage");
         lastPage_ = addField(*panel, platform::localized("To page"), "", y + 4, width / 2 + 6, (width - 36) / 2, "printLastPage");
         y += kRow;

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DocumentInteractionController.h"
 #include "platform/ui/DocumentInteractionControllerDelegate.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PrintInteractionController.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/PrintPageRenderer.h"
@@ -75,6 +76,23 @@ protected:
         return view && frontend.tapAt(*ViewQuery::visibleCenter(*view));
     }
 
+    // The text of the label just above the field, where a form names its
+    // fields; empty when there is none.
+    static std::string labelAbove(const ui::TextField& field)
+    {
+        auto frame = field.frame();
+        for (const auto& sibling : field.superview()->subviews()) {
+            auto label = std::dynamic_pointer_cast<ui::Label>(sibling);
+            if (!label || label->isHidden())
+                continue;
+            auto at = label->frame();
+            if (at.maxY() <= frame.minY() + 1 && at.maxY() >= frame.minY() - 12 && at.minX() < frame.maxX()
+                && at.maxX() > frame.minX())
+                return label->text();
+        }
+        return {};
+    }
+
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::RecordingDocumentHandoff> handoff = std::make_shared<ui::RecordingDocumentHandoff>();
     desktop::Frontend frontend;
@@ -119,6 +137,7 @@ TEST_F(SystemPanelsTest, ShareSheetPopoverFitsItsPanelAndCopiesIntoTheProgramsHo
     auto field = std::dynamic_pointer_cast<ui::TextField>(ViewQuery::find(*window, {std::string("shareFolder"), std::nullopt}));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->text(), std::getenv("ORVANTA_HOME"));
+    EXPECT_EQ(labelAbove(*field), "Folder to copy to") << "the filled field still says what it is for";
     ASSERT_TRUE(tap("Copy to Folder"));
     platform::MainQueue::main().advance(1);
     EXPECT_TRUE(std::filesystem::exists(std::string(std::getenv("ORVANTA_HOME")) + "/Notes.txt"));
@@ -222,6 +241,8 @@ TEST_F(SystemPanelsTest, PrintPanelSavesTheChosenPageRangeAsPdf)
         return std::dynamic_pointer_cast<ui::TextField>(ViewQuery::find(*window, {std::string(id), std::nullopt}));
     };
     ASSERT_TRUE(field("printPdfPath") && field("printFirstPage"));
+    for (const char* id : { "printPdfPath", "printFirstPage", "printLastPage" })
+        EXPECT_EQ(labelAbove(*field(id)), field(id)->placeholder()) << id << " has a label of its own";
     field("printPdfPath")->setText(pdf);
     field("printFirstPage")->setText("2");
     ASSERT_TRUE(tap("Print"));
