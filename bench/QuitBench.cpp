@@ -189,18 +189,39 @@ bool writeLargeDocument(const std::string& path)
     return true;
 }
 
-// Typing then Save in the large document; then, with quit, a quit at once.
-// Milliseconds from the Save to the end of the process (with quit) or to the
-// program settling (without).
+// Polls the view tree until it holds the text.
+bool waitForTree(Program& app, const std::string& text)
+{
+    for (int i = 0; i < 240; ++i) {
+        if (app.send(R"({"cmd":"tree"})").find(text) != std::string::npos)
+            return true;
+        app.send(R"({"cmd":"wait","seconds":0.25})");
+    }
+    return false;
+}
+
+// Typing then Save in the large document, opened from the device's files as
+// a user does; then, with quit, a quit at once. Milliseconds from the Save to
+// the end of the process (with quit) or to the program settling (without).
 double saveLarge(const std::string& program, const std::string& document, bool quit)
 {
     auto home = temporaryHome();
     Program app;
-    if (home.empty() || !app.start(program, home))
+    std::error_code ignored;
+    if (home.empty() || !std::filesystem::create_directories(home + "/Documents", ignored)
+        || !std::filesystem::copy_file(document, home + "/Documents/Large.odt", ignored) || !app.start(program, home))
         return -1;
     app.send(R"({"cmd":"idle","timeout":30})");
-    app.send(R"({"cmd":"open","path":")" + document + "\"}");
-    waitForPage(app);
+    app.send(R"({"cmd":"tap","target":{"label":"Device Files"}})");
+    app.send(R"({"cmd":"idle","timeout":30})");
+    app.send(R"({"cmd":"tap","target":{"label":"Large.odt"}})");
+    if (!waitForTree(app, "\"previewPage0\""))
+        return -1;
+    app.send(R"({"cmd":"idle","timeout":60})");
+    app.send(R"({"cmd":"tap","target":{"id":"previewPage0"}})");
+    if (!waitForTree(app, "\"page0\""))
+        return -1;
+    app.send(R"({"cmd":"idle","timeout":60})");
     app.send(R"({"cmd":"tap","target":{"id":"page0"}})");
     app.send(R"({"cmd":"type","text":"Zebra"})");
     app.send(R"({"cmd":"idle","timeout":60})");
@@ -218,7 +239,6 @@ double saveLarge(const std::string& program, const std::string& document, bool q
     }
     close(app.in);
     close(app.out);
-    std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return ms;
 }
