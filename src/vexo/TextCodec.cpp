@@ -55,6 +55,20 @@ std::optional<std::string> convert(UConverter* target, UConverter* source, std::
 
 }  // namespace
 
+// Opened once and reset before each conversion: a file is decoded a line at a
+// time, and opening converters for each of a million lines costs seconds.
+struct TextCodec::Converters {
+    Converter own;
+    Converter utf8;
+};
+
+TextCodec::Converters& TextCodec::converters() const
+{
+    if (!converters_)
+        converters_ = std::make_shared<Converters>(Converters { strictConverter(encoding_), strictConverter("UTF-8") });
+    return *converters_;
+}
+
 TextCodec::TextCodec(std::string encoding)
     : encoding_(std::move(encoding))
 {
@@ -67,7 +81,7 @@ TextCodec::TextCodec(std::string encoding)
 
 bool TextCodec::isKnown() const
 {
-    return isUtf8() || strictConverter(encoding_) != nullptr;
+    return isUtf8() || converters().own != nullptr;
 }
 
 std::string TextCodec::unit(char ascii) const
@@ -81,11 +95,12 @@ std::optional<std::string> TextCodec::decode(std::string_view bytes) const
 {
     if (isUtf8())
         return isValidUtf8(bytes) ? std::optional<std::string>(bytes) : std::nullopt;
-    auto source = strictConverter(encoding_);
-    auto target = strictConverter("UTF-8");
-    if (!source || !target)
+    auto& [own, utf8] = converters();
+    if (!own || !utf8)
         return std::nullopt;
-    return convert(target.get(), source.get(), bytes);
+    ucnv_reset(own.get());
+    ucnv_reset(utf8.get());
+    return convert(utf8.get(), own.get(), bytes);
 }
 
 std::optional<std::string> TextCodec::encode(std::string_view utf8) const
@@ -94,11 +109,12 @@ std::optional<std::string> TextCodec::encode(std::string_view utf8) const
         return std::nullopt;
     if (isUtf8())
         return std::string(utf8);
-    auto source = strictConverter("UTF-8");
-    auto target = strictConverter(encoding_);
-    if (!source || !target)
+    auto& [own, utf8Converter] = converters();
+    if (!own || !utf8Converter)
         return std::nullopt;
-    return convert(target.get(), source.get(), utf8);
+    ucnv_reset(own.get());
+    ucnv_reset(utf8Converter.get());
+    return convert(own.get(), utf8Converter.get(), utf8);
 }
 
 std::string TextCodec::byteOrderMark() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,8 @@ namespace vexo {
 // converters: UTF-8, UTF-16 and UTF-32 of either byte order, and the legacy
 // encodings the detector names (windows-1251, ISO-8859-2, Shift_JIS, ...).
 // Both ways are strict: bytes the encoding does not allow, or a character it
-// cannot hold, give nothing rather than a guess or a substitute.
+// cannot hold, give nothing rather than a guess or a substitute. A codec (and
+// its copies) converts on one thread at a time: it keeps its converters.
 class TextCodec {
 public:
     explicit TextCodec(std::string encoding = "UTF-8");
@@ -39,7 +41,11 @@ public:
     static constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 private:
+    struct Converters;
+    Converters& converters() const;
+
     std::string encoding_;
+    mutable std::shared_ptr<Converters> converters_;
     int unitWidth_ = 1;
     bool bigEndian_ = false;
 };
