@@ -157,12 +157,14 @@ TEST_F(PageDrawingLokTest, TheCellCursorSitsOnItsDrawnCell)
             document.pressKey(EditKey::Right, false);
         for (int i = 0; i < 30; ++i)
             document.pressKey(EditKey::Down, false);
-        ASSERT_TRUE(waitFor([&] { return marks.cellCursor && marks.cellCursor->rect.y > 29 * 12 && marks.cellCursor->rect.x > 6 * 50; }));
+        // Every key taken and reported: the cursor stands where they all lead.
+        ASSERT_TRUE(waitFor([] { return platform::MainQueue::main().isIdle(); }));
+        ASSERT_TRUE(marks.cellCursor && marks.cellCursor->rect.y > 29 * 12 && marks.cellCursor->rect.x > 6 * 50);
         auto cell = marks.cellCursor->rect;
         // The tile the screen draws the cell's top left corner in, as it draws it.
         auto size = *document.pageSize(0);
         PageTiling tiling({ size.width * 2, size.height * 2 }, 1, scale);
-        auto tiles = tiling.tilesMeeting({ cell.x + 1, cell.y + 1, 1, 1 });
+        auto tiles = tiling.tilesMeeting({ cell.x + 1, cell.y + 1, 0.5, 0.5 });
         ASSERT_EQ(tiles.size(), 1u);
         auto& tile = tiles[0];
         auto image = render(document, 0, tile.region, tile.pixelWidth, tile.pixelHeight);
