@@ -162,6 +162,16 @@ void DeviceFilesTableViewController::showDisplayedFiles(bool restoreTopRow)
 
 void DeviceFilesTableViewController::updateFilesWithAuthentication(ListingCompletion completion)
 {
+    // Only a listing whose caller waits for it signs in first.
+    const bool signInFirst = static_cast<bool>(completion);
+    // Every listing that fails is told, whichever folder it was for: a
+    // folder that could not be listed never passes for an empty one.
+    if (!completion) {
+        completion = [weak = weakSelf()](std::optional<platform::Error> error) {
+            if (auto self = weak.lock(); self && error)
+                self->displayError(*error);
+        };
+    }
     closeActionOpenCell();
     ++listing_;
     releaseInSlices(displayedFiles_);
@@ -177,7 +187,7 @@ void DeviceFilesTableViewController::updateFilesWithAuthentication(ListingComple
             control->beginRefreshing();
     }
     AppFileFactory* factory = provider_ ? provider_->factory() : nullptr;
-    if (!completion || !factory) {
+    if (!signInFirst || !factory) {
         listCurrentFolder(std::move(completion));
         return;
     }
@@ -319,13 +329,8 @@ void DeviceFilesTableViewController::displayError(const platform::Error& error)
             error.localizedDescription(), ui::AlertControllerStyle::Alert);
         alert->addAction(ui::AlertAction::make(platform::localized("Sign In"), ui::AlertActionStyle::Default,
             [weak = weakSelf(), place = provider_](ui::AlertAction&) {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                if (self->currentDir_)
-                    self->refresh();
-                else
-                    self->openProvider(place);
+                if (auto self = weak.lock())
+                    self->listAgain(place);
             }));
         alert->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
         presentViewController(alert, true);
@@ -334,7 +339,23 @@ void DeviceFilesTableViewController::displayError(const platform::Error& error)
     auto alert = ui::AlertController::make(platform::localized("Error"), error.localizedDescription(),
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default));
+    if (provider_) {
+        alert->addAction(ui::AlertAction::make(platform::localized("Try Again"), ui::AlertActionStyle::Default,
+            [weak = weakSelf(), place = provider_](ui::AlertAction&) {
+                if (auto self = weak.lock())
+                    self->listAgain(place);
+            }));
+    }
     presentViewController(alert, true);
+}
+
+void DeviceFilesTableViewController::listAgain(const std::shared_ptr<FileSystemProvider>& place)
+{
+    // The folder that failed, or the place when its top could not be listed.
+    if (currentDir_)
+        refresh();
+    else
+        openProvider(place);
 }
 
 void DeviceFilesTableViewController::respondToTraits()

@@ -67,6 +67,8 @@ public:
     void updateFilesWithAuthentication(ListingCompletion completion);
     void refresh();
     void displayError(const platform::Error& error);
+    // Lists the current folder again, or opens the place when it has none.
+    void listAgain(const std::shared_ptr<FileSystemProvider>& place);
     void respondToTraits();
 
     void deleteFile(const AppFileRef& file);

@@ -239,8 +239,9 @@ TEST(DeviceFilesTableViewControllerTest, FailedOpeningOfAPlaceReturnsToTheListWi
         ASSERT_NE(alert, nullptr) << c.name;
         EXPECT_EQ(alert->title(), platform::localized("Error"));
         EXPECT_EQ(alert->message(), error.localizedDescription());
-        ASSERT_EQ(alert->actions().size(), 1u);
+        ASSERT_EQ(alert->actions().size(), 2u);
         EXPECT_EQ(alert->actions()[0]->title(), platform::localized("OK"));
+        EXPECT_EQ(alert->actions()[1]->title(), platform::localized("Try Again"));
         browser.ui.advance(0.3);
         EXPECT_TRUE(browser.ui.chooseAlertAction(platform::localized("OK")));
         EXPECT_EQ(browser.ui.presentedAlert(), nullptr);
@@ -306,19 +307,29 @@ TEST(DeviceFilesTableViewControllerTest, PullToRefreshSignsInAgainAndOnFailureSt
     EXPECT_EQ(browser.ui.presentedAlert()->message(), "Gone");
 }
 
-TEST(DeviceFilesTableViewControllerTest, AFailedListingWithoutACompletionShowsNoAlertOnlyTheWarning)
+// A sub-folder that cannot be listed says why and offers to try again; it
+// never passes for an empty folder without a word.
+TEST(DeviceFilesTableViewControllerTest, AFailedSubFolderListingIsToldWithTryAgain)
 {
     BrowserFixture browser;
     auto sub = browser.drive.top->addChild("Sub", true);
+    sub->addChild("inner.docx");
     sub->listingError = platform::Error("test", 1, "Gone");
     browser.tapRow(1);
     browser.ui.runUntilIdle();
     browser.tapRow(0);
     browser.ui.runUntilIdle();
     EXPECT_EQ(browser.table().currentDir(), sub);
-    EXPECT_TRUE(browser.warningShown());
-    EXPECT_EQ(browser.ui.presentedAlert(), nullptr);
+    auto alert = browser.ui.presentedAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "Gone");
     EXPECT_EQ(browser.drive.signIns, 1) << "entering a folder never signs in";
+
+    sub->listingError.reset();
+    browser.ui.advance(0.3);
+    EXPECT_TRUE(browser.ui.chooseAlertAction(platform::localized("Try Again")));
+    browser.ui.runUntilIdle();
+    EXPECT_EQ(browser.rowNames(), (std::vector<std::string> { "inner.docx" }));
 }
 
 TEST(DeviceFilesTableViewControllerTest, AListingThatCompletesAfterTheUserMovedOnLeavesTheRowsAlone)
