@@ -175,6 +175,43 @@ TEST_F(BusyMachineEditingTest, ATapOnASlidesWordThenTypingPutsExactlyTheTypingTh
     EXPECT_EQ(app.stop(), 0);
 }
 
+// A tap inside a slide's text box but beside its text, where the office by
+// itself sees nothing, then typing: each letter reaches the box, and nothing
+// else does, each of five times.
+TEST_F(BusyMachineEditingTest, ATapBesideASlidesTextThenTypingReachesTheBox)
+{
+    TemporaryFolder home;
+    std::filesystem::create_directories(home.file("Documents"));
+    auto path = home.file("Documents/Box.odp");
+    const std::string styles = R"(
+  <style:style style:name="box" style:family="graphic"><style:graphic-properties draw:fill="none" draw:stroke="none"
+   draw:textarea-vertical-align="top" draw:auto-grow-height="false"/></style:style>
+)";
+    const std::string pages = R"(
+  <draw:page draw:name="One"><draw:frame draw:style-name="box" svg:x="2cm" svg:y="2cm" svg:width="24cm" svg:height="14cm">
+   <draw:text-box><text:p>First slide</text:p></draw:text-box></draw:frame></draw:page>
+)";
+    ASSERT_TRUE(OfficeFixtures::writePresentation(path, styles, pages));
+    BusyMachine busy;
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.openDocument("Box.odp"));
+    const std::string letters = "QJKXZ";
+    for (std::size_t cycle = 0; cycle < letters.size(); ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle + 1));
+        ASSERT_TRUE(app.tap({ { "id", "page0" } }));
+        ASSERT_TRUE(app.type(std::string(1, letters[cycle])));
+        ASSERT_TRUE(app.tap({ { "id", "saveButton" } }));
+        ASSERT_TRUE(app.idle());
+        auto content = readZipEntry(path, "content.xml").value_or("");
+        EXPECT_EQ(content.find("<text:tab"), std::string::npos) << "a tab reached the box";
+        auto body = content.substr(std::min(content.find("<office:body"), content.size()));
+        auto text = std::regex_replace(body, std::regex("<[^>]*>"), "");
+        EXPECT_EQ(text.find("First slide"), 0u) << text;
+        EXPECT_EQ(text.substr(std::min(text.size(), std::string("First slide").size())), letters.substr(0, cycle + 1));
+    }
+    EXPECT_EQ(app.stop(), 0);
+}
+
 // A text document of about 30 MB, almost all of it a picture of noise that
 // shows small at the top of the page, over a line of text.
 bool writeLargeDocument(const std::string& path)
