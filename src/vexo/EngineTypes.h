@@ -84,6 +84,8 @@ enum ErrorCode : int {
     // it be saved in UTF-8.
     ErrorEncodingCannotHold = 10,
     ErrorEncodingUncertain = 11,
+    // The document passes a bound on what the office is given to open.
+    ErrorTooLarge = 12,
 };
 
 using ResultCompletion = std::function<void(int result, int error)>;

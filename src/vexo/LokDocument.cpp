@@ -5,6 +5,7 @@
 #include "vexo/LokEngineDocument.h"
 #include "vexo/LokKeys.h"
 #include "vexo/LokPayload.h"
+#include "vexo/OpeningLimits.h"
 
 #include "platform/base/Image.h"
 #include "platform/base/MainQueue.h"
@@ -41,6 +42,11 @@ void LokDocument::load()
         }
         if (!std::filesystem::is_regular_file(ed.path, ignored)) {
             toMain(weak, [](LokDocument& doc) { doc.reportError(ErrorFileNotFound); });
+            return;
+        }
+        if (auto why = OpeningLimits::refusal(ed.path)) {
+            std::cerr << "orvanta: not opening " << ed.path << ": " << *why << "\n";
+            toMain(weak, [](LokDocument& doc) { doc.reportError(ErrorTooLarge); });
             return;
         }
         auto source = ed.ownForm.prepareImport(*engine).value_or(ed.path);

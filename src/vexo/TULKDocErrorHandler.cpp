@@ -60,6 +60,9 @@ std::string TULKDocErrorHandler::messageForError(int code)
     case ErrorEncodingUncertain:
         return platform::localized("The file's character encoding could not be told for certain, so the file was not "
                                    "written over. Save it in UTF-8, as it is shown?");
+    case ErrorTooLarge:
+        return platform::localized("The document is too large to open here: its size, or what it expands to, passes "
+                                   "what Orvanta can hold safely. Open it in the program that made it.");
     case ErrorEngineFailed:
         return platform::localized("The document engine could not carry out the last action on the document.");
     default: break;
