@@ -5,6 +5,7 @@
 #include "services/auth/SecretStore.h"
 #include "services/http/HttpClient.h"
 #include "services/http/HttpError.h"
+#include "services/http/RetryPolicy.h"
 
 #include <nlohmann/json.hpp>
 
@@ -264,6 +265,10 @@ void OAuthSession::refresh()
     refreshing_ = true;
     auto request = http::HttpRequest::form(configuration_.tokenUrl,
         withClientCredentials({ { "grant_type", "refresh_token" }, { "refresh_token", tokens_->refreshToken } }));
+    // The token endpoint's own trouble (429, a 5xx) passes like any
+    // request's: it is tried again after a wait, and only a refused grant
+    // ends the sign-in.
+    request.retry = http::RetryPolicy {};
     client_.send(std::move(request), [weak = weak_from_this(), generation = tokensGeneration_](http::HttpResponse response) {
         auto self = weak.lock();
         if (!self)

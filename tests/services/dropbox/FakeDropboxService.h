@@ -189,7 +189,13 @@ public:
         // and /oauth2/token in the HTTP documentation): a form POST; with PKCE
         // and no secret the code grant carries client_id, code, redirect_uri
         // and code_verifier, the refresh grant client_id and refresh_token.
-        server.route("POST", "/oauth2/token", [revoked = revoked_](const FakeHttpServer::Request& request) {
+        server.route("POST", "/oauth2/token", [revoked = revoked_, troubled = tokenTrouble_](const FakeHttpServer::Request& request) {
+            // The endpoint's own trouble: a 5xx, as the Errors section allows
+            // of any route.
+            if (troubled->load() > 0) {
+                troubled->fetch_sub(1);
+                return closing(FakeHttpServer::Reply::text("Service Unavailable\n", 503));
+            }
             return closing([&] {
                 auto refused = [](const char* error) {
                     return FakeHttpServer::Reply::json(nlohmann::json { { "error", error } }.dump(), 400);
@@ -438,6 +444,8 @@ public:
             all.push_back(path);
         return all;
     }
+    // The next `times` token requests are answered 503.
+    void troubleTokenEndpoint(int times) { tokenTrouble_->store(times); }
     void setPageSize(std::size_t size)
     {
         std::lock_guard lock(mutex_);
@@ -708,6 +716,7 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<StallGate> gate_ = std::make_shared<StallGate>();
     std::shared_ptr<std::atomic<bool>> revoked_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<int>> tokenTrouble_ = std::make_shared<std::atomic<int>>(0);
     struct CaseInsensitive {
         bool operator()(const std::string& a, const std::string& b) const
         {
