@@ -16,6 +16,7 @@
 #include "platform/base/FailureReason.h"
 #include "platform/base/FileManager.h"
 #include "platform/base/Localization.h"
+#include "platform/base/LocalizedFormat.h"
 #include "platform/base/Path.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
@@ -905,6 +906,8 @@ void VEXODocumentViewController::done()
         : platform::localized("The document has changes that have not been saved to its file yet.");
     if (!readonly && refusal)
         message += " " + platform::failureReason(*refusal, platform::FileAccess::Write);
+    // The question names its document under its own words.
+    message += "\n\n" + platform::stringWithTexts(platform::localized("Document: %@"), { documentName() });
     auto alert = ui::AlertController::make(platform::localized("Save changes?"), message, ui::AlertControllerStyle::Alert);
     auto saveAndClose = [weak](ui::AlertAction&) {
         if (auto self = weak.lock())

@@ -75,8 +75,11 @@ TEST(NewDocumentQuestionTest, DoneOffersSaveAsAndSaveAsWritesTheNewDocumentAndCl
     ASSERT_TRUE(app.tap({{"id", "doneButton"}}));
     ASSERT_TRUE(app.idle());
     auto labels = shownLabels(app);
-    EXPECT_TRUE(has(labels, "The document has no file of its own yet. Save it as a new file to keep its changes."));
-    EXPECT_FALSE(has(labels, "The document has changes that have not been saved to its file yet."));
+    EXPECT_TRUE(has(labels,
+        "The document has no file of its own yet. Save it as a new file to keep its changes.\n\n"
+        "Document: document-letter.docx"));
+    EXPECT_FALSE(has(labels,
+        "The document has changes that have not been saved to its file yet.\n\nDocument: document-letter.docx"));
     EXPECT_TRUE(has(labels, "Save As"));
     EXPECT_TRUE(has(labels, "Discard"));
     EXPECT_TRUE(has(labels, "Cancel"));

@@ -219,7 +219,7 @@ TEST_F(VEXODocumentViewControllerTest, FailedCopyBackIsToldEveryTimeAndKeepsTheS
 // Save As, which brings up the save dialog; so does a file that cannot be
 // written, or whose last save failed for a reason that stays, and the
 // question says why. Others offer Save. Changes that have not reached the
-// file are never called saved.
+// file are never called saved. Every question names its document.
 TEST_F(VEXODocumentViewControllerTest, DoneAsksTruthfullyAndOffersSaveAsForADocumentWithoutAFileOfItsOwn)
 {
     namespace FileError = platform::FileError;
@@ -271,7 +271,7 @@ TEST_F(VEXODocumentViewControllerTest, DoneAsksTruthfullyAndOffersSaveAsForADocu
         ui.advance(1);
         auto alert = ui.presentedAlert();
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_EQ(alert->message(), c.message + "\n\nDocument: Working.docx");
         std::vector<std::string> titles;
         for (auto& action : alert->actions())
             titles.push_back(action->title());

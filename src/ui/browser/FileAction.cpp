@@ -402,7 +402,7 @@ void FileAction::transferWithDialog(const AppFileRef& file, Transfer kind, FileC
         }
         if (destination->exists()) {
             if (dialog)
-                dialog->presentViewController(alertController(), true);
+                dialog->presentViewController(alertController(nameOf(*destination)), true);
             return;
         }
         self->deviceFailure_.reset();
@@ -443,10 +443,13 @@ void FileAction::transferWithDialog(const AppFileRef& file, Transfer kind, FileC
     screen->presentViewController(dialog, true);
 }
 
-std::shared_ptr<ui::AlertController> FileAction::alertController()
+std::shared_ptr<ui::AlertController> FileAction::alertController(const std::string& name)
 {
-    auto alert = ui::AlertController::make(platform::localized("File already exists"),
-        platform::localized("Cannot complete requested operation"), ui::AlertControllerStyle::Alert);
+    auto message = platform::localized("Cannot complete requested operation");
+    if (!name.empty())
+        message += "\n\n" + platform::stringWithTexts(platform::localized("File: %@"), { name });
+    auto alert = ui::AlertController::make(platform::localized("File already exists"), message,
+        ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("Continue"), ui::AlertActionStyle::Cancel));
     return alert;
 }

@@ -69,8 +69,9 @@ public:
     // A copy followed by the deletion of the source, or a plain move between
     // device files. The source stays when the copy fails.
     void movePath(const AppFileRef& source, const AppFileRef& destination, TransferCompletion onCompletion);
-    // Refuses a destination that exists already.
-    static std::shared_ptr<ui::AlertController> alertController();
+    // Refuses a destination that exists already; a line under the message
+    // names it when name is given.
+    static std::shared_ptr<ui::AlertController> alertController(const std::string& name = {});
 
     // The menu's reports.
     void didDismissOptionsMenu(ui::DocumentInteractionController& controller) override;

@@ -325,9 +325,9 @@ SaveViewController::SaveCallback continuation(const WeakDialog& weakDialog, cons
         auto dialog = weakDialog.lock();
         if (!dialog)
             return;
-        auto question = SaveViewController::alertController([weakDialog, weakSession, step, destination, saved] {
-            step(weakDialog, weakSession, destination, saved);
-        });
+        auto question = SaveViewController::alertController(
+            [weakDialog, weakSession, step, destination, saved] { step(weakDialog, weakSession, destination, saved); },
+            platform::Path::lastPathComponent(destination->displayPath().value_or("")));
         dialog->presentViewController(question, true);
     };
 }

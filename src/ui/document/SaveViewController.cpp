@@ -31,10 +31,14 @@ std::shared_ptr<SaveViewController> SaveViewController::instantiate()
     return std::dynamic_pointer_cast<SaveViewController>(storyboard->instantiateViewControllerWithIdentifier(SceneIdentifier));
 }
 
-std::shared_ptr<ui::AlertController> SaveViewController::alertController(OverwriteCallback callback)
+std::shared_ptr<ui::AlertController> SaveViewController::alertController(OverwriteCallback callback,
+    const std::string& name)
 {
-    auto alert = ui::AlertController::make(platform::localized("File already exists"),
-        platform::localized("Overwrite existing file or cancel the operation?"), ui::AlertControllerStyle::Alert);
+    auto message = platform::localized("Overwrite existing file or cancel the operation?");
+    if (!name.empty())
+        message += "\n\n" + platform::stringWithTexts(platform::localized("File: %@"), { name });
+    auto alert = ui::AlertController::make(platform::localized("File already exists"), message,
+        ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("Cancel"), ui::AlertActionStyle::Cancel));
     alert->addAction(ui::AlertAction::make(platform::localized("Overwrite"), ui::AlertActionStyle::Destructive,
         [callback = std::move(callback)](ui::AlertAction&) {

@@ -50,8 +50,10 @@ public:
     static std::shared_ptr<SaveViewController> instantiate();
 
     // The question to ask over the dialog when the destination exists already;
-    // its "Overwrite" button runs callback once.
-    static std::shared_ptr<ui::AlertController> alertController(OverwriteCallback callback);
+    // its "Overwrite" button runs callback once. A line under the message names
+    // the file when name is given.
+    static std::shared_ptr<ui::AlertController> alertController(OverwriteCallback callback,
+        const std::string& name = {});
     // The refusal of a destination that is a folder: nothing ever replaces a
     // folder, and the dialog stays open for another name.
     static std::shared_ptr<ui::AlertController> folderRefusalAlert(const std::string& name);

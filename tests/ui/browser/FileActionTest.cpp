@@ -230,7 +230,7 @@ TEST_F(FileActionTest, CopyOnTheDeviceRefusesAnExistingNameThenCopiesAndCloses)
     auto refused = refusal();
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->title(), "File already exists");
-    EXPECT_EQ(refused->message(), "Cannot complete requested operation");
+    EXPECT_EQ(refused->message(), "Cannot complete requested operation\n\nFile: Taken.docx") << "names the destination";
     ASSERT_EQ(refused->actions().size(), 1u);
     EXPECT_EQ(refused->actions()[0]->title(), "Continue");
     EXPECT_EQ(refused->actions()[0]->style(), ui::AlertActionStyle::Cancel);

@@ -275,6 +275,7 @@ TEST_F(HandlersTest, SaveAsOntoItsOwnFileAsksFirstAndCancelChangesNothing)
     confirm(documents(), "Doc");
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->title(), platform::localized("File already exists"));
+    EXPECT_EQ(alert()->message(), "Overwrite existing file or cancel the operation?\n\nFile: Doc.docx");
     choose("Cancel");
     EXPECT_TRUE(dialog());
     EXPECT_EQ(backend->lastDocument()->saveCount(), 0);
@@ -451,6 +452,8 @@ TEST_F(HandlersTest, SaveAsPdfProposesThePdfNameAndAsksBeforeOverwriting)
 
     confirm(documents(), "Minutes");
     ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->message(), "Overwrite existing file or cancel the operation?\n\nFile: Minutes.pdf")
+        << "names the file it would replace, not the document";
     choose("Overwrite");
     EXPECT_FALSE(dialog());
     EXPECT_EQ(read(AppFileLocal::documentsPath() + "/Minutes.pdf").rfind("%PDF", 0), 0u);

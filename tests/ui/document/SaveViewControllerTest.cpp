@@ -310,6 +310,26 @@ TEST_F(SaveViewControllerTest, OverwriteQuestionRunsItsCallbackOnlyOnOverwrite)
     EXPECT_EQ(root->presentedViewController(), dialog);
 }
 
+// The question names the file it is about on a line under its own words;
+// without a name it keeps its words alone.
+TEST_F(SaveViewControllerTest, OverwriteQuestionNamesItsFileUnderItsMessage)
+{
+    const std::string asked = "Overwrite existing file or cancel the operation?";
+    const struct {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        { "", asked },
+        { "Report.docx", asked + "\n\nFile: Report.docx" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto question = SaveViewController::alertController({}, c.name);
+        EXPECT_EQ(question->title(), "File already exists");
+        EXPECT_EQ(question->message(), c.message);
+    }
+}
+
 TEST_F(SaveViewControllerTest, NoDialogWhileTheStoryboardLacksItsScene)
 {
     ui::Storyboard::unregisterStoryboard(SaveViewController::StoryboardName);
