@@ -8,6 +8,7 @@
 
 #include "platform/base/Image.h"
 #include "platform/base/MainQueue.h"
+#include "support/OfficeFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,8 @@ TEST_F(PageDrawingLokTest, ATallSheetDrawsInTilesAnywhereAndNoImageIsUnbounded)
 // The cell cursor sits where its cell is drawn at the screen's scale: the
 // frame's top and left edges fall on the grid lines of the tile the screen
 // draws there, thirty rows and seven columns down the sheet, where a frame
-// placed at the office's own zoom drifts off by several pixels.
+// placed at the office's own zoom drifts off by several pixels; so at once
+// when a sheet opens with its cursor there, and after the keys took it there.
 TEST_F(PageDrawingLokTest, TheCellCursorSitsOnItsDrawnCell)
 {
     {
@@ -143,23 +145,31 @@ TEST_F(PageDrawingLokTest, TheCellCursorSitsOnItsDrawnCell)
         for (int row = 1; row <= 40; ++row)
             csv << row << ",2,3,4,5,6,7,8,9,10\n";
     }
-    // Device pixels a point: a sheet at its own size on a plain screen, and
-    // zoomed on a dense one.
-    for (double scale : { 96.0 / 72, 2.3 }) {
-        SCOPED_TRACE(scale);
-        auto opened = open("Grid.csv");
+    ASSERT_TRUE(orvanta::test::OfficeFixtures::writeSheetWithCursor(file("Far.xlsx"), 7, 30));
+    struct Case {
+        const char* file;
+        bool keys;
+        double scale;  // device pixels a point
+    };
+    // A sheet at its own size on a plain screen, and zoomed on a dense one.
+    for (auto& c : { Case { "Grid.csv", true, 96.0 / 72 }, Case { "Grid.csv", true, 2.3 }, Case { "Far.xlsx", false, 2.3 } }) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.scale));
+        double scale = c.scale;
+        auto opened = open(c.file);
         ASSERT_TRUE(opened->loaded);
         auto& document = opened->document();
         EditMarks marks;
         opened->session->setEditMarksHandler([&](const EditMarks& reported) { marks = reported; });
         document.setDrawingScale(scale, PageTiling::TilePixels);
-        for (int i = 0; i < 7; ++i)
-            document.pressKey(EditKey::Right, false);
-        for (int i = 0; i < 30; ++i)
-            document.pressKey(EditKey::Down, false);
-        // Every key taken and reported: the cursor stands where they all lead.
-        ASSERT_TRUE(waitFor([] { return platform::MainQueue::main().isIdle(); }));
-        ASSERT_TRUE(marks.cellCursor && marks.cellCursor->rect.y > 29 * 12 && marks.cellCursor->rect.x > 6 * 50);
+        if (c.keys) {
+            for (int i = 0; i < 7; ++i)
+                document.pressKey(EditKey::Right, false);
+            for (int i = 0; i < 30; ++i)
+                document.pressKey(EditKey::Down, false);
+        }
+        ASSERT_TRUE(waitFor([&] { return marks.cellCursor && marks.cellCursor->rect.y > 29 * 12 && marks.cellCursor->rect.x > 6 * 50; }));
+        // The office's word on the cell at the new scale may follow its first.
+        waitFor([] { return platform::MainQueue::main().isIdle(); });
         auto cell = marks.cellCursor->rect;
         // The tile the screen draws the cell's top left corner in, as it draws it.
         auto size = *document.pageSize(0);
