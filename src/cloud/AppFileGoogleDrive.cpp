@@ -18,6 +18,7 @@
 #include "storage/FileManagerFactory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <functional>
 
@@ -334,6 +335,33 @@ void AppFileGoogleDrive::updateFromLocalFile(const std::string& localPath, Trans
         create(*pendingId_, metadata, media, std::move(progress));
         return;
     }
+    // Drive takes any number of files of one name in a folder: a new file
+    // is made only where the name is free, as on the device, so that a copy
+    // or Save As never makes a silent twin of a file the user has.
+    std::string quoted;
+    for (char c : *metadata.name) {
+        if (c == '\\' || c == '\'')
+            quoted += '\\';
+        quoted += c;
+    }
+    const std::string query = "'" + parent + "' in parents and name = '" + quoted + "' and trashed = false";
+    service->listFiles(query, "files(id), nextPageToken",
+        [weak = weak_from_this(), service, parent, metadata, media, progress](
+            std::optional<DriveFileList> found, std::optional<platform::Error> error) {
+            auto self = weak.lock();
+            if (!self || !found || !found->files.empty()) {
+                if (self)
+                    self->setLastTransferError(found ? platform::Error::posix(EEXIST) : error);
+                progress(100, TransferStateFailed);
+                return;
+            }
+            self->generateIdAndCreate(service, parent, metadata, media, progress);
+        });
+}
+
+void AppFileGoogleDrive::generateIdAndCreate(const std::shared_ptr<DriveService>& service, const std::string& parent,
+    const DriveFile& metadata, const DriveUploadParameters& media, TransferProgress progress)
+{
     // The id is kept before the create goes out, so that whatever becomes of
     // the create, the next save sends it with the same id.
     transfers_.add(service->generateIds(1,

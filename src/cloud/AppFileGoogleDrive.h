@@ -126,6 +126,9 @@ private:
         const services::google::DriveUploadParameters& media, TransferProgress progress);
     // The last of pathIDs; empty at the top.
     std::string fileId() const;
+    void generateIdAndCreate(const std::shared_ptr<services::google::DriveService>& service, const std::string& parent,
+        const services::google::DriveFile& metadata, const services::google::DriveUploadParameters& media,
+        TransferProgress progress);
     void create(const std::string& id, const services::google::DriveFile& metadata,
         const services::google::DriveUploadParameters& media, TransferProgress progress);
     // Upload progress in bytes as the caller's percentages of the local file.

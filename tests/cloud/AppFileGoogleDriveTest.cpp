@@ -778,3 +778,40 @@ TEST_F(AppFileGoogleDriveTest, ASaveNeverWritesOverANewerVersion)
 
 }  // namespace
 }  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A new file is made on Drive only where its folder has no file of that name
+// (Drive itself would take a twin): a copy or Save As onto a name in use is
+// refused, as on the device. A name in the trash, or one with a quote in it,
+// is no obstacle.
+TEST_F(AppFileGoogleDriveTest, ANewFileNeverTakesANameInUse)
+{
+    fake.add("w1", { "Report.docx", WordDocument, "root", "theirs" });
+    fake.add("t1", { "Old.docx", WordDocument, "root", "trashed" });
+    fake.add("q1", { "Bobs plan.docx", WordDocument, "root", "other" });
+    auto trashed = *fake.item("t1");
+    trashed.trashed = true;
+    fake.add("t1", trashed);
+    struct Case {
+        const char* name;
+        TransferState state;
+        std::size_t named;
+    };
+    for (const auto& [name, state, named] : std::vector<Case> {
+             { "Report.docx", TransferStateFailed, 1 },
+             { "Old.docx", TransferStateSucceeded, 2 },
+             { "Bob's plan.docx", TransferStateSucceeded, 1 },
+         }) {
+        auto child = std::dynamic_pointer_cast<AppFileGoogleDrive>(AppFileGoogleDrive::root()->childWithName(name));
+        EXPECT_EQ(upload(*child, "mine"), state) << name;
+        EXPECT_EQ(fake.itemsNamed(name), named) << name;
+        if (state == TransferStateFailed)
+            EXPECT_EQ(child->lastTransferError(), platform::Error::posix(EEXIST)) << name;
+    }
+    EXPECT_EQ(fake.item("w1")->content, "theirs");
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace orvanta::test {
 namespace {
 
@@ -103,6 +106,47 @@ TEST(CloudRenameTest, AGoogleDocumentRenamedStaysTheSameDocument)
     EXPECT_EQ(drive.itemsNamed("Budget 2026"), 1u);
     EXPECT_EQ(drive.server.requestCount("/upload/drive/v3/files"), 0u);
     EXPECT_NE(app.treeHolding("Budget 2026").find("Budget 2026"), std::string::npos);
+    EXPECT_EQ(app.stop(), 0);
+}
+
+}  // namespace
+}  // namespace orvanta::test
+
+namespace orvanta::test {
+namespace {
+
+// Copying a device file onto a name a Drive folder already holds is refused
+// with a word, as on the device, instead of making a silent twin.
+TEST(CloudCopyTest, ACopyOntoANameInUseOnDriveIsRefused)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (program.empty())
+        GTEST_SKIP() << "the orvanta program is not built";
+    TemporaryFolder home;
+    FakeGoogleTokenEndpoint google;
+    google.accessToken = FakeGoogleDriveService::AccessToken;
+    FakeGoogleDriveService drive;
+    drive.add("w1", { "Report.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "root",
+                        "theirs" });
+    configureDrive(home, google, drive, FakeHttpServer::unusedPort());
+    std::filesystem::create_directories(home.file("Documents"));
+    std::ofstream(home.file("Documents/Report.docx")) << "mine";
+    StandInBrowser browser(home.path());
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle() && app.tap("Device Files"));
+    ASSERT_NE(app.treeHolding("Report.docx").find("Report.docx"), std::string::npos);
+    ASSERT_TRUE(app.idle());
+    ASSERT_TRUE(ok(app.send({ { "cmd", "swipe" }, { "target", "Report.docx" }, { "direction", "left" } })));
+    ASSERT_TRUE(app.idle() && app.tap({ { "id", "copyButton" } }));
+    ASSERT_NE(app.treeHolding("\"textField\"").find("\"textField\""), std::string::npos);
+    ASSERT_TRUE(app.idle() && app.tap("Google Drive"));
+    ASSERT_TRUE(approveSignIn(browser, google));
+    ASSERT_TRUE(app.idle() && app.tap({ { "id", "saveButton" } }) && app.idle());
+    auto tree = app.send({ { "cmd", "tree" } }).dump();
+    EXPECT_NE(tree.find("Could not copy"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("already there"), std::string::npos) << tree;
+    EXPECT_EQ(drive.itemsNamed("Report.docx"), 1u);
+    EXPECT_EQ(drive.item("w1")->content, "theirs");
     EXPECT_EQ(app.stop(), 0);
 }
 

@@ -463,6 +463,30 @@ private:
         // "and" binds tighter than "or" (search-files), so only the
         // parenthesised root query leaves out trashed items shared with the user.
         const bool atRoot = query == "(sharedWithMe or 'root' in parents) and trashed = false";
+        // A name looked up in a folder: "'<folder>' in parents and name =
+        // '<name>' and trashed = false", with \' and \\ escaped in the name
+        // (search-files, "Escape single quotes in queries with a backslash").
+        static const std::string named = "' in parents and name = '";
+        static const std::string notTrashed = "' and trashed = false";
+        if (const auto at = query.find(named); query.front() == '\'' && at != std::string::npos
+            && query.ends_with(notTrashed)) {
+            const auto folder = query.substr(1, at - 1);
+            const auto raw = query.substr(at + named.size(), query.size() - notTrashed.size() - at - named.size());
+            std::string name;
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '\\' && i + 1 < raw.size())
+                    ++i;
+                else if (raw[i] == '\'')
+                    return error(400, "invalid", "Invalid Value");
+                name += raw[i];
+            }
+            nlohmann::json files = nlohmann::json::array();
+            for (const auto& [id, item] : items_) {
+                if (item.parent == folder && item.name == name && !item.trashed)
+                    files.push_back(resource(id, item));
+            }
+            return FakeHttpServer::Reply::json(nlohmann::json { { "files", files } }.dump());
+        }
         const bool folderQuery = query.size() > inFolder.size() + 1 && query.front() == '\''
             && query.compare(query.size() - inFolder.size(), inFolder.size(), inFolder) == 0;
         if (!atRoot && !folderQuery)
