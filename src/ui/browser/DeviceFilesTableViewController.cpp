@@ -18,6 +18,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "services/ServiceSettings.h"
 #include "services/auth/OAuthError.h"
 
 #include <algorithm>
@@ -339,7 +340,11 @@ void DeviceFilesTableViewController::displayError(const platform::Error& error)
     auto alert = ui::AlertController::make(platform::localized("Error"), error.localizedDescription(),
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(platform::localized("OK"), ui::AlertActionStyle::Default));
-    if (provider_) {
+    // A place without its settings fails the same way until they are put in:
+    // trying again could not pass.
+    bool notConfigured = error.domain() == services::ServiceSettings::ErrorDomain
+        && error.code() == services::ServiceSettings::NotConfigured;
+    if (provider_ && !notConfigured) {
         alert->addAction(ui::AlertAction::make(platform::localized("Try Again"), ui::AlertActionStyle::Default,
             [weak = weakSelf(), place = provider_](ui::AlertAction&) {
                 if (auto self = weak.lock())
