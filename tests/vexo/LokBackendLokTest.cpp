@@ -651,6 +651,35 @@ TEST_F(LokBackendLokTest, TypingAidsAreOffInTextFiles)
     document->session->closeDiscardingChanges();
 }
 
+// AutoInput completes a cell from the column's other cells. Not in a
+// comma-separated file, where what is typed is saved; in a workbook opened
+// after one it does again, and not in a comma-separated file opened after
+// that (the office's switch only toggles).
+TEST_F(LokBackendLokTest, AutoInputIsOffInCsvFilesOnly)
+{
+    const std::string names = "Name\nAnna\nBob\n";
+    std::ofstream(file("Names.csv"), std::ios::binary) << names;
+    std::ofstream(file("Again.csv"), std::ios::binary) << names;
+    convert("Names.csv", "Names.xlsx");
+    struct Case {
+        std::string name;
+        std::string saved;
+    };
+    for (auto& c : { Case { "Names.csv", "An" }, Case { "Names.xlsx", "Anna" }, Case { "Again.csv", "An" } }) {
+        SCOPED_TRACE(c.name);
+        auto opened = open(c.name);
+        ASSERT_TRUE(opened->loaded);
+        auto& document = opened->session->doc()->backendDocument();
+        for (int row = 0; row < 3; ++row)
+            document.pressKey(EditKey::Down, false);
+        document.typeText("An\n");
+        auto copy = wait([&](ResultCompletion done) { opened->session->saveTo(file(c.name + ".typed.csv"), done); });
+        ASSERT_EQ(copy.first, SaveResultSaved);
+        EXPECT_EQ(read(file(c.name + ".typed.csv")), names + c.saved + "\n");
+        opened->session->closeDiscardingChanges();
+    }
+}
+
 }  // namespace
 }  // namespace vexo::test
 
