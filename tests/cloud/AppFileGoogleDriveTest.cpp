@@ -325,7 +325,8 @@ TEST_F(AppFileGoogleDriveTest, ACreateWhoseAnswerIsLostMakesOneFile)
     fake.failNext(lost);
     auto child = std::dynamic_pointer_cast<AppFileGoogleDrive>(AppFileGoogleDrive::root()->childWithName("Report.docx"));
     ASSERT_EQ(upload(*child, "first"), TransferStateSucceeded);
-    EXPECT_EQ(waits.size(), 1u) << "the content went twice";
+    EXPECT_EQ(fake.server.requestCount("/upload/session/0"), 2u) << "the content, then the question what was stored";
+    EXPECT_EQ(fake.server.lastRequest("/upload/session/0")->header("content-range"), "bytes */5");
     auto children = list(*AppFileGoogleDrive::root());
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(drive(children[0]).pathIDs().back(), child->pathIDs().back());
@@ -716,6 +717,25 @@ TEST_F(AppFileGoogleDriveTest, WorkingCopyNamesCarryAnExtensionOfTheContentsType
         item->setMimeType(std::string(file.second));
         EXPECT_EQ(item->workingCopyName(), expected);
     }
+}
+
+// An upload interrupted after Drive took part of it asks the session what it
+// holds and sends only the rest; the file ends whole.
+TEST_F(AppFileGoogleDriveTest, AnInterruptedUploadGoesOnFromWhatTheSessionHolds)
+{
+    fake.add("w1", { "Plan.docx", WordDocument, "root", "old" });
+    auto plan = driveFile({ "w1" }, { "Plan.docx" });
+    plan->setMimeType(std::string(WordDocument));
+    FakeGoogleDriveService::Fault half;
+    half.keepsHalf = true;
+    half.pathPrefix = "/upload/session/";
+    fake.failNext(half);
+    ASSERT_EQ(upload(*plan, "0123456789"), TransferStateSucceeded);
+    EXPECT_EQ(fake.item("w1")->content, "0123456789");
+    auto last = fake.server.lastRequest("/upload/session/0");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->header("content-range"), "bytes 5-9/10");
+    EXPECT_EQ(last->body, "56789");
 }
 
 TEST_F(AppFileGoogleDriveTest, ADownloadIsTakenOnlyWhenWhole)

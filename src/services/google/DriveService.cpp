@@ -103,7 +103,8 @@ DriveService::DriveService(GoogleDriveEndpoints endpoints, http::HttpClient& htt
 std::shared_ptr<http::HttpTask> DriveService::send(http::HttpRequest request, ResponseHandler handler,
     ByteProgress progress)
 {
-    if (retryEnabled_)
+    // A request with a policy of its own keeps it.
+    if (retryEnabled_ && !request.retry)
         request.retry = retryPolicy_;
     auto task = std::make_shared<http::HttpTask>();
     if (!authorizer_) {
@@ -388,31 +389,101 @@ std::shared_ptr<http::HttpTask> DriveService::upload(std::string method, std::st
                                                           : errorOf(response));
             return;
         }
-        http::HttpRequest content;
-        content.method = "PUT";
-        content.url = *location;
-        content.headers.set("Content-Type", media.mimeType);
-        content.bodyFile = media.localPath;
-        ByteProgress bytes;
-        if (progress)
-            bytes = [progress = std::move(progress)](std::int64_t done, std::int64_t expected) { progress(done, expected); };
-        // The content's completion keeps the handle, so it can still be cancelled.
-        task->follow(self->send(std::move(content),
-            [completion = std::move(completion), task](http::HttpResponse answer) {
-                if (!answer.isSuccess()) {
-                    completion(std::nullopt, errorOf(answer));
-                    return;
-                }
-                auto json = answer.json();
-                auto file = json ? DriveFile::fromJson(*json) : std::nullopt;
-                if (!file)
-                    completion(std::nullopt, http::HttpError::make(http::HttpError::BadServerResponse));
-                else
-                    completion(std::move(file), std::nullopt);
-            },
-            std::move(bytes)));
+        std::error_code failed;
+        const auto size = static_cast<std::int64_t>(std::filesystem::file_size(media.localPath, failed));
+        // Resuming is trying again, which the service may be told not to do.
+        self->sendContent(*location, media, 0, failed ? -1 : size, std::move(completion), std::move(progress), task,
+            self->retryEnabled_ ? MaxResumes : 0);
     }));
     return task;
+}
+
+void DriveService::sendContent(const std::string& session, const DriveUploadParameters& media, std::int64_t from,
+    std::int64_t size, FileCompletion completion, UploadProgress progress, std::shared_ptr<http::HttpTask> task,
+    int resumesLeft)
+{
+    http::HttpRequest content;
+    content.method = "PUT";
+    content.url = session;
+    content.headers.set("Content-Type", media.mimeType);
+    content.bodyFile = media.localPath;
+    if (from > 0) {
+        content.bodyFileOffset = from;
+        content.bodyFileLength = size - from;
+        content.headers.set("Content-Range",
+            "bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
+    }
+    ByteProgress bytes;
+    if (progress)
+        bytes = [progress, from](std::int64_t done, std::int64_t expected) { progress(from + done, from + expected); };
+    // Not sent again whole by the retry policy: after a lost answer or a
+    // server error the session is asked what it holds, and the upload goes
+    // on from there (manage-uploads, "Resume an interrupted upload").
+    content.retry = http::RetryPolicy {};
+    content.retry->maxRetries = 0;
+    task->follow(send(std::move(content),
+        [self = shared_from_this(), session, media, size, completion = std::move(completion), progress, task,
+            resumesLeft](http::HttpResponse answer) mutable {
+            const bool interrupted = !answer.isCancelled() && !task->isCancelled() && size >= 0
+                && (answer.transportError || answer.status >= 500);
+            if (interrupted && resumesLeft > 0) {
+                self->resumeContent(session, media, size, std::move(completion), std::move(progress), task,
+                    resumesLeft - 1, errorOf(answer));
+                return;
+            }
+            fileAnswer(answer, completion);
+        },
+        std::move(bytes)));
+}
+
+void DriveService::resumeContent(const std::string& session, const DriveUploadParameters& media, std::int64_t size,
+    FileCompletion completion, UploadProgress progress, std::shared_ptr<http::HttpTask> task, int resumesLeft,
+    platform::Error interruption)
+{
+    // The upload's status: an empty PUT with "Content-Range: bytes */size".
+    // 308 with Range "bytes=0-N" holds N + 1 bytes (no Range: none); 200 or
+    // 201 is the finished upload's file; 404 a session that is gone.
+    http::HttpRequest status;
+    status.method = "PUT";
+    status.url = session;
+    status.headers.set("Content-Range", "bytes */" + std::to_string(size));
+    task->follow(send(std::move(status),
+        [self = shared_from_this(), session, media, size, completion = std::move(completion), progress, task,
+            resumesLeft, interruption = std::move(interruption)](http::HttpResponse answer) mutable {
+            if (answer.isSuccess()) {
+                fileAnswer(answer, completion);
+                return;
+            }
+            if (answer.status != 308 || task->isCancelled()) {
+                completion(std::nullopt, task->isCancelled() ? http::HttpError::make(http::HttpError::Cancelled) : interruption);
+                return;
+            }
+            std::int64_t held = 0;
+            if (auto range = answer.headers.value("Range"); range && range->starts_with("bytes=0-")) {
+                try {
+                    held = std::stoll(range->substr(8)) + 1;
+                } catch (...) {
+                    held = 0;
+                }
+            }
+            if (held < 0 || held > size)
+                held = 0;
+            self->sendContent(session, media, held, size, std::move(completion), std::move(progress), task, resumesLeft);
+        }));
+}
+
+void DriveService::fileAnswer(const http::HttpResponse& answer, const FileCompletion& completion)
+{
+    if (!answer.isSuccess()) {
+        completion(std::nullopt, errorOf(answer));
+        return;
+    }
+    auto json = answer.json();
+    auto file = json ? DriveFile::fromJson(*json) : std::nullopt;
+    if (!file)
+        completion(std::nullopt, http::HttpError::make(http::HttpError::BadServerResponse));
+    else
+        completion(std::move(file), std::nullopt);
 }
 
 void DriveService::renameFile(const std::string& fileId, const std::string& name, const std::string& fromFolder,

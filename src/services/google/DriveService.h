@@ -150,6 +150,17 @@ private:
     // A resumable upload: the metadata opens a session, the content goes to it.
     std::shared_ptr<http::HttpTask> upload(std::string method, std::string url, const DriveFile& metadata, const DriveUploadParameters& media,
         FileCompletion completion, UploadProgress progress);
+    // The content of a resumable upload from byte `from` on; size is the
+    // local file's (-1 when it cannot be told, which rules out resuming).
+    void sendContent(const std::string& session, const DriveUploadParameters& media, std::int64_t from, std::int64_t size,
+        FileCompletion completion, UploadProgress progress, std::shared_ptr<http::HttpTask> task, int resumesLeft);
+    // Asks the session what it holds after an interrupted send, and sends the rest.
+    void resumeContent(const std::string& session, const DriveUploadParameters& media, std::int64_t size,
+        FileCompletion completion, UploadProgress progress, std::shared_ptr<http::HttpTask> task, int resumesLeft,
+        platform::Error interruption);
+    static void fileAnswer(const http::HttpResponse& answer, const FileCompletion& completion);
+    // How often one upload goes on after an interruption.
+    static constexpr int MaxResumes = 5;
     // The create whose id Drive found taken: the file there is checked, and
     // given the content when it differs.
     void adoptCreated(std::shared_ptr<http::HttpTask> task, const DriveFile& metadata, const DriveUploadParameters& media,

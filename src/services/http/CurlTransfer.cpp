@@ -139,7 +139,9 @@ bool CurlTransfer::prepare()
         curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(uploadSize_));
         if (method != "PUT")
             curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
-    } else if (hasBody || method == "POST") {
+    } else if (hasBody || method == "POST" || method == "PUT" || method == "PATCH") {
+        // An empty body is said to be empty (Content-Length: 0), as a
+        // resumable upload's status query is.
         uploadSize_ = static_cast<std::int64_t>(request_.body.size());
         curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
         curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -37,6 +38,10 @@ namespace orvanta::test {
 // https://developers.google.com/drive/api/guides/limits,
 // https://developers.google.com/drive/api/guides/folder#move_files_between_folders
 // (a move is files.update with addParents and removeParents),
+// https://developers.google.com/drive/api/guides/manage-uploads#resume-upload
+// (an interrupted upload's status is asked with "Content-Range: bytes */N";
+// 308 Resume Incomplete with Range says what the session holds, and the rest
+// goes with a Content-Range from there),
 // https://developers.google.com/drive/api/guides/manage-uploads#import-docs
 // (content uploaded to a Google document in an Office type it exports to is
 // imported: the file stays a Google document).
@@ -80,6 +85,9 @@ public:
         // but with only the first half of the content: a download that ended
         // early somewhere on the way.
         bool shortBody = false;
+        // An upload's content of which the session keeps the first half
+        // before the connection breaks (a 503 in place of the answer).
+        bool keepsHalf = false;
     };
 
     // Gives the fake's token, as a signed-in user's authorizer does.
@@ -204,6 +212,36 @@ public:
             // with the file), so content sent twice makes one file.
             if (!sessions_[number].created.empty() && items_.count(sessions_[number].created))
                 return FakeHttpServer::Reply::json(resource(sessions_[number].created, items_.at(sessions_[number].created)).dump());
+            // The bytes go at the offset Content-Range names, which must be
+            // what the session holds; "bytes */N" with no body asks what it
+            // holds: 308 with Range "bytes=0-<last>" (none when nothing).
+            auto& received = sessions_[number].received;
+            const auto range = request.header("content-range");
+            long long first = 0;
+            long long last = 0;
+            long long total = -1;
+            if (range.starts_with("bytes */")) {
+                auto reply = FakeHttpServer::Reply::text("", 308);
+                if (!received.empty())
+                    reply.headers.emplace_back("Range", "bytes=0-" + std::to_string(received.size() - 1));
+                return reply;
+            }
+            if (!range.empty() && std::sscanf(range.c_str(), "bytes %lld-%lld/%lld", &first, &last, &total) != 3)
+                return error(400, "badRequest", "Invalid Content-Range.");
+            if (static_cast<std::size_t>(first) != received.size())
+                return error(400, "badRequest", "Invalid request. According to the Content-Range header, the upload offset is "
+                        + std::to_string(first) + " byte(s), which does not match the expected offset of "
+                        + std::to_string(received.size()) + " byte(s).");
+            if (keepHalf_) {
+                received += request.body.substr(0, request.body.size() / 2);
+                return FakeHttpServer::Reply::text("", 503);
+            }
+            received += request.body;
+            if (total >= 0 && received.size() < static_cast<std::size_t>(total)) {
+                auto reply = FakeHttpServer::Reply::text("", 308);
+                reply.headers.emplace_back("Range", "bytes=0-" + std::to_string(received.size() - 1));
+                return reply;
+            }
             auto id = sessions_[number].fileId;
             auto metadata = sessions_[number].metadata;
             if (id.empty() && metadata.contains("id")) {
@@ -229,7 +267,7 @@ public:
             } else {
                 item.mimeType = type;
             }
-            item.content = request.body;
+            item.content = received;
             ++item.revision;
             return FakeHttpServer::Reply::json(resource(id, item).dump());
         });
@@ -330,7 +368,12 @@ private:
                 faults_.pop_front();
                 if (fault.afterWork)
                     handler(request);
-                if (fault.shortBody) {
+                if (fault.keepsHalf) {
+                    keepHalf_ = true;
+                    handler(request);
+                    keepHalf_ = false;
+                    reply = error(503, "backendError", "Backend Error");
+                } else if (fault.shortBody) {
                     reply = handler(request);
                     reply.body.resize(reply.body.size() / 2);
                 } else if (fault.truncate) {
@@ -450,7 +493,7 @@ private:
             if (items_.count(metadata["id"].get<std::string>()))
                 return idInUse();
         }
-        sessions_.push_back({ id, metadata, {} });
+        sessions_.push_back({ id, metadata, {}, {} });
         auto reply = FakeHttpServer::Reply::text("");
         reply.headers.emplace_back("Location", server.url("/upload/session/" + std::to_string(sessions_.size() - 1)));
         return reply;
@@ -552,10 +595,13 @@ private:
         nlohmann::json metadata;
         // The file the session's content made, once it has.
         std::string created;
+        // The content received so far.
+        std::string received;
     };
     std::vector<Session> sessions_;
     std::deque<Fault> faults_;
     int created_ = 0;
+    bool keepHalf_ = false;
     int renames_ = 0;
     int imports_ = 0;
     int failStatus_ = 0;
