@@ -58,10 +58,10 @@ TEST(GoogleDrivePlaceTest, SignsInAndTellsDriveFailuresInDrivesWords)
     EXPECT_EQ(app.stop(), 0);
 }
 
-// A copy to Google Drive whose answer is lost after Drive made the file is
-// told as failed; copied again, it ends as done with that one file, not a
+// A copy to Google Drive whose answer is lost after Drive made the file asks
+// the upload's session what it holds, and is done with that one file, not a
 // second of the same name.
-TEST(GoogleDrivePlaceTest, ACopyTriedAgainAfterItsAnswerWasLostLeavesOneFile)
+TEST(GoogleDrivePlaceTest, ACopyWhoseAnswerWasLostLeavesOneFile)
 {
     auto program = AutomatedProgram::builtProgram("orvanta");
     if (program.empty())
@@ -95,14 +95,10 @@ TEST(GoogleDrivePlaceTest, ACopyTriedAgainAfterItsAnswerWasLostLeavesOneFile)
     lost.afterWork = true;
     lost.pathPrefix = "/upload/session/";
     drive.failNext(lost);
+    // The upload's session is asked what it holds, and says the upload is
+    // finished: the copy is done with the one file Drive made.
     ASSERT_TRUE(app.tap({ { "id", "saveButton" } }) && app.idle());
     auto tree = app.send({ { "cmd", "tree" } }).dump();
-    ASSERT_NE(tree.find("Could not copy Notes.txt"), std::string::npos) << tree;
-    ASSERT_EQ(drive.itemsNamed("Notes.txt"), 1u) << "Drive made the file";
-    ASSERT_TRUE(app.tap({ { "label", "OK" } }) && app.idle());
-
-    ASSERT_TRUE(app.tap({ { "id", "saveButton" } }) && app.idle());
-    tree = app.send({ { "cmd", "tree" } }).dump();
     EXPECT_EQ(tree.find("Could not copy"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("\"textField\""), std::string::npos) << "the copy closed its dialog: " << tree;
     EXPECT_EQ(drive.itemsNamed("Notes.txt"), 1u) << "one file, not two";
