@@ -84,18 +84,32 @@ void LokEngineDocument::countPages()
                 std::clamp(double(height), 1.0, MaxPartTwips) });
         return;
     }
+    // Going to another sheet in the user's view ends the cell being typed
+    // there (the next key would start the cell afresh): other sheets are
+    // measured in the view made to measure them, when there is one.
     int current = doc->getPart();
+    int shownView = doc->getView();
+    int otherView = type == LOK_DOCTYPE_SPREADSHEET ? sheets.probeView() : -1;
     for (int part = 0; part < parts; ++part) {
-        doc->setPart(part);
         long width = 0, height = 0;
-        doc->getDocumentSize(&width, &height);
+        if (part == current || otherView < 0) {
+            if (doc->getPart() != part)
+                doc->setPart(part);
+            doc->getDocumentSize(&width, &height);
+        } else {
+            doc->setView(otherView);
+            if (doc->getPart() != part)
+                doc->setPart(part);
+            doc->getDocumentSize(&width, &height);
+            doc->setView(shownView);
+        }
         PageRect page { 0, 0, double(width), double(height) };
         if (type == LOK_DOCTYPE_SPREADSHEET)
             page = sheets.sheetArea(part, page);
         double most = type == LOK_DOCTYPE_SPREADSHEET ? double(LokKit::MaxSheetTwips) : MaxPartTwips;
         pages.push_back({ 0, 0, std::clamp(page.width, 1.0, most), std::clamp(page.height, 1.0, most) });
     }
-    if (parts > 0)
+    if (parts > 0 && doc->getPart() != current)
         doc->setPart(std::clamp(current, 0, parts - 1));
 }
 

@@ -56,6 +56,13 @@ void LokPageRenderer::setScale(double pixelsPerPoint, int tilePixels)
     tilePixels_ = tilePixels;
     int tileTwips = static_cast<int>(std::lround(tilePixels / pixelsPerPoint * LokKit::TwipsPerPoint));
     ed.doc->setClientZoom(tilePixels, tilePixels, tileTwips, tileTwips);
+    // Other sheets are drawn in the measuring view, at the same scale.
+    if (int other = ed.sheets.probeView(); other >= 0) {
+        int shown = ed.doc->getView();
+        ed.doc->setView(other);
+        ed.doc->setClientZoom(tilePixels, tilePixels, tileTwips, tileTwips);
+        ed.doc->setView(shown);
+    }
 }
 
 void LokPageRenderer::paintPart(unsigned char* pixels, std::int64_t part, int pixelWidth, int pixelHeight, int x,
@@ -79,6 +86,18 @@ void LokPageRenderer::paintPart(unsigned char* pixels, std::int64_t part, int pi
             if (std::any_of(pixels, pixels + bytes, [](unsigned char byte) { return byte != 0; }))
                 break;
         }
+        return;
+    }
+    // Another sheet is drawn in a view of its own: the office draws it by
+    // going to that sheet, which would end a cell being typed in the user's.
+    int sheetView = document_.type == LOK_DOCTYPE_SPREADSHEET && part != doc->getPart()
+        ? document_.sheets.probeView()
+        : -1;
+    if (sheetView >= 0) {
+        int shown = doc->getView();
+        doc->setView(sheetView);
+        doc->paintPartTile(pixels, static_cast<int>(part), pixelWidth, pixelHeight, x, y, width, height);
+        doc->setView(shown);
         return;
     }
     doc->paintPartTile(pixels, static_cast<int>(part), pixelWidth, pixelHeight, x, y, width, height);

@@ -37,6 +37,11 @@ public:
     // document closes.
     void close() { probe_.reset(); }
 
+    // The view made to measure sheets, or -1: other sheets are sized and
+    // drawn in it, since switching the user's view to another sheet ends the
+    // cell edit there.
+    int probeView() const { return probe_ ? probeView_ : -1; }
+
     // From a sheet's last cell with content: the area from the first cell to
     // it. cursor is where the cell cursor stands after going one row down
     // from the last cell with Shift held, selected what that selected.
