@@ -15,6 +15,8 @@ namespace ui {
 
 namespace {
 
+constexpr double TextToAnswersGap = 8;
+
 // Lays out the alert's panel: a column in the middle (alerts) or at the
 // bottom (action sheets) of the dimmed background.
 class AlertView : public View {
@@ -27,7 +29,15 @@ public:
         double width = std::min(sheet_ ? 400.0 : 270.0, bounds().width() - 20);
         double inner = width - 32;
         double y = 16;
+        bool answers = false;
         for (const auto& v : panel_->subviews()) {
+            // The texts stand as far above the first answer's separator as
+            // the title stands below the panel's top.
+            if (!answers && std::dynamic_pointer_cast<Button>(v)) {
+                answers = true;
+                if (y > 16)
+                    y += TextToAnswersGap;
+            }
             double height = 40;
             if (auto label = std::dynamic_pointer_cast<Label>(v)) {
                 // Texts wrap: as tall as they draw at this width.

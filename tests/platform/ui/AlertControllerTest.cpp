@@ -76,3 +76,40 @@ TEST(AlertController, ActionSheetInRegularWidthNeedsAnAnchor)
     sheet->popoverPresentationController()->setSourceView(screen->view());
     EXPECT_NO_THROW(screen->presentViewController(sheet, true));
 }
+
+// The last line of a message (or a field) stands clear of the first answer's
+// separator, drawn 4 points above the answer, by about the title's distance from the top.
+TEST(AlertController, TextsStandClearOfTheFirstAnswer)
+{
+    UiTestSupport ui;
+    auto screen = std::make_shared<ViewController>();
+    ui.show(screen);
+    struct Case {
+        const char* name;
+        std::optional<std::string> message;
+        bool field;
+    };
+    for (const Case& c : { Case { "message", "The document has changes.\n\nDocument: Notes.txt", false },
+             Case { "field", std::nullopt, true } }) {
+        SCOPED_TRACE(c.name);
+        auto alert = AlertController::make("Save changes?", c.message, AlertControllerStyle::Alert);
+        if (c.field)
+            alert->addTextFieldWithConfigurationHandler([](TextField&) {});
+        alert->addAction(AlertAction::make("Save", AlertActionStyle::Default));
+        alert->addAction(AlertAction::make("Cancel", AlertActionStyle::Cancel));
+        screen->presentViewController(alert, false);
+        ui.advance(0.3);
+        alert->view()->layoutIfNeeded();
+        auto panel = alert->view()->subviews().front();
+        auto subviews = panel->subviews();
+        auto first = std::find_if(subviews.begin(), subviews.end(),
+            [](const std::shared_ptr<View>& v) { return std::dynamic_pointer_cast<Button>(v) != nullptr; });
+        ASSERT_NE(first, subviews.end());
+        ASSERT_NE(first, subviews.begin());
+        double textBottom = (*(first - 1))->frame().maxY();
+        EXPECT_GE((*first)->frame().minY() - 4 - textBottom, 12) << "cramped against the separator";
+        EXPECT_LE((*first)->frame().maxY(), panel->bounds().height()) << "the answers stay inside the panel";
+        ASSERT_TRUE(alert->chooseAction(alert->actions()[1]));
+        ui.advance(0.3);
+    }
+}
