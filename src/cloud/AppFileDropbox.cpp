@@ -57,8 +57,10 @@ AppFileFactory& AppFileDropbox::dropboxFactory()
 
 void AppFileDropbox::ensureClient()
 {
-    if (!client_)
-        client_ = services::dropbox::DropboxClient::shared().authorizedClient();
+    // The linked account's client of now: after the sign-in was given up and
+    // the user signed in again, a file opened before uses the new one.
+    if (auto current = services::dropbox::DropboxClient::shared().authorizedClient())
+        client_ = std::move(current);
 }
 
 std::string AppFileDropbox::path() const

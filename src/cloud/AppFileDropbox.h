@@ -37,8 +37,8 @@ public:
     static std::shared_ptr<AppFileDropbox> root();
     static AppFileFactory& dropboxFactory();
 
-    // Takes the linked account's client when none is held yet; stays empty while
-    // no account is linked.
+    // Takes the linked account's current client; keeps the one held while no
+    // account is linked.
     void ensureClient();
     const Client& client() const { return client_; }
     void setClient(Client client) { client_ = std::move(client); }

@@ -5,6 +5,7 @@
 #include "cloud/AppFileDropbox.h"
 #include "cloud/AppFileGoogleDrive.h"
 #include "records/FileDatabase.h"
+#include "storage/AppFileFactory.h"
 #include "storage/AppFileLocal.h"
 #include "storage/FileManagerFactory.h"
 #include "ui/widgets/ProgressViewController.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "services/HexDigest.h"
+#include "services/auth/OAuthError.h"
 #include "services/telemetry/AnalyticsClient.h"
 #include "vexo/TULKsanitizedImage.h"
 #include "vexo/DocType.h"
@@ -381,6 +383,30 @@ void AppFileState::sessionRequestedCopyBackOnCompletion(CopyBackCompletion compl
                 all(true);
             else
                 self->sessionRequestedCopyBackOnCompletion(std::move(all));
+        });
+}
+
+bool AppFileState::copyBackNeedsSignIn() const
+{
+    using services::auth::OAuthError;
+    return copyBackError_
+        && (OAuthError::is(*copyBackError_, OAuthError::InvalidGrant)
+            || OAuthError::is(*copyBackError_, OAuthError::NotSignedIn));
+}
+
+void AppFileState::signInAgain(std::function<void(bool signedIn)> completion)
+{
+    auto window = ui::Application::shared().keyWindow();
+    auto host = window ? window->rootViewController() : nullptr;
+    while (host && host->presentedViewController() && !host->presentedViewController()->isBeingDismissed())
+        host = host->presentedViewController();
+    relativeUserPath_->factory().authenticateFromVc(host,
+        [weak = weak_from_this(), completion = std::move(completion)](std::optional<platform::Error> error) {
+            // Signed in, the next copy back may go; the edits stayed in the
+            // working copy all along.
+            if (auto self = weak.lock(); self && !error)
+                self->copyBackError_.reset();
+            completion(!error);
         });
 }
 

@@ -104,6 +104,8 @@ public:
     std::optional<platform::Error> copyBackError() const override { return copyBackError_; }
     std::optional<platform::Error> writeRefusal() const override;
     void sessionOverwritesChangedFile() override;
+    bool copyBackNeedsSignIn() const override;
+    void signInAgain(std::function<void(bool signedIn)> completion) override;
 
     bool isActive() const;
     // Whether the office can write the document back as the file it was: not

@@ -94,10 +94,14 @@ std::string TULKDocErrorHandler::messageForCopyBackFailure(const std::string& fi
 }
 
 void TULKDocErrorHandler::handleCopyBackFailure(const std::string& fileName, const std::optional<platform::Error>& reason,
-    std::function<void()> saveAs)
+    std::function<void()> saveAs, std::function<void()> signIn)
 {
     auto alert = ui::AlertController::make(platform::localized("File could not be saved"),
         messageForCopyBackFailure(fileName, {}, reason), ui::AlertControllerStyle::Alert);
+    if (signIn) {
+        alert->addAction(ui::AlertAction::make(platform::localized("Sign In"), ui::AlertActionStyle::Default,
+            [signIn = std::move(signIn)](ui::AlertAction&) { signIn(); }));
+    }
     if (saveAs && !copyBackMayPassLater(reason)) {
         alert->addAction(ui::AlertAction::make(platform::localized("Save As"), ui::AlertActionStyle::Default,
             [saveAs = std::move(saveAs)](ui::AlertAction&) { saveAs(); }));

@@ -34,8 +34,10 @@ public:
     // next save (when trying again can succeed) or, with a Save As button
     // (when saveAs is given), that they are to be saved as another file.
     // Shown over whatever the screen presents, so that no failure goes unsaid.
+    // With signIn, the failure was the storage's sign-in: a Sign In button
+    // offers it.
     void handleCopyBackFailure(const std::string& fileName, const std::optional<platform::Error>& reason = {},
-        std::function<void()> saveAs = {});
+        std::function<void()> saveAs = {}, std::function<void()> signIn = {});
     // Another program changed the file since it was opened or last saved:
     // asks whether to write over it, save as another file, or do nothing.
     void askAboutChangedFile(const std::string& fileName, std::function<void()> overwrite,

@@ -55,6 +55,11 @@ public:
     // The user chose to write over the file that another program changed: the
     // next copy back goes ahead.
     virtual void sessionOverwritesChangedFile() { }
+    // The last copy back failed because the user's file's storage no longer
+    // takes the sign-in: signInAgain asks the user to sign in there, and
+    // says whether a sign-in came.
+    virtual bool copyBackNeedsSignIn() const { return false; }
+    virtual void signInAgain(std::function<void(bool signedIn)> completion) { completion(false); }
 };
 
 }  // namespace vexo

@@ -986,7 +986,20 @@ void VEXODocumentViewController::showCopyBackFailure(bool closeWhenCopied)
         errorHandler_->askAboutChangedFile(fileState->displayPath(), overwrite, saveAs);
         return;
     }
-    errorHandler_->handleCopyBackFailure(fileState->displayPath(), reason, saveAs);
+    std::function<void()> signIn;
+    if (fileState->copyBackNeedsSignIn()) {
+        // Signed in again, the changes, kept all along, are copied back.
+        signIn = [weak, closeWhenCopied] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->session_->fileState()->signInAgain([weak, closeWhenCopied](bool signedIn) {
+                if (auto self = weak.lock(); self && signedIn)
+                    self->saveAndCopyBack(closeWhenCopied);
+            });
+        };
+    }
+    errorHandler_->handleCopyBackFailure(fileState->displayPath(), reason, saveAs, signIn);
 }
 
 std::string VEXODocumentViewController::documentName() const

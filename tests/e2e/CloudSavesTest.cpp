@@ -90,6 +90,41 @@ TEST(CloudSavesTest, OverlappingSavesEndWithTheNewestTyping)
     EXPECT_EQ(app.stop(), 0);
 }
 
+// The user withdraws the app's access on Dropbox while a document is open:
+// the save keeps the typing, says it could not be copied and offers Sign In;
+// signed in again, the typing reaches Dropbox.
+TEST(CloudSavesTest, ASaveRefusedForTheSignInOffersSignInAndKeepsTheTyping)
+{
+    auto program = AutomatedProgram::builtProgram("orvanta");
+    if (auto missing = AutomatedProgram::missingForOfficeTest(program))
+        GTEST_SKIP() << *missing;
+    TemporaryFolder home;
+    FakeDropboxService dropbox;
+    dropbox.addFile("/Letter.docx", readFile(AutomatedProgram::builtInDocument("document-letter.docx")));
+    configureDropbox(home, dropbox);
+    DropboxBrowser browser(home.path());
+    AutomatedProgram app(program, home.path());
+    ASSERT_TRUE(app.idle() && app.tap("Dropbox"));
+    ASSERT_TRUE(browser.approve());
+    openForTyping(app, "Letter.docx");
+    ASSERT_TRUE(ok(app.send({ { "cmd", "type" }, { "text", "Zebra" } })));
+    ASSERT_TRUE(app.idle());
+
+    dropbox.revoke();
+    browser.forget();
+    ASSERT_TRUE(app.tap({ { "id", "saveButton" } }) && app.idle());
+    auto tree = app.treeHolding("File could not be saved");
+    EXPECT_NE(tree.find("File could not be saved"), std::string::npos) << tree;
+    ASSERT_NE(tree.find("\"Sign In\""), std::string::npos) << tree;
+
+    ASSERT_TRUE(app.tap({ { "label", "Sign In" } }));
+    ASSERT_TRUE(browser.approve());
+    ASSERT_TRUE(app.idle());
+    EXPECT_NE(documentText(home, dropbox.item("/Letter.docx")->content).find("Zebra"), std::string::npos)
+        << app.send({ { "cmd", "tree" } }).dump();
+    EXPECT_EQ(app.stop(), 0);
+}
+
 // A Google document (its name without an extension) opens, takes typing and
 // is saved back into the same Google document through Drive's import: it
 // stays a Google document with the same id, and holds the typing.
