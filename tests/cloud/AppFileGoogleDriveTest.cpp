@@ -827,8 +827,9 @@ TEST_F(AppFileGoogleDriveTest, ANewFileNeverTakesANameInUse)
         auto child = std::dynamic_pointer_cast<AppFileGoogleDrive>(AppFileGoogleDrive::root()->childWithName(name));
         EXPECT_EQ(upload(*child, "mine"), state) << name;
         EXPECT_EQ(fake.itemsNamed(name), named) << name;
-        if (state == TransferStateFailed)
+        if (state == TransferStateFailed) {
             EXPECT_EQ(child->lastTransferError(), platform::Error::posix(EEXIST)) << name;
+        }
     }
     EXPECT_EQ(fake.item("w1")->content, "theirs");
 }
