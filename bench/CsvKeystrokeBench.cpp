@@ -23,21 +23,9 @@
 
 #include "PlainFileState.h"
 #include "StartedOffice.h"
+#include "Measures.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double milliseconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 std::string makeCsv(const std::string& folder, int rows)
 {

@@ -24,20 +24,13 @@
 
 #include "PlainFileState.h"
 #include "StartedOffice.h"
+#include "Measures.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 class BenchFileState : public PlainFileState {

@@ -26,28 +26,10 @@
 
 #include "PlainFileState.h"
 #include "StartedOffice.h"
+#include "LoadedSession.h"
+#include "Measures.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double milliseconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-std::shared_ptr<vexo::VEXODocSession> openLoaded(const std::shared_ptr<vexo::VEXOLib>& lib, const std::string& path)
-{
-    auto session = vexo::VEXODocSession::sessionForFileState(std::make_shared<PlainFileState>(path), lib, nullptr);
-    platform::MainQueue::main().runUntil([&] { return session->loadingComplete(); }, 120);
-    return session;
-}
 
 std::string makeDocx(const std::shared_ptr<vexo::VEXOLib>& lib, const std::string& folder)
 {

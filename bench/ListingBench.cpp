@@ -26,21 +26,15 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace {
+#include "Measures.h"
 
-using Clock = std::chrono::steady_clock;
+namespace {
 
 double millisecondsOf(const std::function<void()>& work)
 {
     auto start = Clock::now();
     work();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // What any program must do to show a folder: read its names and stat each.
