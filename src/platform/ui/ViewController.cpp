@@ -312,6 +312,12 @@ void ViewController::setPreferredContentSize(Size size)
         view_->setFrame(presentedFrame(*presenter));
 }
 
+namespace {
+
+constexpr double PopoverSideMargin = 8;
+
+}  // namespace
+
 Rect ViewController::presentedFrame(const ViewController& presenter) const
 {
     auto window = presenter.view_ ? presenter.view_->window() : nullptr;
@@ -327,7 +333,10 @@ Rect ViewController::presentedFrame(const ViewController& presenter) const
         Rect anchor;
         if (popover_ && popover_->sourceView())
             anchor = popover_->sourceView()->convertRectToView(popover_->sourceRect(), nullptr);
-        double x = std::clamp(anchor.midX() - size.width / 2, 0.0, std::max(0.0, full.width() - size.width));
+        // It keeps clear of the window's sides as far as it fits, never drawn
+        // against them.
+        double side = std::clamp((full.width() - size.width) / 2, 0.0, PopoverSideMargin);
+        double x = std::clamp(anchor.midX() - size.width / 2, side, std::max(side, full.width() - size.width - side));
         double y = anchor.maxY();
         if (y + size.height > full.height())
             y = std::max(0.0, anchor.minY() - size.height);

@@ -349,3 +349,38 @@ TEST_F(Fixture, FirstResponderMovesBetweenFieldsAndLeavesWithTheWindow)
     second->removeFromSuperview();
     EXPECT_EQ(Responder::currentFirstResponder(), nullptr);
 }
+
+// A popover stands clear of the window's sides (8 points) wherever its anchor
+// is, as far as it fits; one as wide as the window fills it.
+TEST(ViewControllerPopover, KeepsClearOfTheWindowSides)
+{
+    struct Case {
+        const char* name;
+        double windowWidth;
+        double anchorX;
+        double x;
+        double width;
+    };
+    const Case cases[] = {
+        { "anchor at the right side", 420, 380, 420 - 8 - 320, 320 },
+        { "anchor at the left side", 420, 0, 8, 320 },
+        { "anchor in the middle", 1280, 620, 640 - 160, 320 },
+        { "a little room", 330, 300, 5, 320 },
+        { "no room", 300, 260, 0, 300 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiTestSupport ui(Size { c.windowWidth, 768 });
+        auto screen = std::make_shared<ViewController>();
+        ui.show(screen);
+        auto pop = std::make_shared<ViewController>();
+        pop->setModalPresentationStyle(ModalPresentationStyle::Popover);
+        pop->setPreferredContentSize({ 320, 300 });
+        pop->popoverPresentationController()->setSourceView(screen->view());
+        pop->popoverPresentationController()->setSourceRect(Rect(c.anchorX, 0, 40, 40));
+        screen->presentViewController(pop, false);
+        ui.runUntilIdle();
+        EXPECT_DOUBLE_EQ(pop->view()->frame().x(), c.x);
+        EXPECT_DOUBLE_EQ(pop->view()->frame().width(), c.width);
+    }
+}
