@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TextMetrics.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,6 +25,7 @@ constexpr const char* ActionsViewOffsetIdentifier = "actionsViewOffset";
 constexpr double PrototypeWidth = 600;
 constexpr double PrototypeHeight = 70;
 constexpr double StripButtonWidth = 70;
+constexpr double MinimumStripTitleSize = 11;
 
 // Lays the main view and the strip out from the two offset constraints it
 // owns: the main view gives up its offset at its right end, so the file's
@@ -69,6 +71,31 @@ std::vector<StripButton> stripButtons(FileTableViewCell::Prototype prototype)
     };
 }
 
+// Every title of the strip shows whole on one line, all in one size: the
+// toolkit's, or the largest below it at which the longest title fits its
+// button, rather than a word broken across two lines.
+void fitStripTitles(ui::View& strip, double buttonWidth)
+{
+    std::vector<std::shared_ptr<ui::Button>> buttons;
+    for (const auto& view : strip.subviews()) {
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(view))
+            buttons.push_back(button);
+    }
+    if (buttons.empty())
+        return;
+    double room = buttonWidth - 2 * ui::Button::kContentPadding;
+    auto font = buttons.front()->titleFont();
+    auto fits = [&](const ui::Font& candidate) {
+        return std::all_of(buttons.begin(), buttons.end(), [&](const std::shared_ptr<ui::Button>& button) {
+            return ui::TextMetrics::advance(button->currentTitle().value_or(""), candidate) <= room;
+        });
+    };
+    while (!fits(font) && font.size > MinimumStripTitleSize)
+        font = ui::Font::systemFont(font.size - 0.5, font.weight);
+    for (const auto& button : buttons)
+        button->setTitleFont(font);
+}
+
 }  // namespace
 
 std::shared_ptr<FileTableViewCell> FileTableViewCell::fromPrototype(Prototype prototype)
@@ -101,6 +128,7 @@ std::shared_ptr<FileTableViewCell> FileTableViewCell::fromPrototype(Prototype pr
         }, ui::ControlEvents::TouchUpInside);
         strip->addSubview(button);
     }
+    fitStripTitles(*strip, buttonWidth);
     row->addSubview(strip);
 
     auto main = std::make_shared<ui::View>(row->bounds());

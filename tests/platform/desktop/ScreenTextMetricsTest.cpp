@@ -15,6 +15,7 @@
 #include "services/helpdesk/ui/HelpCenterViewController.h"
 #include "services/helpdesk/ui/RequestCreationViewController.h"
 #include "support/UiTestSupport.h"
+#include "ui/browser/FileTableViewCell.h"
 #include "ui/home/DivaroZorurizi_Template.h"
 #include "ui/widgets/ThumbnailCell.h"
 
@@ -240,6 +241,33 @@ TEST_F(ScreenTextMetricsTest, CreateNamesShowWholeInSmallCells)
             check(row.displayName);
         for (const auto& row : orvanta::DocumentTemplates)
             check(row.displayName);
+    }
+}
+
+// The swiped row's answers each show whole on one line ("Rename" was broken
+// as "Rena-me"), all in one size.
+TEST_F(ScreenTextMetricsTest, RowStripTitlesShowWholeOnOneLine)
+{
+    using Prototype = orvanta::FileTableViewCell::Prototype;
+    for (auto prototype : { Prototype::File, Prototype::Provider }) {
+        auto cell = orvanta::FileTableViewCell::fromPrototype(prototype);
+        std::vector<std::shared_ptr<ui::Button>> buttons;
+        std::function<void(const std::shared_ptr<ui::View>&)> walk = [&](const std::shared_ptr<ui::View>& v) {
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(v))
+                buttons.push_back(button);
+            for (const auto& sub : v->subviews())
+                walk(sub);
+        };
+        walk(cell);
+        ASSERT_FALSE(buttons.empty());
+        for (const auto& button : buttons) {
+            auto title = button->currentTitle().value_or("");
+            SCOPED_TRACE(title);
+            EXPECT_LE(desktop::TextPainter::advance(title, button->titleFont()),
+                button->frame().width() - 2 * ui::Button::kContentPadding);
+            EXPECT_EQ(button->titleFont().size, buttons.front()->titleFont().size);
+            EXPECT_GE(button->titleFont().size, 12) << "still readable";
+        }
     }
 }
 
