@@ -39,6 +39,24 @@ void failSoon(Completion completion, BoxError error)
     });
 }
 
+// The answer to a request about one file: the file as the service describes
+// it, or why not.
+std::function<void(http::HttpResponse)> answerWithFile(BoxUserClient::FileCompletion completion)
+{
+    return [completion = std::move(completion)](http::HttpResponse response) {
+        if (!response.isSuccess()) {
+            completion(std::nullopt, BoxError::fromResponse(response));
+            return;
+        }
+        auto json = response.json();
+        auto file = json ? BoxItem::fromJson(*json) : std::nullopt;
+        if (!file)
+            completion(std::nullopt, BoxError::badResponse());
+        else
+            completion(std::move(file), std::nullopt);
+    };
+}
+
 }  // namespace
 
 BoxUserClient::BoxUserClient(BoxEndpoints endpoints, http::HttpClient& http, std::shared_ptr<auth::OAuthSession> session)
@@ -71,18 +89,7 @@ void BoxUserClient::folderItems(const std::string& folderId, ItemsCompletion com
 void BoxUserClient::fileInfo(const std::string& fileId, const std::string& fields, FileCompletion completion)
 {
     auto url = endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "?fields=" + fields;
-    send(http::HttpRequest::get(url), [completion = std::move(completion)](http::HttpResponse response) {
-        if (!response.isSuccess()) {
-            completion(std::nullopt, BoxError::fromResponse(response));
-            return;
-        }
-        auto json = response.json();
-        auto file = json ? BoxItem::fromJson(*json) : std::nullopt;
-        if (!file)
-            completion(std::nullopt, BoxError::badResponse());
-        else
-            completion(std::move(file), std::nullopt);
-    });
+    send(http::HttpRequest::get(url), answerWithFile(std::move(completion)));
 }
 
 void BoxUserClient::fetchPage(const std::string& folderId, std::int64_t offset, std::int64_t pageSize, std::string fields,
@@ -295,18 +302,7 @@ void BoxUserClient::updateFile(const std::string& fileId, const std::string& nam
     auto request = http::HttpRequest::json("PUT",
         endpoints_.apiUrl + "/2.0/files/" + platform::Url::percentEncode(fileId, "") + "?fields=" + ItemFieldsWithEtag,
         changes);
-    send(std::move(request), [completion = std::move(completion)](http::HttpResponse response) {
-        if (!response.isSuccess()) {
-            completion(std::nullopt, BoxError::fromResponse(response));
-            return;
-        }
-        auto json = response.json();
-        auto file = json ? BoxItem::fromJson(*json) : std::nullopt;
-        if (!file)
-            completion(std::nullopt, BoxError::badResponse());
-        else
-            completion(std::move(file), std::nullopt);
-    });
+    send(std::move(request), answerWithFile(std::move(completion)));
 }
 
 }  // namespace services::box
