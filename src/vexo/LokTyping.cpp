@@ -1,6 +1,7 @@
 #include "vexo/LokTyping.h"
 
 #include "vexo/LokEngineDocument.h"
+#include "vexo/LokEngine.h"
 #include "vexo/LokKeys.h"
 
 namespace vexo {
@@ -10,6 +11,23 @@ void LokTyping::key(int charCode, int keyCode)
     document_.slides.toUserView();
     document_.doc->postKeyEvent(LOK_KEYEVENT_KEYINPUT, charCode, keyCode);
     document_.doc->postKeyEvent(LOK_KEYEVENT_KEYUP, charCode, keyCode);
+    // A cell ended with Return or Tab in a workbook of several sheets leaves
+    // the formulas that use it drawn with their old results (a plain
+    // recalculation leaves them so too) until the user's view goes to another
+    // sheet and back, which the program no longer does since that also ends
+    // a cell being typed. Once the office has taken the key, it recalculates
+    // the whole workbook, which redraws the new results.
+    int plainKey = keyCode & ~LokKeys::Shift;
+    if (document_.type == LOK_DOCTYPE_SPREADSHEET && (plainKey == LokKeys::Return || plainKey == LokKeys::Tab)
+        && document_.sheets.probeView() >= 0 && document_.engine) {
+        auto& document = document_;
+        document_.engine->then(
+            [&document] {
+                if (document.doc)
+                    document.doc->postUnoCommand(".uno:CalculateHard", nullptr, false);
+            },
+            LokEngine::Kind::Input);
+    }
 }
 
 void LokTyping::type(const std::u32string& text)
