@@ -1,4 +1,5 @@
 #include "e2e/AutomatedProgram.h"
+#include "e2e/BusyMachine.h"
 #include "e2e/HomeFiles.h"
 #include "e2e/ZipEntry.h"
 
@@ -115,32 +116,38 @@ TEST(SheetTypingTest, ATotalIsDrawnAnewAfterACellItSumsIsTypedInAWorkbookOfSever
     auto program = AutomatedProgram::builtProgram("orvanta");
     if (auto missing = AutomatedProgram::missingForOfficeTest(program))
         GTEST_SKIP() << *missing;
-    TemporaryFolder home;
-    std::filesystem::create_directories(home.file("Documents"));
-    auto path = home.file("Documents/Budget.xlsx");
-    // C17 holds =SUM(C5:C16), drawn 2,805.00.
-    std::filesystem::copy_file(AutomatedProgram::builtInDocument("spreadsheet-expense-budget.xlsx"), path);
-    AutomatedProgram app(program, home.path(), { "--size", "420x760" });
-    ASSERT_TRUE(app.openDocument("Budget.xlsx"));
-    ASSERT_TRUE(app.idle());
-    // From A1 to C5, the first cell the total sums.
-    ASSERT_TRUE(keys(app, "Down", 4));
-    ASSERT_TRUE(keys(app, "Right", 2));
-    auto before = screenshot(app, home, "before.png");
-    ASSERT_TRUE(before);
-    for (const char* key : { "1", "2", "3" }) {
-        ASSERT_TRUE(app.type(key));
+    // On a loaded machine too: the result must be drawn anew however late
+    // the office gets to it.
+    BusyMachine busy;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TemporaryFolder home;
+        std::filesystem::create_directories(home.file("Documents"));
+        auto path = home.file("Documents/Budget.xlsx");
+        // C17 holds =SUM(C5:C16), drawn 2,805.00.
+        std::filesystem::copy_file(AutomatedProgram::builtInDocument("spreadsheet-expense-budget.xlsx"), path);
+        AutomatedProgram app(program, home.path(), { "--size", "420x760" });
+        ASSERT_TRUE(app.openDocument("Budget.xlsx"));
         ASSERT_TRUE(app.idle());
+        // From A1 to C5, the first cell the total sums.
+        ASSERT_TRUE(keys(app, "Down", 4));
+        ASSERT_TRUE(keys(app, "Right", 2));
+        auto before = screenshot(app, home, "before.png");
+        ASSERT_TRUE(before);
+        for (const char* key : { "1", "2", "3" }) {
+            ASSERT_TRUE(app.type(key));
+            ASSERT_TRUE(app.idle());
+        }
+        ASSERT_TRUE(keys(app, "Return", 1));
+        auto after = screenshot(app, home, "after.png");
+        ASSERT_TRUE(after);
+        // Only now to the total, to learn where it is drawn.
+        ASSERT_TRUE(keys(app, "Down", 11));
+        auto total = cellCursor(app);
+        ASSERT_TRUE(total);
+        EXPECT_GT(changedPixels(*before, *after, *total), 20) << "the total is drawn with its old result";
+        EXPECT_EQ(app.stop(), 0);
     }
-    ASSERT_TRUE(keys(app, "Return", 1));
-    auto after = screenshot(app, home, "after.png");
-    ASSERT_TRUE(after);
-    // Only now to the total, to learn where it is drawn.
-    ASSERT_TRUE(keys(app, "Down", 11));
-    auto total = cellCursor(app);
-    ASSERT_TRUE(total);
-    EXPECT_GT(changedPixels(*before, *after, *total), 20) << "the total is drawn with its old result";
-    EXPECT_EQ(app.stop(), 0);
 }
 
 }  // namespace
