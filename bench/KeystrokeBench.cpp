@@ -31,22 +31,6 @@
 
 namespace {
 
-std::string makeDocx(const std::shared_ptr<vexo::VEXOLib>& lib, const std::string& folder)
-{
-    auto text = folder + "/Source.txt";
-    std::ofstream out(text);
-    for (int line = 0; line < 150; ++line)
-        out << "Line " << line << " of the benchmark document, long enough to be a line.\n";
-    out.close();
-    auto docx = folder + "/Keys.docx";
-    auto session = openLoaded(lib, text);
-    bool saved = false;
-    session->saveTo(docx, [&](int, int) { saved = true; });
-    platform::MainQueue::main().runUntil([&] { return saved; }, 120);
-    session->close();
-    return docx;
-}
-
 struct Keystroke {
     double toReport = 0;
     double reportToPage = 0;
@@ -140,7 +124,7 @@ int main()
     if (!lib)
         return 1;
 
-    auto session = openLoaded(lib, makeDocx(lib, folder));
+    auto session = openLoaded(lib, makeDocx(lib, folder, "Keys"));
     bool redrawn = false;
     session->setRedrawHandler([&redrawn](auto) { redrawn = true; });
     auto& document = session->doc()->backendDocument();

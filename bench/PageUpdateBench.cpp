@@ -35,23 +35,6 @@
 
 namespace {
 
-// A three-page .docx of plain lines, written by the office from a text file.
-std::string makeDocx(const std::shared_ptr<vexo::VEXOLib>& lib, const std::string& folder, const std::string& name)
-{
-    auto text = folder + "/" + name + ".txt";
-    std::ofstream out(text);
-    for (int line = 0; line < 150; ++line)
-        out << "Line " << line << " of the benchmark document, long enough to be a line.\n";
-    out.close();
-    auto docx = folder + "/" + name + ".docx";
-    auto session = openLoaded(lib, text);
-    bool saved = false;
-    session->saveTo(docx, [&](int, int) { saved = true; });
-    platform::MainQueue::main().runUntil([&] { return saved; }, 120);
-    session->close();
-    return docx;
-}
-
 struct Update {
     double toReport = 0;
     // From the last report to the page drawn.
