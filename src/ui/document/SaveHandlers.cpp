@@ -225,8 +225,13 @@ void sendTemporary(const WeakDialog& weakDialog, const AppFileRef& destination, 
         });
 }
 
-void convertedCopyStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
-    const Saved& saved)
+// Writes the document into a temporary file with `write`, then sends that
+// file to the destination: a converted copy and a PDF go the same way.
+using TemporaryWriter = std::function<void(const std::shared_ptr<vexo::VEXODocSession>& session,
+    const std::string& path, vexo::ResultCompletion done)>;
+
+void writtenCopyStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
+    const Saved& saved, const TemporaryWriter& write)
 {
     auto dialog = weakDialog.lock();
     auto session = weakSession.lock();
@@ -237,7 +242,7 @@ void convertedCopyStep(const WeakDialog& weakDialog, const WeakSession& weakSess
     if (dialog)
         dialog->showActivityIndicator();
     auto temporary = FileDatabase::sharedFileDatabase()->freshInternalPathBasedOn(destination->displayPath().value_or(""));
-    session->saveTo(temporary, [weakDialog, weakSession, destination, temporary, saved](int result, int error) {
+    write(session, temporary, [weakDialog, weakSession, destination, temporary, saved](int result, int error) {
         auto dialog = weakDialog.lock();
         if (dialog)
             dialog->hideActivityIndicator();
@@ -258,47 +263,29 @@ void convertedCopyStep(const WeakDialog& weakDialog, const WeakSession& weakSess
     });
 }
 
+void convertedCopyStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
+    const Saved& saved)
+{
+    writtenCopyStep(weakDialog, weakSession, destination, saved,
+        [](const std::shared_ptr<vexo::VEXODocSession>& session, const std::string& path, vexo::ResultCompletion done) {
+            session->saveTo(path, std::move(done));
+        });
+}
+
 void pdfStep(const WeakDialog& weakDialog, const WeakSession& weakSession, const AppFileRef& destination,
     const Saved& saved)
 {
-    auto dialog = weakDialog.lock();
-    auto session = weakSession.lock();
-    if (!session || !session->doc()) {
-        abandon(dialog);
-        return;
-    }
-    if (dialog)
-        dialog->showActivityIndicator();
-    auto temporary = FileDatabase::sharedFileDatabase()->freshInternalPathBasedOn(destination->displayPath().value_or(""));
-    // A PDF is saved as the file it is, not as the office redraws it.
-    auto exportPdf = [session](const std::string& path, vexo::ResultCompletion done) {
-        auto record = recordOf(session);
-        if (record && record->docType() == vexo::DocTypePdf) {
-            bool copied = FileManagerFactory::defaultManager().copyItemAtPath(record->absoluteInternalPath(), path);
-            platform::MainQueue::main().async(
-                [done, copied] { done(copied ? vexo::SaveResultSaved : vexo::SaveResultFailed, 0); });
-            return;
-        }
-        session->doc()->exportPDFTo(path, 0, std::move(done));
-    };
-    exportPdf(temporary,
-        [weakDialog, weakSession, destination, temporary, saved](int result, int error) {
-            auto dialog = weakDialog.lock();
-            if (dialog)
-                dialog->hideActivityIndicator();
-            if (!weakSession.lock()) {
-                abandon(dialog);
+    writtenCopyStep(weakDialog, weakSession, destination, saved,
+        [](const std::shared_ptr<vexo::VEXODocSession>& session, const std::string& path, vexo::ResultCompletion done) {
+            // A PDF is saved as the file it is, not as the office redraws it.
+            auto record = recordOf(session);
+            if (record && record->docType() == vexo::DocTypePdf) {
+                bool copied = FileManagerFactory::defaultManager().copyItemAtPath(record->absoluteInternalPath(), path);
+                platform::MainQueue::main().async(
+                    [done, copied] { done(copied ? vexo::SaveResultSaved : vexo::SaveResultFailed, 0); });
                 return;
             }
-            if (isFailure(result)) {
-                SaveHandlers::showFailure(dialog, error, whyWritingFails(temporary));
-                return;
-            }
-            if (result != vexo::SaveResultSaved)
-                return;
-            if (auto record = recordOf(weakSession.lock()))
-                followDocumentPrivacy(*record, temporary);
-            sendTemporary(weakDialog, destination, temporary, saved);
+            session->doc()->exportPDFTo(path, 0, std::move(done));
         });
 }
 
